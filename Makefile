@@ -1,0 +1,49 @@
+# The two commands: `make run` shows the saver, `make test` builds everything and runs every test.
+PREFIX ?= /usr/local
+DESTDIR ?=
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD := build
+CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
+
+.PHONY: run test deps native sanitize tsan windows bench package install uninstall clean
+
+run:
+	scripts/run.sh
+
+test: deps native sanitize tsan windows
+	scripts/test.sh
+
+deps:
+	scripts/install-deps.sh all
+
+native:
+	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD)/native -j $(JOBS)
+
+sanitize:
+	cmake -S . -B $(BUILD)/sanitize $(CMAKE_COMMON) -DZEPHYRINE_SANITIZE=ON
+	cmake --build $(BUILD)/sanitize -j $(JOBS)
+
+tsan:
+	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) -DZEPHYRINE_TSAN=ON
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target render_loop_tests
+
+windows:
+	cmake -S . -B $(BUILD)/windows $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+	cmake --build $(BUILD)/windows -j $(JOBS)
+
+bench: native
+	$(BUILD)/native/bench/zephyrine-bench
+
+package: windows
+	cmake --build $(BUILD)/windows --target package_zip
+
+install: native
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)/native --prefix $(PREFIX)
+
+uninstall:
+	scripts/uninstall.sh "$(DESTDIR)$(PREFIX)"
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,11 @@
+# zephyrine_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
+# A GoogleTest program; portable tests are labelled so the sanitizer build can run just them.
+function(zephyrine_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(NOT T_LABELS)
+    set(T_LABELS portable)
+  endif()
+  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+// Layouts of the 24-bit bottom-up images: Textures, the FrameBuffer and the Background.
+#include <cstddef>
+#include <cstdint>
+
+#include "render/dib.h"
+
+constexpr int frameWidth = 640;
+constexpr int frameHeight = 480;
+constexpr int frameStride = 1920;
+constexpr int frameBytes = 921600;
+
+// Bytes per stored row of a 24-bit image: 3 * width rounded up to a multiple of 4.
+int rowStride(int width);
+
+// True for the transparent blue ground of wing and body pictures; `texel` points at its blue byte.
+bool isKeyTexel(const std::uint8_t* texel);
+
+// A 24-bit BI_RGB header for a width x height image, every other field 0.
+BITMAPINFOHEADER makeImageHeader(int width, int height);
+
+// Screen pixel (x, y), y counted from the top row, in the FrameBuffer or the Background.
+constexpr std::size_t framePixelOffset(int x, int y) {
+    return static_cast<std::size_t>((frameHeight - 1 - y) * frameStride + 3 * x);
+}
+
+// Texel (tx, ty), ty counted in storage order, of a Texture `width` texels wide.
+std::size_t texelOffset(int tx, int ty, int width);
+
+struct Texture {
+    BITMAPINFOHEADER header;
+    std::uint8_t* pixels;
+};

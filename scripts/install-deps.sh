@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the Debian packages the project needs, when any is missing.
+# Usage: scripts/install-deps.sh [all|native]   (default: all)
+set -eu
+native="g++ make cmake pkg-config libgtest-dev libbenchmark-dev libpng-dev
+ libx11-dev libxext-dev libxrender-dev"
+windows="g++-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-apps x11-utils imagemagick zip"
+case "${1:-all}" in
+  native) wanted="$native" ;;
+  all) wanted="$native $windows" ;;
+  *) echo "usage: $0 [all|native]" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $wanted; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+echo "Installing:$missing"
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+# shellcheck disable=SC2086
+$sudo apt-get install -y -qq --no-install-recommends $missing
