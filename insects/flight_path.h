@@ -36,7 +36,8 @@ public:
 // Samples per span are r % 20 + 10; a segment has five spans.
 constexpr int splineSpans = 5;
 
-// A point just outside the picture, left, above or right of it (three or four draws).
+// A point just outside the picture, left of it, above it or right of it (three draws: side, z, the
+// remaining coordinate).
 Point3 offScreenPoint();
 
 // A point that bends a segment away from the straight line (three draws: z, y, x).

@@ -45,9 +45,9 @@ public:
     Quad body;
     Quad wing1;
     Quad wing2;
-    std::int32_t wingAngle;
-    std::int32_t wingSpeed;
-    std::int32_t wingOpening;
-    Point3 attitude;   // y: heading, z: bank
-    Point3 restSpin;   // y: heading change per resting frame, z: bank change
+    std::int32_t wingAngle = 0;
+    std::int32_t wingSpeed = 0;
+    std::int32_t wingOpening = 0;
+    Point3 attitude;  // y: heading, z: bank
+    Point3 restSpin;  // y: heading change per resting frame, z: bank change
 };
