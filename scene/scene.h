@@ -1,6 +1,5 @@
 #pragma once
 // Owner of all pictures and insects; composes one frame at a time.
-// (Interface sketch: the implementation may add members; the names below are fixed.)
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +12,8 @@ class Insect;
 // Population ceiling: the Scene keeps at most maxInsects - 1 insects. Set before Scene::load.
 extern int maxInsects;
 
+constexpr int attractorCount = 40;
+
 class Scene {
 public:
     explicit Scene(const PictureSource& pictures);
@@ -20,12 +21,34 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Loads the Background, the Attractors and both banks. False when a picture is missing
-    // or malformed (only possible with pictures from outside the program).
+    // Loads the Background, the Attractors and both banks, in that order. False when a picture
+    // is missing or malformed (only possible with pictures from outside the program); whatever
+    // was loaded is still released by the destructor. Call once, before the first frame.
     bool load();
-    void composeFrame();
+    bool loadBackground();
+    void makeAttractors();
+    bool loadWingBank();
+    bool loadBodyBank();
 
-    BITMAPINFOHEADER frameHeader;
+    void composeFrame();
+    void updatePopulation();
+
     std::uint8_t* framePixels() const;   // the FrameBuffer, 921600 bytes
-    // ... the rest as the implementation needs
+
+    std::vector<Point3> attractors;
+    // Drawing order, farthest first. Null entries exist only inside composeFrame.
+    std::vector<Insect*> insects;
+    BITMAPINFOHEADER frameHeader;
+    std::uint8_t* backgroundPixels = nullptr;
+    std::uint8_t* frameBufferPixels = nullptr;
+    // Entry i of a bank's header and pixel arrays is one Texture. Insects point into both, so
+    // neither array changes after load.
+    std::vector<BITMAPINFOHEADER> wingHeaders;
+    std::vector<std::uint8_t*> wingPixels;
+    std::vector<BITMAPINFOHEADER> bodyHeaders;
+    std::vector<std::uint8_t*> bodyPixels;
+    std::int32_t targetPopulation = 0;
+
+private:
+    const PictureSource& pictures_;
 };

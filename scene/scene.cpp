@@ -1,0 +1,126 @@
+#include "scene/scene.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "insects/insect.h"
+#include "insects/random.h"
+#include "render/image.h"
+#include "scene/picture.h"
+#include "scene/picture_table.h"
+
+int maxInsects = 20;
+
+namespace {
+
+template <std::size_t N>
+bool loadBank(const PictureSource& source, const std::array<PictureEntry, N>& table,
+              std::vector<BITMAPINFOHEADER>& headers, std::vector<std::uint8_t*>& pixels) {
+    // Insects keep pointers into both arrays, so they are sized once and never reallocated.
+    headers.reserve(N);
+    pixels.reserve(N);
+    std::string error;
+    for (const PictureEntry& entry : table) {
+        Texture texture{};
+        if (!loadTexture(source, entry, texture, error)) return false;
+        headers.push_back(texture.header);
+        pixels.push_back(texture.pixels);
+    }
+    return true;
+}
+
+}  // namespace
+
+Scene::Scene(const PictureSource& pictures) : frameHeader{}, pictures_(pictures) {}
+
+Scene::~Scene() {
+    for (Insect* insect : insects) delete insect;
+    for (std::uint8_t* p : wingPixels) delete[] p;
+    for (std::uint8_t* p : bodyPixels) delete[] p;
+    delete[] backgroundPixels;
+    delete[] frameBufferPixels;
+}
+
+bool Scene::load() {
+    if (!loadBackground()) return false;
+    makeAttractors();
+    return loadWingBank() && loadBodyBank();
+}
+
+bool Scene::loadBackground() {
+    frameHeader = makeImageHeader(frameWidth, frameHeight);
+    backgroundPixels = new (std::nothrow) std::uint8_t[frameBytes];
+    frameBufferPixels = new (std::nothrow) std::uint8_t[frameBytes];
+    if (backgroundPixels == nullptr || frameBufferPixels == nullptr) return false;
+
+    std::string error;
+    Picture picture;
+    const PictureEntry entry{backgroundPicture, frameWidth, frameHeight};
+    if (!decodePicture(pictures_.find(backgroundPicture), entry, picture, error)) return false;
+    convertPicture(picture, frameHeader, backgroundPixels);
+    return true;
+}
+
+void Scene::makeAttractors() {
+    attractors.reserve(attractorCount);
+    for (int i = 0; i < attractorCount; ++i) {
+        const int x = nextRandom() % 1280 - 640;
+        const int z = nextRandom() % 1500 + 50;
+        attractors.emplace_back(x, 0, z);
+    }
+}
+
+bool Scene::loadWingBank() { return loadBank(pictures_, wingPictures, wingHeaders, wingPixels); }
+
+bool Scene::loadBodyBank() { return loadBank(pictures_, bodyPictures, bodyHeaders, bodyPixels); }
+
+std::uint8_t* Scene::framePixels() const { return frameBufferPixels; }
+
+void Scene::composeFrame() {
+    std::memcpy(frameBufferPixels, backgroundPixels, frameHeader.biSizeImage);
+
+    for (Insect* insect : insects) insect->pose();
+
+    // Stable insertion sort, farthest first. The list keeps last frame's order, so it is nearly
+    // sorted and this costs about one comparison per insect; it gives the same list as the
+    // neighbour-exchange ordering.
+    for (std::size_t i = 1; i < insects.size(); ++i) {
+        Insect* moving = insects[i];
+        const std::int32_t depth = moving->centre().z;
+        std::size_t j = i;
+        while (j > 0 && insects[j - 1]->centre().z < depth) {
+            insects[j] = insects[j - 1];
+            --j;
+        }
+        insects[j] = moving;
+    }
+
+    for (Insect*& insect : insects) {
+        if (!insect->stepAndDraw(frameBufferPixels)) {
+            delete insect;
+            insect = nullptr;
+        }
+    }
+
+    updatePopulation();
+}
+
+void Scene::updatePopulation() {
+    std::erase(insects, nullptr);
+
+    const auto count = static_cast<std::int32_t>(insects.size());
+    if (count == targetPopulation) {
+        targetPopulation = nextRandom() % maxInsects;
+        return;
+    }
+    if (count > targetPopulation) return;
+    if (nextRandom() % 16 != 0) return;
+
+    auto* insect = new Insect(attractors);
+    insects.push_back(insect);
+    const int w = nextRandom() % static_cast<int>(wingHeaders.size());
+    insect->setWingTexture(&wingHeaders[w], wingPixels[w], wingPixels[w]);
+    const int b = nextRandom() % static_cast<int>(bodyHeaders.size());
+    insect->setBodyTexture(&bodyHeaders[b], bodyPixels[b]);
+}

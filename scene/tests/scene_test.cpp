@@ -1,0 +1,357 @@
+#include "scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "insects/insect.h"
+#include "insects/random.h"
+#include "render/image.h"
+#include "scene/picture_table.h"
+#include "scene/tests/synthetic_pictures.h"
+
+namespace {
+
+constexpr std::uint32_t sceneSeed = 11;
+
+// Seeds, sets the ceiling and loads, the order every host follows.
+class SceneTest : public testing::Test {
+protected:
+    void load(int ceiling = 20, std::uint32_t seed = sceneSeed) {
+        seedRandom(seed);
+        maxInsects = ceiling;
+        ASSERT_TRUE(scene.load());
+    }
+    void TearDown() override { maxInsects = 20; }
+
+    // An insect dressed as the Scene dresses one, left where its first step will fly.
+    Insect* addInsect() {
+        auto* insect = new Insect(scene.attractors);
+        insect->setWingTexture(&scene.wingHeaders[0], scene.wingPixels[0], scene.wingPixels[0]);
+        insect->setBodyTexture(&scene.bodyHeaders[0], scene.bodyPixels[0]);
+        scene.insects.push_back(insect);
+        return insect;
+    }
+    // One that reports the end of its flight at its next step.
+    Insect* addFinishingInsect() {
+        Insect* insect = addInsect();
+        insect->path.clear();
+        return insect;
+    }
+    Insect* addInsectAtDepth(int depth) {
+        Insect* insect = addInsect();
+        insect->body.setTranslation(0, 0, depth);
+        return insect;
+    }
+
+    SyntheticPictures pictures;
+    Scene scene{pictures};
+};
+
+// The generator's next value, without disturbing what follows: reseeding replays the sequence.
+struct Replay {
+    explicit Replay(std::uint32_t seed, int skip) {
+        seedRandom(seed);
+        for (int i = 0; i < skip; ++i) nextRandom();
+    }
+};
+
+// The smallest seed whose first draw satisfies `wanted`, for frames that must take one branch.
+template <typename Wanted>
+std::uint32_t seedWhoseFirstDraw(Wanted wanted) {
+    for (std::uint32_t seed = 1;; ++seed) {
+        seedRandom(seed);
+        if (wanted(nextRandom())) return seed;
+    }
+}
+
+std::vector<Insect*> listOf(std::initializer_list<Insect*> insects) { return insects; }
+
+TEST_F(SceneTest, FrameHeaderDescribesThe640x480Frame) {
+    load();
+    const BITMAPINFOHEADER& h = scene.frameHeader;
+    EXPECT_EQ(40u, h.biSize);
+    EXPECT_EQ(640, h.biWidth);
+    EXPECT_EQ(480, h.biHeight);
+    EXPECT_EQ(1, h.biPlanes);
+    EXPECT_EQ(24, h.biBitCount);
+    EXPECT_EQ(BI_RGB, h.biCompression);
+    EXPECT_EQ(921600u, h.biSizeImage);
+    EXPECT_EQ(0, h.biXPelsPerMeter + h.biYPelsPerMeter);
+    EXPECT_EQ(0u, h.biClrUsed + h.biClrImportant);
+}
+
+TEST_F(SceneTest, BanksHoldThePicturesInTableOrder) {
+    load();
+    ASSERT_EQ(37u, scene.wingHeaders.size());
+    ASSERT_EQ(37u, scene.wingPixels.size());
+    ASSERT_EQ(10u, scene.bodyHeaders.size());
+    ASSERT_EQ(10u, scene.bodyPixels.size());
+
+    // A texel inside the key frame identifies the picture: its colour depends on the number.
+    auto checkBank = [](const auto& table, const auto& headers, const auto& pixels) {
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const PictureEntry& e = table[i];
+            EXPECT_EQ(e.width, headers[i].biWidth) << "bank index " << i;
+            EXPECT_EQ(e.height, headers[i].biHeight) << "bank index " << i;
+            std::uint8_t bgr[3];
+            SyntheticPictures::paletteColour(e.number, SyntheticPictures::indexAt(e.number, 3, 2), bgr);
+            EXPECT_EQ(0, std::memcmp(bgr, pixels[i] + texelOffset(3, 2, e.width), 3))
+                << "bank index " << i << " should hold picture " << e.number;
+        }
+    };
+    checkBank(wingPictures, scene.wingHeaders, scene.wingPixels);
+    checkBank(bodyPictures, scene.bodyHeaders, scene.bodyPixels);
+
+    struct Size {
+        const BITMAPINFOHEADER& header;
+        std::uint32_t sizeImage;
+    };
+    for (const Size& s : {Size{scene.wingHeaders[0], 6912},     // 163, 64 x 36
+                          Size{scene.wingHeaders[13], 15872},   // 233, 82 x 64
+                          Size{scene.wingHeaders[6], 23316},    // 216, 89 x 87
+                          Size{scene.bodyHeaders[3], 864}}) {   // 279, 35 x 8
+        EXPECT_EQ(s.sizeImage, s.header.biSizeImage);
+        EXPECT_EQ(24, s.header.biBitCount);
+    }
+}
+
+TEST_F(SceneTest, TexturesCarryTheExactPaletteColoursAndZeroPadding) {
+    load();
+    struct Case {
+        const char* what;
+        const std::uint8_t* pixels;
+        PictureEntry entry;
+    };
+    // 233's rows begin right after its 241 palette entries; 279's rows have 3 padding bytes.
+    const Case cases[] = {
+        {"wing 233", scene.wingPixels[13], wingPictures[13]},
+        {"body 279", scene.bodyPixels[3], bodyPictures[3]},
+        {"background 129", scene.backgroundPixels, {backgroundPicture, 640, 480}},
+    };
+    for (const Case& c : cases) {
+        const int stride = rowStride(c.entry.width);
+        for (int y = 0; y < c.entry.height; ++y) {
+            const std::uint8_t* row = c.pixels + static_cast<std::size_t>(y) * stride;
+            for (int x = 0; x < c.entry.width; ++x) {
+                std::uint8_t bgr[3];
+                SyntheticPictures::paletteColour(
+                    c.entry.number, SyntheticPictures::indexAt(c.entry.number, x, y), bgr);
+                ASSERT_EQ(0, std::memcmp(bgr, row + 3 * x, 3)) << c.what << " texel " << x << ", " << y;
+            }
+            for (int k = 3 * c.entry.width; k < stride; ++k) ASSERT_EQ(0, row[k]) << c.what << " row " << y;
+        }
+    }
+    EXPECT_EQ(108, rowStride(35));
+}
+
+TEST_F(SceneTest, AttractorsAreTheFirstEightyDrawsXBeforeZ) {
+    load();
+    ASSERT_EQ(40u, scene.attractors.size());
+    Replay replay(sceneSeed, 0);
+    for (const Point3& a : scene.attractors) {
+        const int x = nextRandom() % 1280 - 640;
+        const int z = nextRandom() % 1500 + 50;
+        EXPECT_EQ(Point3(x, 0, z), a);
+        EXPECT_TRUE(a.x >= -640 && a.x <= 639 && a.z >= 50 && a.z <= 1549);
+    }
+}
+
+TEST(SceneLoad, FailsOnAMissingOrMalformedPictureWithoutLeaking) {
+    struct Spoil {
+        const char* what;
+        int number;
+        void (*apply)(std::vector<std::uint8_t>&);
+    };
+    const Spoil spoils[] = {
+        {"background missing", backgroundPicture, [](std::vector<std::uint8_t>& b) { b.clear(); }},
+        {"wing 233 truncated", shortPalettePicture, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"last body 4 bits a pixel", bodyPictures.back().number, [](std::vector<std::uint8_t>& b) { b[14] = 4; }},
+    };
+    for (const Spoil& spoil : spoils) {
+        SyntheticPictures pictures;
+        spoil.apply(pictures.bytes[spoil.number]);
+        Scene scene(pictures);
+        seedRandom(1);
+        EXPECT_FALSE(scene.load()) << spoil.what;
+    }
+}
+
+TEST_F(SceneTest, FirstFrameShowsTheBackgroundAndOnlyDrawsATarget) {
+    load();
+    scene.composeFrame();
+    EXPECT_EQ(0, std::memcmp(scene.framePixels(), scene.backgroundPixels, frameBytes));
+    EXPECT_TRUE(scene.insects.empty());
+    const int afterFrame = nextRandom();
+
+    Replay replay(sceneSeed, 80);
+    EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
+    EXPECT_EQ(nextRandom(), afterFrame) << "the first frame makes exactly one draw";
+}
+
+TEST_F(SceneTest, ATargetOfZeroIsDrawnAgainNextFrame) {
+    // A seed whose 81st draw, the first target, is a multiple of 20.
+    std::uint32_t seed = 1;
+    for (;; ++seed) {
+        Replay replay(seed, 80);
+        if (nextRandom() % 20 == 0) break;
+    }
+    load(20, seed);
+    scene.composeFrame();
+    ASSERT_EQ(0, scene.targetPopulation);
+    scene.composeFrame();
+    EXPECT_TRUE(scene.insects.empty());
+
+    Replay replay(seed, 81);
+    EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
+}
+
+TEST(ScenePopulation, StaysBelowTheCeiling) {
+    for (int ceiling : {20, 10}) {
+        SyntheticPictures pictures;
+        Scene longRun(pictures);
+        seedRandom(5);
+        maxInsects = ceiling;
+        ASSERT_TRUE(longRun.load());
+        std::size_t most = 0;
+        for (int frame = 0; frame < 6000; ++frame) {
+            longRun.composeFrame();
+            ASSERT_LE(longRun.insects.size(), static_cast<std::size_t>(ceiling - 1)) << "frame " << frame;
+            ASSERT_EQ(longRun.insects.end(), std::find(longRun.insects.begin(), longRun.insects.end(), nullptr));
+            most = std::max(most, longRun.insects.size());
+        }
+        EXPECT_EQ(static_cast<std::size_t>(ceiling - 1), most) << "ceiling " << ceiling;
+    }
+    maxInsects = 20;
+}
+
+TEST_F(SceneTest, AboveTheTargetNothingHappensUntilTheCountComesDown) {
+    load();
+    for (int i = 0; i < 5; ++i) addInsect();
+    scene.targetPopulation = 2;
+
+    seedRandom(99);
+    scene.composeFrame();
+    EXPECT_EQ(5u, scene.insects.size());
+    EXPECT_EQ(2, scene.targetPopulation);
+    const int afterFrame = nextRandom();
+    seedRandom(99);
+    EXPECT_EQ(nextRandom(), afterFrame) << "no draw while above the target";
+}
+
+TEST_F(SceneTest, ComingDownExactlyToTheTargetDrawsANewOne) {
+    load();
+    addInsect();
+    addInsect();
+    addFinishingInsect();
+    scene.targetPopulation = 2;
+
+    seedRandom(99);
+    scene.composeFrame();
+    EXPECT_EQ(2u, scene.insects.size());
+    seedRandom(99);
+    EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
+}
+
+TEST_F(SceneTest, FallingBelowTheTargetGoesOnCreatingTowardIt) {
+    load();
+    addFinishingInsect();
+    addInsect();
+    addFinishingInsect();
+    scene.targetPopulation = 2;
+
+    seedRandom(seedWhoseFirstDraw([](int r) { return r % 16 == 0; }));
+    scene.composeFrame();
+    EXPECT_EQ(2u, scene.insects.size()) << "one survivor and one new insect";
+    EXPECT_EQ(2, scene.targetPopulation);
+}
+
+TEST_F(SceneTest, DepthOrderIsFarthestFirstAndStable) {
+    load();
+    struct Case {
+        std::vector<int> depths;
+        std::vector<int> order;   // indexes into depths, as the list must be after the frame
+    };
+    const Case cases[] = {
+        {{100, 500, 300}, {1, 2, 0}},
+        {{200, 200}, {0, 1}},
+        {{300, 100, 200, 100, 300}, {0, 4, 2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Insect*> made;
+        for (int depth : c.depths) made.push_back(addInsectAtDepth(depth));
+        scene.targetPopulation = 100;   // keeps updatePopulation from drawing a new target
+        scene.composeFrame();
+        ASSERT_GE(scene.insects.size(), made.size());
+        for (std::size_t i = 0; i < c.order.size(); ++i)
+            EXPECT_EQ(made[c.order[i]], scene.insects[i]) << "position " << i;
+        for (Insect* insect : scene.insects) delete insect;
+        scene.insects.clear();
+    }
+}
+
+TEST_F(SceneTest, FinishedInsectsLeaveAndTheOthersKeepTheirPlaces) {
+    load();
+    Insect* k = addFinishingInsect();
+    Insect* l = addInsect();
+    Insect* m = addFinishingInsect();
+    Insect* n = addInsect();
+    (void)k;
+    (void)m;
+    scene.targetPopulation = 2;   // the two survivors meet it: no insect is created
+    scene.composeFrame();
+    EXPECT_EQ(listOf({l, n}), scene.insects);
+}
+
+TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
+    load();
+    const std::uint32_t seed = seedWhoseFirstDraw([](int r) { return r % 16 == 0; });
+
+    // What the draws give: the one-in-16 test, the constructor's own, then wing and body.
+    Replay replay(seed, 1);
+    Insect probe(scene.attractors);
+    const int w = nextRandom() % 37;
+    const int b = nextRandom() % 10;
+    const int following = nextRandom();
+
+    scene.targetPopulation = 3;
+    seedRandom(seed);
+    scene.composeFrame();
+    ASSERT_EQ(1u, scene.insects.size());
+    EXPECT_EQ(following, nextRandom());
+    const Insect& made = *scene.insects[0];
+    EXPECT_EQ(probe.wingAngle, made.wingAngle);
+    EXPECT_EQ(probe.path.totalSamples(), made.path.totalSamples());
+    for (const Quad* wing : {&made.wing1, &made.wing2}) {
+        EXPECT_EQ(scene.wingPixels[w], wing->frontPixels);
+        EXPECT_EQ(scene.wingPixels[w], wing->backPixels) << "one buffer is front and back";
+        EXPECT_EQ(scene.wingHeaders[w].biWidth, wing->textureHeader.biWidth);
+    }
+    EXPECT_EQ(scene.bodyPixels[b], made.body.frontPixels);
+    EXPECT_EQ(scene.bodyPixels[b], made.body.backPixels);
+}
+
+// The frame after a fixed number of frames from a fixed seed. A changed value means a changed
+// picture: look at the frames, and only then update the constant, by running with
+// ZEPHYRINE_PRINT_GOLDEN=1 to print the new one.
+TEST_F(SceneTest, GoldenFrame) {
+    constexpr std::uint64_t golden = 0;
+    load(20, 7);
+    for (int frame = 0; frame < 900; ++frame) scene.composeFrame();
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < frameBytes; ++i) {
+        hash ^= scene.framePixels()[i];
+        hash *= 1099511628211ull;
+    }
+    if (std::getenv("ZEPHYRINE_PRINT_GOLDEN") != nullptr)
+        std::printf("golden frame: 0x%016llxull, %zu insects\n", static_cast<unsigned long long>(hash),
+                    scene.insects.size());
+    EXPECT_FALSE(scene.insects.empty());
+    EXPECT_EQ(golden, hash);
+}
+
+}  // namespace

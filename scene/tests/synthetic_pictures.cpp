@@ -1,0 +1,65 @@
+#include "scene/tests/synthetic_pictures.h"
+
+#include "scene/picture_table.h"
+
+namespace {
+
+void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
+    const int entries = SyntheticPictures::paletteEntries(entry.number);
+    const std::size_t indexStride = (static_cast<std::size_t>(entry.width) + 3) / 4 * 4;
+    const std::size_t paletteBytes = 4 * static_cast<std::size_t>(entries);
+    std::vector<std::uint8_t> out(40 + paletteBytes + indexStride * entry.height, 0);
+    put32(out, 0, 40);
+    put32(out, 4, static_cast<std::uint32_t>(entry.width));
+    put32(out, 8, static_cast<std::uint32_t>(entry.height));
+    out[12] = 1;
+    out[14] = 8;
+    put32(out, 20, static_cast<std::uint32_t>(indexStride * entry.height));
+    put32(out, 32, entries == 256 ? 0 : static_cast<std::uint32_t>(entries));
+    for (int i = 0; i < entries; ++i) SyntheticPictures::paletteColour(entry.number, i, &out[40 + 4 * i]);
+    std::uint8_t* rows = out.data() + 40 + paletteBytes;
+    for (int y = 0; y < entry.height; ++y)
+        for (int x = 0; x < entry.width; ++x)
+            rows[y * indexStride + x] = static_cast<std::uint8_t>(
+                SyntheticPictures::indexAt(entry.number, x, y));
+    return out;
+}
+
+}  // namespace
+
+SyntheticPictures::SyntheticPictures() {
+    bytes[backgroundPicture] = makePicture({backgroundPicture, 640, 480});
+    for (const PictureEntry& e : wingPictures) bytes[e.number] = makePicture(e);
+    for (const PictureEntry& e : bodyPictures) bytes[e.number] = makePicture(e);
+}
+
+PictureBytes SyntheticPictures::find(int number) const {
+    const auto it = bytes.find(number);
+    if (it == bytes.end()) return {};
+    return {it->second.data(), it->second.size()};
+}
+
+int SyntheticPictures::paletteEntries(int number) {
+    return number == shortPalettePicture ? shortPaletteEntries : 256;
+}
+
+int SyntheticPictures::indexAt(int number, int x, int y) {
+    // Wings and bodies get the key blue (entry 0) in a frame two texels wide, like the real art.
+    if (number != backgroundPicture && (x < 2 || y < 2 || (x + y) % 11 == 0)) return 0;
+    return 1 + (x * 7 + y * 13 + number) % (paletteEntries(number) - 1);
+}
+
+void SyntheticPictures::paletteColour(int number, int i, std::uint8_t bgr[3]) {
+    if (i == 0) {
+        bgr[0] = 255, bgr[1] = 0, bgr[2] = 0;
+        return;
+    }
+    // Blue stays below 128, so no entry but 0 passes the colour-key test.
+    bgr[0] = static_cast<std::uint8_t>((i * 37 + number) & 0x7F);
+    bgr[1] = static_cast<std::uint8_t>((i * 11 + number * 3) & 0xFF);
+    bgr[2] = static_cast<std::uint8_t>((i * 71 + number * 7) & 0xFF);
+}
