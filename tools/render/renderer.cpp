@@ -1,0 +1,140 @@
+#include "tools/render/renderer.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "insects/random.h"
+#include "saver/pictures/builtin_pictures.h"
+#include "scene/folder_pictures.h"
+#include "scene/picture.h"
+#include "scene/picture_table.h"
+#include "scene/scene.h"
+#include "tools/render/image_files.h"
+
+namespace {
+
+const char* const programName = "zephyrine-render";
+
+int fail(std::ostream& err, const std::string& message) {
+    err << programName << ": " << message << '\n';
+    return exitFailure;
+}
+
+template <typename Visit>
+void forEachPicture(Visit visit) {
+    visit(PictureEntry{backgroundPicture, frameWidth, frameHeight});
+    for (const PictureEntry& e : wingPictures) visit(e);
+    for (const PictureEntry& e : bodyPictures) visit(e);
+}
+
+int exportPictures(const std::string& folder, std::ostream& err) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return fail(err, "cannot create folder '" + folder + "': " + ec.message());
+    const PictureSource& source = builtinPictures();
+    std::string error;
+    forEachPicture([&](const PictureEntry& entry) {
+        if (!error.empty()) return;
+        const PictureBytes bytes = source.find(entry.number);
+        Picture picture;
+        if (!decodePicture(bytes, entry, picture, error)) return;
+        const std::string path =
+            (std::filesystem::path(folder) / (std::to_string(entry.number) + ".bmp")).string();
+        writePictureBmp(path, bytes, static_cast<std::size_t>(picture.rows - bytes.data), error);
+    });
+    if (!error.empty()) return fail(err, error);
+    return exitOk;
+}
+
+class Progress {
+public:
+    Progress(std::ostream& err, bool shown, int frames)
+        : err_(err), shown_(shown), frames_(frames), step_(frames / 200 > 0 ? frames / 200 : 1) {}
+    void frameDone(int frame) {
+        if (!shown_ || (frame % step_ != 0 && frame != frames_)) return;
+        err_ << "\rframe " << frame << " of " << frames_ << std::flush;
+        if (frame == frames_) err_ << '\n';
+    }
+
+private:
+    std::ostream& err_;
+    bool shown_;
+    int frames_;
+    int step_;
+};
+
+}  // namespace
+
+std::string sequenceFileName(int frame) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06d.png", frame);
+    return name;
+}
+
+int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) {
+    if (!options.exportPictures.empty()) return exportPictures(options.exportPictures, err);
+
+    std::string error;
+    FolderPictures folder;
+    const PictureSource* pictures = &builtinPictures();
+    if (!options.pictures.empty()) {
+        if (!folder.load(options.pictures, error)) return fail(err, error);
+        if (error = checkPictures(folder); !error.empty()) return fail(err, error);
+        pictures = &folder;
+    }
+
+    // Outputs are checked before the run so a long render is not lost to a typo.
+    if (!options.out.empty() && !checkWritable(options.out, error)) return fail(err, error);
+    if (!options.outDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.outDir, ec);
+        if (ec) return fail(err, "cannot create folder '" + options.outDir + "': " + ec.message());
+        const std::string probe = (std::filesystem::path(options.outDir) / sequenceFileName(0)).string();
+        if (!checkWritable(probe, error)) return fail(err, error);
+    }
+
+    std::uint32_t seed = 0;
+    if (options.seed) {
+        seed = *options.seed;
+    } else {
+        seed = static_cast<std::uint32_t>(std::time(nullptr));
+        err << programName << ": seed " << seed << '\n';
+    }
+    seedRandom(seed);
+    maxInsects = options.maxInsects;
+    auto scene = std::make_unique<Scene>(*pictures);
+    if (!scene->load()) return fail(err, "the pictures could not be loaded");
+
+    Progress shown(err, progress, options.frames);
+    for (int frame = 1; frame <= options.frames; ++frame) {
+        scene->composeFrame();
+        if (!options.outDir.empty() && frame % options.every == 0) {
+            const std::string path =
+                (std::filesystem::path(options.outDir) / sequenceFileName(frame)).string();
+            if (!writePng(path, scene->frameHeader, scene->framePixels(), error)) return fail(err, error);
+        }
+        shown.frameDone(frame);
+    }
+    if (!options.out.empty() && !writeImage(options.out, scene->frameHeader, scene->framePixels(), error))
+        return fail(err, error);
+    return exitOk;
+}
+
+int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool progress) {
+    RenderOptions options;
+    std::string error;
+    switch (parseRenderOptions(args, options, error)) {
+    case ParseResult::help:
+        out << renderUsage;
+        return exitOk;
+    case ParseResult::usageError:
+        err << programName << ": " << error << "\n\n" << renderUsage;
+        return exitUsage;
+    case ParseResult::ok:
+        break;
+    }
+    return runRenderer(options, err, progress);
+}

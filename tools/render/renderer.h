@@ -1,0 +1,20 @@
+#pragma once
+// zephyrine-render's run: the saver's start-up order (seed, maxInsects, Scene::load), then
+// frames composed back to back with no pause, written as images.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tools/render/render_options.h"
+
+enum ExitStatus { exitOk = 0, exitFailure = 1, exitUsage = 2 };
+
+// Messages go to `err`; progress is shown there too when `progress` is set.
+int runRenderer(const RenderOptions& options, std::ostream& err, bool progress);
+
+// The whole program: parses `args` (without the program name) and runs.
+int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 bool progress);
+
+// File name of frame `frame` (counted from 1) in a sequence: frame-000010.png.
+std::string sequenceFileName(int frame);

@@ -1,0 +1,160 @@
+#include "tools/render/renderer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome render(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = rendererMain(args, out, err, false);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::uint8_t> readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Pixels of a PNG as blue-green-red rows, top row first.
+std::vector<std::uint8_t> readPng(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_BGR;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+class RendererTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("zephyrine-render-" + std::to_string(getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+
+    fs::path dir;
+};
+
+TEST_F(RendererTest, BadCommandLineExitsWithUsage) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--bogus"}, {"--frames", "ten", "--out", "x.bmp"}, {"--max-insects", "0"}}) {
+        const Outcome run = render(args);
+        EXPECT_EQ(2, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("zephyrine-render: ")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("usage: zephyrine-render")) << run.err;
+    }
+    const Outcome help = render({"--help"});
+    EXPECT_EQ(0, help.status);
+    EXPECT_NE(std::string::npos, help.out.find("--export-pictures"));
+}
+
+TEST_F(RendererTest, WritesTheLastFrameAsBmpAndAsTheSamePng) {
+    ASSERT_EQ(0, render({"--seed", "7", "--frames", "300", "--out", at("last.bmp")}).status);
+    ASSERT_EQ(0, render({"--seed", "7", "--frames", "300", "--out", at("last.PNG")}).status);
+
+    const std::vector<std::uint8_t> bmp = readFile(dir / "last.bmp");
+    ASSERT_EQ(14u + 40u + 921600u, bmp.size());
+    EXPECT_EQ('B', bmp[0]);
+    EXPECT_EQ('M', bmp[1]);
+    EXPECT_EQ(921654u, bmp[2] | bmp[3] << 8 | bmp[4] << 16 | static_cast<unsigned>(bmp[5]) << 24);
+    EXPECT_EQ(54, bmp[10] | bmp[11] << 8);
+    EXPECT_EQ(40, bmp[14]);
+    EXPECT_EQ(24, bmp[28]);
+
+    const std::vector<std::uint8_t> png = readPng(dir / "last.PNG");
+    ASSERT_EQ(921600u, png.size());
+    for (int y = 0; y < 480; ++y)   // the BMP is bottom-up, the PNG top-down
+        ASSERT_TRUE(std::equal(png.begin() + y * 1920, png.begin() + (y + 1) * 1920,
+                               bmp.begin() + 54 + (479 - y) * 1920))
+            << "row " << y;
+    EXPECT_EQ(2, std::distance(fs::directory_iterator(dir), fs::directory_iterator{})) << "no stray files";
+}
+
+TEST_F(RendererTest, SequenceHoldsEveryKthFrame) {
+    ASSERT_EQ(0, render({"--seed", "7", "--frames", "25", "--every", "10", "--out-dir", at("seq"), "--out",
+                         at("last.bmp")})
+                     .status);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir / "seq")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"frame-000010.png", "frame-000020.png"}), names);
+
+    ASSERT_EQ(0, render({"--seed", "7", "--frames", "20", "--out", at("twenty.png")}).status);
+    EXPECT_EQ(readPng(dir / "twenty.png"), readPng(dir / "seq" / "frame-000020.png"));
+}
+
+TEST_F(RendererTest, UnwritableOutputNamesThePathBeforeRendering) {
+    const std::string missing = at("no-such-folder/frame.png");
+    const Outcome run = render({"--frames", "1000000000", "--out", missing});
+    EXPECT_EQ(1, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("cannot write '" + missing + "': No such file or directory"))
+        << run.err;
+
+    const Outcome onFolder = render({"--frames", "1", "--out", dir.string()});
+    EXPECT_EQ(1, onFolder.status);
+    EXPECT_NE(std::string::npos, onFolder.err.find("it is a directory")) << onFolder.err;
+
+    std::ofstream(at("file")) << "x";
+    const Outcome dirIsFile = render({"--frames", "1", "--out-dir", at("file")});
+    EXPECT_EQ(1, dirIsFile.status);
+    EXPECT_NE(std::string::npos, dirIsFile.err.find(at("file"))) << dirIsFile.err;
+}
+
+TEST_F(RendererTest, ExportedPicturesRenderTheSameFrames) {
+    ASSERT_EQ(0, render({"--export-pictures", at("art")}).status);
+    EXPECT_EQ(48, std::distance(fs::directory_iterator(dir / "art"), fs::directory_iterator{}));
+    ASSERT_EQ(0, render({"--seed", "3", "--frames", "200", "--out", at("builtin.bmp")}).status);
+    const Outcome fromFolder = render({"--seed", "3", "--frames", "200", "--pictures", at("art"), "--out",
+                                   at("folder.bmp")});
+    ASSERT_EQ(0, fromFolder.status) << fromFolder.err;
+    EXPECT_EQ(readFile(dir / "builtin.bmp"), readFile(dir / "folder.bmp"));
+}
+
+TEST_F(RendererTest, ABrokenPictureInTheFolderIsNamed) {
+    ASSERT_EQ(0, render({"--export-pictures", at("art")}).status);
+    struct Case {
+        const char* what;
+        void (*spoil)(const fs::path& art);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& art) { fs::remove(art / "172.bmp"); }, "picture 172"},
+        {"truncated", [](const fs::path& art) { fs::resize_file(art / "233.bmp", 600); }, "picture 233"},
+        {"not a bitmap",
+         [](const fs::path& art) { std::ofstream(art / "276.bmp", std::ios::binary) << "GIF89a and more"; },
+         "picture 276"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir / "spoilt");
+        fs::copy(dir / "art", dir / "spoilt");
+        c.spoil(dir / "spoilt");
+        const Outcome run = render({"--pictures", at("spoilt"), "--out", at("x.png")});
+        EXPECT_EQ(1, run.status) << c.what;
+        EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
+        EXPECT_FALSE(fs::exists(dir / "x.png")) << c.what;
+    }
+}
+
+}  // namespace
