@@ -1,0 +1,237 @@
+#include "scene/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void putU16(Bytes& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v);
+    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// Palette entry i is (blue i, green 255 - i, red i / 2); pixel (x, k), k in storage order,
+// names entry (x + 3k) % entries. Row padding is filled with 0xEE so a converter that copies it
+// shows up.
+Bytes makePicture(int width, int height, int entries, std::uint32_t declaredEntries) {
+    const std::size_t stride = static_cast<std::size_t>((width + 3) / 4 * 4);
+    Bytes b(40 + 4 * static_cast<std::size_t>(entries) + stride * static_cast<std::size_t>(height), 0xEE);
+    std::fill(b.begin(), b.begin() + 40, 0);
+    putU32(b, 0, 40);
+    putU32(b, 4, static_cast<std::uint32_t>(width));
+    putU32(b, 8, static_cast<std::uint32_t>(height));
+    putU16(b, 12, 1);
+    putU16(b, 14, 8);
+    putU32(b, 32, declaredEntries);
+    for (int i = 0; i < entries; ++i) {
+        const std::size_t at = 40 + 4 * static_cast<std::size_t>(i);
+        b[at] = static_cast<std::uint8_t>(i);
+        b[at + 1] = static_cast<std::uint8_t>(255 - i);
+        b[at + 2] = static_cast<std::uint8_t>(i / 2);
+        b[at + 3] = 0;
+    }
+    const std::size_t rows = 40 + 4 * static_cast<std::size_t>(entries);
+    for (int k = 0; k < height; ++k)
+        for (int x = 0; x < width; ++x)
+            b[rows + static_cast<std::size_t>(k) * stride + static_cast<std::size_t>(x)] =
+                static_cast<std::uint8_t>((x + 3 * k) % entries);
+    return b;
+}
+
+constexpr PictureEntry body279{279, 35, 8};
+
+Bytes validBody() { return makePicture(35, 8, 256, 0); }
+
+std::string decodeError(const Bytes& bytes, const PictureEntry& entry) {
+    Picture picture;
+    std::string error;
+    EXPECT_FALSE(decodePicture({bytes.data(), bytes.size()}, entry, picture, error));
+    return error;
+}
+
+struct HostileCase {
+    const char* name;
+    std::function<void(Bytes&)> corrupt;
+    const char* message;
+};
+
+TEST(DecodePicture, RejectsHostileInputWithAMessage) {
+    const std::vector<HostileCase> cases = {
+        {"empty", [](Bytes& b) { b.clear(); }, "picture 279: not found"},
+        {"short header", [](Bytes& b) { b.resize(39); }, "picture 279: header is cut short"},
+        {"core header size", [](Bytes& b) { putU32(b, 0, 12); }, "picture 279: unknown header size 12"},
+        {"header past the end", [](Bytes& b) { putU32(b, 0, 124); b.resize(100); },
+         "picture 279: header is cut short"},
+        {"zero width", [](Bytes& b) { putU32(b, 4, 0); }, "picture 279: has no pixels (0 x 8)"},
+        {"negative width", [](Bytes& b) { putU32(b, 4, 0xFFFFFFF0u); }, "picture 279: has no pixels (-16 x 8)"},
+        {"zero height", [](Bytes& b) { putU32(b, 8, 0); }, "picture 279: has no pixels (35 x 0)"},
+        {"top-down", [](Bytes& b) { putU32(b, 8, static_cast<std::uint32_t>(-8)); },
+         "picture 279: is stored top-down; only bottom-up pictures are supported"},
+        {"huge", [](Bytes& b) { putU32(b, 4, 0x7FFFFFFF); putU32(b, 8, 0x7FFFFFFF); },
+         "picture 279: is 2147483647 x 2147483647 pixels, expected 35 x 8"},
+        {"wrong size for the table", [](Bytes& b) { putU32(b, 4, 36); },
+         "picture 279: is 36 x 8 pixels, expected 35 x 8"},
+        {"two planes", [](Bytes& b) { putU16(b, 12, 2); }, "picture 279: has 2 planes, expected 1"},
+        {"24 bits", [](Bytes& b) { putU16(b, 14, 24); }, "picture 279: has 24 bits per pixel, expected 8"},
+        {"4 bits", [](Bytes& b) { putU16(b, 14, 4); }, "picture 279: has 4 bits per pixel, expected 8"},
+        {"run-length compressed", [](Bytes& b) { putU32(b, 16, 1); },
+         "picture 279: is compressed; only uncompressed pictures are supported"},
+        {"257 colours", [](Bytes& b) { putU32(b, 32, 257); },
+         "picture 279: declares 257 palette entries, at most 256 are allowed"},
+        {"colour count that overflows", [](Bytes& b) { putU32(b, 32, 0x40000001u); },
+         "picture 279: declares 1073741825 palette entries, at most 256 are allowed"},
+        {"palette past the end", [](Bytes& b) { b.resize(40 + 4 * 255); },
+         "picture 279: palette runs past the end of the data"},
+        {"rows past the end", [](Bytes& b) { b.pop_back(); },
+         "picture 279: pixel rows run past the end of the data"},
+        {"palette of 16, index 16", [](Bytes& b) {
+             putU32(b, 32, 16);
+             b.resize(40 + 4 * 16 + 36 * 8);
+             std::fill(b.begin() + 40 + 4 * 16, b.end(), 15);
+             b[40 + 4 * 16 + 36 * 2 + 5] = 16;
+         },
+         "picture 279: pixel (5, 5) uses colour 16, but the palette has only 16 entries"},
+    };
+    for (const HostileCase& c : cases) {
+        Bytes bytes = validBody();
+        c.corrupt(bytes);
+        EXPECT_EQ(decodeError(bytes, body279), c.message) << c.name;
+    }
+}
+
+TEST(DecodePicture, SizeProductsDoNotOverflow) {
+    // 2^30 x 2^30 one-byte pixels: 2^60 row bytes overflow any 32-bit product, and the check must
+    // still see that they cannot fit in the 1 KB that follow the palette.
+    Bytes bytes = validBody();
+    putU32(bytes, 4, 0x40000000u);
+    putU32(bytes, 8, 0x40000000u);
+    bytes.resize(40 + 1024 + 64);
+    EXPECT_EQ(decodeError(bytes, {1, 0x40000000, 0x40000000}), "picture 1: pixel rows run past the end of the data");
+}
+
+TEST(DecodePicture, ReadsThePaletteAfterALaterHeaderVersion) {
+    Bytes v5 = validBody();
+    putU32(v5, 0, 124);
+    v5.insert(v5.begin() + 40, 84, 0);
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(decodePicture({v5.data(), v5.size()}, body279, picture, error)) << error;
+    EXPECT_EQ(picture.palette, v5.data() + 124);
+    EXPECT_EQ(picture.rows, v5.data() + 124 + 1024);
+}
+
+TEST(PictureToTexture, ExactColoursZeroPaddingAndTheHeader) {
+    const Bytes bytes = validBody();
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(decodePicture({bytes.data(), bytes.size()}, body279, picture, error)) << error;
+    const Texture texture = pictureToTexture(picture);
+    std::unique_ptr<std::uint8_t[]> owned(texture.pixels);
+
+    const BITMAPINFOHEADER& h = texture.header;
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biWidth, 35);
+    EXPECT_EQ(h.biHeight, 8);
+    EXPECT_EQ(h.biPlanes, 1);
+    EXPECT_EQ(h.biBitCount, 24);
+    EXPECT_EQ(h.biCompression, BI_RGB);
+    EXPECT_EQ(h.biSizeImage, 864u);
+    EXPECT_EQ(h.biXPelsPerMeter, 0);
+    EXPECT_EQ(h.biYPelsPerMeter, 0);
+    EXPECT_EQ(h.biClrUsed, 0u);
+    EXPECT_EQ(h.biClrImportant, 0u);
+
+    for (int k = 0; k < 8; ++k) {
+        const std::uint8_t* row = texture.pixels + 108 * k;
+        for (int x = 0; x < 35; ++x) {
+            const int i = (x + 3 * k) % 256;
+            ASSERT_EQ(row[3 * x], i) << x << "," << k;
+            ASSERT_EQ(row[3 * x + 1], 255 - i);
+            ASSERT_EQ(row[3 * x + 2], i / 2);
+        }
+        EXPECT_EQ(row[105], 0);
+        EXPECT_EQ(row[106], 0);
+        EXPECT_EQ(row[107], 0);
+    }
+}
+
+TEST(PictureToTexture, RowsFollowAShortPalette) {
+    const Bytes bytes = makePicture(82, 64, 241, 241);
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(decodePicture({bytes.data(), bytes.size()}, {233, 82, 64}, picture, error)) << error;
+    EXPECT_EQ(picture.paletteEntries, 241);
+    EXPECT_EQ(picture.rows, bytes.data() + 40 + 4 * 241);
+    const Texture texture = pictureToTexture(picture);
+    std::unique_ptr<std::uint8_t[]> owned(texture.pixels);
+    EXPECT_EQ(texture.header.biSizeImage, 15872u);
+    const int stride = 248;
+    const std::uint8_t* last = texture.pixels + stride * 63 + 3 * 81;
+    const int i = (81 + 3 * 63) % 241;
+    EXPECT_EQ(last[0], i);
+    EXPECT_EQ(last[1], 255 - i);
+    EXPECT_EQ(last[2], i / 2);
+}
+
+class MapSource : public PictureSource {
+public:
+    PictureBytes find(int number) const override {
+        auto it = pictures.find(number);
+        return it == pictures.end() ? PictureBytes{} : PictureBytes{it->second.data(), it->second.size()};
+    }
+    std::map<int, Bytes> pictures;
+};
+
+MapSource completeSource() {
+    MapSource source;
+    source.pictures[backgroundPicture] = makePicture(640, 480, 256, 256);
+    for (const PictureEntry& e : wingPictures) {
+        const int entries = e.number == shortPalettePicture ? shortPaletteEntries : 256;
+        source.pictures[e.number] = makePicture(e.width, e.height, entries, entries == 256 ? 0 : entries);
+    }
+    for (const PictureEntry& e : bodyPictures) source.pictures[e.number] = makePicture(e.width, e.height, 256, 0);
+    return source;
+}
+
+TEST(LoadPictures, BackgroundFillsTheWholeFrameLayout) {
+    const MapSource source = completeSource();
+    std::vector<std::uint8_t> background(frameBytes, 0xEE);
+    std::string error;
+    ASSERT_TRUE(loadBackground(source, background.data(), error)) << error;
+    // Screen pixel (639, 0) is the last pixel of the last stored row, k = 479.
+    const std::size_t at = framePixelOffset(639, 0);
+    const int i = (639 + 3 * 479) % 256;
+    EXPECT_EQ(background[at], i);
+    EXPECT_EQ(background[at + 1], 255 - i);
+    EXPECT_EQ(background[at + 2], i / 2);
+}
+
+TEST(LoadPictures, CheckNamesTheFirstBadPicture) {
+    MapSource source = completeSource();
+    EXPECT_EQ(checkPictures(source), "");
+
+    source.pictures.erase(220);
+    EXPECT_EQ(checkPictures(source), "picture 220: not found");
+
+    source.pictures[220] = makePicture(48, 30, 256, 0);
+    source.pictures[276] = makePicture(61, 8, 256, 0);
+    EXPECT_EQ(checkPictures(source), "picture 276: is 61 x 8 pixels, expected 60 x 8");
+
+    Texture texture{};
+    std::string error;
+    EXPECT_FALSE(loadTexture(source, bodyPictures[9], texture, error));
+    EXPECT_EQ(texture.pixels, nullptr);
+    EXPECT_EQ(error, "picture 276: is 61 x 8 pixels, expected 60 x 8");
+}
+
+}  // namespace
