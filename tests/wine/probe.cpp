@@ -13,8 +13,9 @@
 // Errors go to stderr, results to stdout.
 //
 // Output of `controls`, one line for the dialog and one per child control in Z (tab) order:
-//   dialog "<caption>" <class> style=0x<8 hex> exstyle=0x<8 hex> window=<x>,<y>,<w>x<h> client=<w>x<h> dlu=<w>x<h> icons=<big>,<small>
-//   control <id> <class> style=0x<8 hex> dlu=<x>,<y>,<w>x<h> px=<x>,<y>,<w>x<h> "<text>"
+//   dialog "<caption>" <class> style=0x<8 hex> exstyle=0x<8 hex> window=<x>,<y>,<w>x<h> client=<w>x<h>
+//   dlu=<w>x<h> icons=<big>,<small> control <id> <class> style=0x<8 hex> dlu=<x>,<y>,<w>x<h>
+//   px=<x>,<y>,<w>x<h> "<text>"
 // window= is the screen rectangle in pixels; px= is the control's rectangle in the dialog's client
 // area; dlu= converts pixels to dialog units with the base units of a dialog using the given font
 // (default "MS Sans Serif" 8, the font of the dialogs under test), picking the unit count that maps
@@ -38,35 +39,42 @@ namespace {
 
 constexpr UINT kSendTimeoutMs = 30000;
 
-std::string escaped(const std::string& text)
-{
+std::string escaped(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7F) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                out += hex;
-            } else {
-                out += static_cast<char>(c);
-            }
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                    out += hex;
+                } else {
+                    out += static_cast<char>(c);
+                }
         }
     }
     return out;
 }
 
 // WM_GETTEXT rather than GetWindowText: the latter does not ask controls of other processes.
-std::string windowText(HWND h)
-{
+std::string windowText(HWND h) {
     DWORD_PTR length = 0;
-    if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
-        return {};
+    if (!SendMessageTimeoutA(h, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length)) return {};
     std::vector<char> buffer(length + 1, '\0');
     DWORD_PTR copied = 0;
     SendMessageTimeoutA(h, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()),
@@ -74,38 +82,30 @@ std::string windowText(HWND h)
     return std::string(buffer.data(), copied < buffer.size() ? copied : buffer.size() - 1);
 }
 
-std::string className(HWND h)
-{
+std::string className(HWND h) {
     char name[256] = "";
     GetClassNameA(h, name, sizeof name);
     return name;
 }
 
-HWND waitForWindow(const char* caption, double seconds)
-{
+HWND waitForWindow(const char* caption, double seconds) {
     const DWORD start = GetTickCount();
     for (;;) {
-        if (HWND h = FindWindowA(nullptr, caption))
-            return h;
-        if (GetTickCount() - start >= static_cast<DWORD>(seconds * 1000))
-            return nullptr;
+        if (HWND h = FindWindowA(nullptr, caption)) return h;
+        if (GetTickCount() - start >= static_cast<DWORD>(seconds * 1000)) return nullptr;
         Sleep(50);
     }
 }
 
-HWND findOrComplain(const char* caption)
-{
+HWND findOrComplain(const char* caption) {
     HWND h = FindWindowA(nullptr, caption);
-    if (!h)
-        std::fprintf(stderr, "probe: no window \"%s\"\n", caption);
+    if (!h) std::fprintf(stderr, "probe: no window \"%s\"\n", caption);
     return h;
 }
 
-HWND controlOrComplain(HWND dialog, const char* idText)
-{
+HWND controlOrComplain(HWND dialog, const char* idText) {
     HWND control = GetDlgItem(dialog, std::atoi(idText));
-    if (!control)
-        std::fprintf(stderr, "probe: no control %s\n", idText);
+    if (!control) std::fprintf(stderr, "probe: no control %s\n", idText);
     return control;
 }
 
@@ -116,28 +116,27 @@ struct BaseUnits {
     int y = 0;
 };
 
-INT_PTR CALLBACK quietDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK quietDialogProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
 
-BaseUnits baseUnitsFor(const std::wstring& font, WORD points)
-{
+BaseUnits baseUnitsFor(const std::wstring& font, WORD points) {
     std::vector<WORD> t(sizeof(DLGTEMPLATE) / sizeof(WORD), 0);
     auto* header = reinterpret_cast<DLGTEMPLATE*>(t.data());
     header->style = WS_POPUP | DS_SETFONT;
     header->cx = 100;
     header->cy = 100;
-    t.push_back(0); // no menu
-    t.push_back(0); // standard class
-    t.push_back(0); // empty title
+    t.push_back(0);  // no menu
+    t.push_back(0);  // standard class
+    t.push_back(0);  // empty title
     t.push_back(points);
-    for (wchar_t c : font)
-        t.push_back(static_cast<WORD>(c));
+    for (wchar_t c : font) t.push_back(static_cast<WORD>(c));
     t.push_back(0);
 
     BaseUnits units;
     HWND h = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), reinterpret_cast<DLGTEMPLATE*>(t.data()),
                                         nullptr, quietDialogProc, 0);
-    if (!h)
-        return units;
+    if (!h) return units;
     RECT r = {0, 0, 4, 8};
     if (MapDialogRect(h, &r)) {
         units.x = r.right;
@@ -149,10 +148,8 @@ BaseUnits baseUnitsFor(const std::wstring& font, WORD points)
 
 // The dialog manager maps units to pixels as MulDiv(units, base, divisor); find the count that
 // gives exactly `pixels`, else the nearest.
-int toDialogUnits(int pixels, int base, int divisor)
-{
-    if (base <= 0)
-        return pixels;
+int toDialogUnits(int pixels, int base, int divisor) {
+    if (base <= 0) return pixels;
     const int guess = MulDiv(pixels, divisor, base);
     int best = guess;
     for (int d = guess - 2; d <= guess + 2; ++d) {
@@ -162,8 +159,7 @@ int toDialogUnits(int pixels, int base, int divisor)
     return best;
 }
 
-int cmdWait(const char* caption, double seconds)
-{
+int cmdWait(const char* caption, double seconds) {
     HWND h = waitForWindow(caption, seconds);
     if (!h) {
         std::fprintf(stderr, "probe: no window \"%s\" within %g s\n", caption, seconds);
@@ -173,8 +169,7 @@ int cmdWait(const char* caption, double seconds)
     return 0;
 }
 
-int cmdGone(const char* caption, double seconds)
-{
+int cmdGone(const char* caption, double seconds) {
     const DWORD start = GetTickCount();
     while (FindWindowA(nullptr, caption)) {
         if (GetTickCount() - start >= static_cast<DWORD>(seconds * 1000)) {
@@ -187,14 +182,11 @@ int cmdGone(const char* caption, double seconds)
     return 0;
 }
 
-int cmdControls(const char* caption, const char* fontName, WORD points)
-{
+int cmdControls(const char* caption, const char* fontName, WORD points) {
     HWND dialog = findOrComplain(caption);
-    if (!dialog)
-        return 1;
+    if (!dialog) return 1;
     std::wstring font;
-    for (const char* p = fontName; *p; ++p)
-        font += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    for (const char* p = fontName; *p; ++p) font += static_cast<wchar_t>(static_cast<unsigned char>(*p));
     const BaseUnits units = baseUnitsFor(font, points);
 
     RECT window{}, client{};
@@ -203,14 +195,15 @@ int cmdControls(const char* caption, const char* fontName, WORD points)
     DWORD_PTR big = 0, small = 0;
     SendMessageTimeoutA(dialog, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &big);
     SendMessageTimeoutA(dialog, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &small);
-    std::printf("dialog \"%s\" %s style=0x%08lX exstyle=0x%08lX window=%ld,%ld,%ldx%ld client=%ldx%ld "
-                "dlu=%dx%d icons=%d,%d\n",
-                escaped(windowText(dialog)).c_str(), className(dialog).c_str(),
-                static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE)),
-                static_cast<unsigned long>(GetWindowLongA(dialog, GWL_EXSTYLE)), window.left, window.top,
-                window.right - window.left, window.bottom - window.top, client.right, client.bottom,
-                toDialogUnits(client.right, units.x, 4), toDialogUnits(client.bottom, units.y, 8),
-                big != 0, small != 0);
+    std::printf(
+        "dialog \"%s\" %s style=0x%08lX exstyle=0x%08lX window=%ld,%ld,%ldx%ld client=%ldx%ld "
+        "dlu=%dx%d icons=%d,%d\n",
+        escaped(windowText(dialog)).c_str(), className(dialog).c_str(),
+        static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE)),
+        static_cast<unsigned long>(GetWindowLongA(dialog, GWL_EXSTYLE)), window.left, window.top,
+        window.right - window.left, window.bottom - window.top, client.right, client.bottom,
+        toDialogUnits(client.right, units.x, 4), toDialogUnits(client.bottom, units.y, 8), big != 0,
+        small != 0);
 
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         RECT r{};
@@ -227,60 +220,51 @@ int cmdControls(const char* caption, const char* fontName, WORD points)
     return 0;
 }
 
-int cmdClick(const char* caption, const char* idText)
-{
+int cmdClick(const char* caption, const char* idText) {
     HWND dialog = findOrComplain(caption);
     HWND control = dialog ? controlOrComplain(dialog, idText) : nullptr;
-    if (!control)
-        return 1;
+    if (!control) return 1;
     DWORD_PTR ignored = 0;
-    if (!SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored)
-        && GetLastError() == ERROR_TIMEOUT) {
+    if (!SendMessageTimeoutA(control, BM_CLICK, 0, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored) &&
+        GetLastError() == ERROR_TIMEOUT) {
         std::fprintf(stderr, "probe: control %s did not answer the click\n", idText);
         return 1;
     }
     return 0;
 }
 
-int cmdCheck(const char* caption, const char* idText)
-{
+int cmdCheck(const char* caption, const char* idText) {
     HWND dialog = findOrComplain(caption);
     HWND control = dialog ? controlOrComplain(dialog, idText) : nullptr;
-    if (!control)
-        return 1;
+    if (!control) return 1;
     DWORD_PTR state = 0;
     SendMessageTimeoutA(control, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &state);
     std::printf("%d\n", static_cast<int>(state));
     return 0;
 }
 
-int cmdClose(const char* caption)
-{
+int cmdClose(const char* caption) {
     HWND h = findOrComplain(caption);
-    if (!h)
-        return 1;
+    if (!h) return 1;
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(h, WM_SYSCOMMAND, SC_CLOSE, 0, SMTO_NORMAL, kSendTimeoutMs, &ignored);
     return 0;
 }
 
-int cmdKey(const char* caption, const std::string& key)
-{
+int cmdKey(const char* caption, const std::string& key) {
     static const struct {
         const char* name;
         WPARAM vk;
     } keys[] = {{"escape", VK_ESCAPE}, {"return", VK_RETURN}, {"space", VK_SPACE}, {"tab", VK_TAB}};
     WPARAM vk = 0;
     for (const auto& k : keys)
-        if (key == k.name)
-            vk = k.vk;
+        if (key == k.name) vk = k.vk;
     if (!vk) {
         std::fprintf(stderr, "probe: unknown key \"%s\"\n", key.c_str());
         return 2;
     }
     HWND h = findOrComplain(caption);
-    if (!h)
-        return 1;
+    if (!h) return 1;
     // Keys go to the focused control; the dialog's message loop turns them into commands.
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -293,8 +277,7 @@ int cmdKey(const char* caption, const std::string& key)
     return 0;
 }
 
-int cmdVersion(const char* file)
-{
+int cmdVersion(const char* file) {
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
     std::vector<char> data(size);
@@ -305,8 +288,9 @@ int cmdVersion(const char* file)
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed) {
-        std::printf("FileVersion %lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16, fixed->dwFileVersionMS & 0xFFFF,
-                    fixed->dwFileVersionLS >> 16, fixed->dwFileVersionLS & 0xFFFF);
+        std::printf("FileVersion %lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
+                    fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
+                    fixed->dwFileVersionLS & 0xFFFF);
         std::printf("ProductVersion %lu.%lu.%lu.%lu\n", fixed->dwProductVersionMS >> 16,
                     fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
                     fixed->dwProductVersionLS & 0xFFFF);
@@ -315,12 +299,13 @@ int cmdVersion(const char* file)
         WORD language;
         WORD codePage;
     }* translation = nullptr;
-    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length)
-        || length < sizeof(Translation))
+    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                        &length) ||
+        length < sizeof(Translation))
         return 0;
-    static const char* const names[] = {"CompanyName",    "FileDescription",  "FileVersion",
-                                        "InternalName",   "LegalCopyright",   "OriginalFilename",
-                                        "ProductName",    "ProductVersion"};
+    static const char* const names[] = {"CompanyName",  "FileDescription", "FileVersion",
+                                        "InternalName", "LegalCopyright",  "OriginalFilename",
+                                        "ProductName",  "ProductVersion"};
     for (const char* name : names) {
         char query[128];
         std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
@@ -332,42 +317,32 @@ int cmdVersion(const char* file)
     return 0;
 }
 
-int usage()
-{
-    std::fprintf(stderr, "usage: probe wait|gone <caption> [seconds] | controls <caption> [font points] |\n"
-                         "       click|check <caption> <id> | close <caption> | key <caption> <key> |\n"
-                         "       version <file>\n");
+int usage() {
+    std::fprintf(stderr,
+                 "usage: probe wait|gone <caption> [seconds] | controls <caption> [font points] |\n"
+                 "       click|check <caption> <id> | close <caption> | key <caption> <key> |\n"
+                 "       version <file>\n");
     return 2;
 }
 
-double secondsArg(int argc, char** argv, int index)
-{
+double secondsArg(int argc, char** argv, int index) {
     return argc > index ? std::atof(argv[index]) : 10.0;
 }
 
-} // namespace
+}  // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc < 3)
-        return usage();
+int main(int argc, char** argv) {
+    if (argc < 3) return usage();
     const std::string command = argv[1];
-    if (command == "wait" && argc <= 4)
-        return cmdWait(argv[2], secondsArg(argc, argv, 3));
-    if (command == "gone" && argc <= 4)
-        return cmdGone(argv[2], secondsArg(argc, argv, 3));
+    if (command == "wait" && argc <= 4) return cmdWait(argv[2], secondsArg(argc, argv, 3));
+    if (command == "gone" && argc <= 4) return cmdGone(argv[2], secondsArg(argc, argv, 3));
     if (command == "controls" && (argc == 3 || argc == 5))
         return cmdControls(argv[2], argc == 5 ? argv[3] : "MS Sans Serif",
                            static_cast<WORD>(argc == 5 ? std::atoi(argv[4]) : 8));
-    if (command == "click" && argc == 4)
-        return cmdClick(argv[2], argv[3]);
-    if (command == "check" && argc == 4)
-        return cmdCheck(argv[2], argv[3]);
-    if (command == "close" && argc == 3)
-        return cmdClose(argv[2]);
-    if (command == "key" && argc == 4)
-        return cmdKey(argv[2], argv[3]);
-    if (command == "version" && argc == 3)
-        return cmdVersion(argv[2]);
+    if (command == "click" && argc == 4) return cmdClick(argv[2], argv[3]);
+    if (command == "check" && argc == 4) return cmdCheck(argv[2], argv[3]);
+    if (command == "close" && argc == 3) return cmdClose(argv[2]);
+    if (command == "key" && argc == 4) return cmdKey(argv[2], argv[3]);
+    if (command == "version" && argc == 3) return cmdVersion(argv[2]);
     return usage();
 }
