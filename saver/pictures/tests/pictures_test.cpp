@@ -1,0 +1,124 @@
+// Checks over the committed pictures: what the decoder, the renderer's colour key and the wing
+// geometry need of them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "render/image.h"
+#include "saver/pictures/builtin_pictures.h"
+#include "scene/folder_pictures.h"
+#include "scene/picture.h"
+
+namespace {
+
+std::vector<PictureEntry> insectPictures() {
+    std::vector<PictureEntry> all(wingPictures.begin(), wingPictures.end());
+    all.insert(all.end(), bodyPictures.begin(), bodyPictures.end());
+    return all;
+}
+
+struct OwnedTexture {
+    BITMAPINFOHEADER header;
+    std::unique_ptr<std::uint8_t[]> pixels;
+};
+
+OwnedTexture textureOf(const PictureEntry& entry) {
+    Texture texture{};
+    std::string error;
+    EXPECT_TRUE(loadTexture(builtinPictures(), entry, texture, error)) << error;
+    return {texture.header, std::unique_ptr<std::uint8_t[]>(texture.pixels)};
+}
+
+bool isGround(const std::uint8_t* texel) { return texel[0] == 255 && texel[1] == 0 && texel[2] == 0; }
+
+TEST(CommittedPictures, AllDecodeAndMatchTheFilesInTheFolder) {
+    EXPECT_EQ(checkPictures(builtinPictures()), "");
+    FolderPictures folder;
+    std::string error;
+    ASSERT_TRUE(folder.load(ZEPHYRINE_PICTURE_FOLDER, error)) << error;
+    EXPECT_EQ(checkPictures(folder), "");
+    std::vector<PictureEntry> all = insectPictures();
+    all.push_back({backgroundPicture, frameWidth, frameHeight});
+    for (const PictureEntry& entry : all) {
+        const PictureBytes a = builtinPictures().find(entry.number);
+        const PictureBytes b = folder.find(entry.number);
+        ASSERT_EQ(a.size, b.size) << entry.number;
+        EXPECT_TRUE(std::equal(a.data, a.data + a.size, b.data)) << entry.number;
+    }
+}
+
+TEST(CommittedPictures, PaletteSizes) {
+    std::vector<PictureEntry> all = insectPictures();
+    all.push_back({backgroundPicture, frameWidth, frameHeight});
+    for (const PictureEntry& entry : all) {
+        const PictureBytes bytes = builtinPictures().find(entry.number);
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(decodePicture(bytes, entry, picture, error)) << error;
+        const int expected = entry.number == shortPalettePicture ? shortPaletteEntries : 256;
+        EXPECT_EQ(picture.paletteEntries, expected) << entry.number;
+        EXPECT_EQ(picture.rows, bytes.data + 40 + 4 * expected) << entry.number;
+    }
+}
+
+// Every insect pixel must survive the colour key, and every ground pixel must be exactly the
+// ground: a blend of the two at an edge would be kept by the key and show as a purple fringe.
+TEST(CommittedPictures, InsectColoursSurviveTheKeyAndTheGroundIsExact) {
+    for (const PictureEntry& entry : insectPictures()) {
+        Picture picture;
+        std::string error;
+        ASSERT_TRUE(decodePicture(builtinPictures().find(entry.number), entry, picture, error)) << error;
+        for (int i = 0; i < picture.paletteEntries; ++i) {
+            const std::uint8_t* colour = picture.palette + 4 * i;
+            EXPECT_TRUE(isGround(colour) || !isKeyTexel(colour))
+                << "picture " << entry.number << ": palette entry " << i << " would be keyed out";
+        }
+        const OwnedTexture texture = textureOf(entry);
+        for (int ty = 0; ty < entry.height; ++ty)
+            for (int tx = 0; tx < entry.width; ++tx) {
+                const std::uint8_t* texel = texture.pixels.get() + texelOffset(tx, ty, entry.width);
+                ASSERT_TRUE(isGround(texel) || !isKeyTexel(texel))
+                    << "picture " << entry.number << " texel " << tx << "," << ty;
+            }
+    }
+}
+
+TEST(CommittedPictures, InsectsReachEveryEdgeOfTheirPicture) {
+    for (const PictureEntry& entry : insectPictures()) {
+        const OwnedTexture texture = textureOf(entry);
+        auto insectAt = [&](int tx, int ty) {
+            return !isKeyTexel(texture.pixels.get() + texelOffset(tx, ty, entry.width));
+        };
+        bool bottom = false, top = false, left = false, right = false;
+        for (int tx = 0; tx < entry.width; ++tx) {
+            bottom = bottom || insectAt(tx, 0);
+            top = top || insectAt(tx, entry.height - 1);
+        }
+        for (int ty = 0; ty < entry.height; ++ty) {
+            left = left || insectAt(0, ty);
+            right = right || insectAt(entry.width - 1, ty);
+        }
+        EXPECT_TRUE(bottom && top && left && right)
+            << "picture " << entry.number << " edges (bottom, top, left, right): " << bottom << top << left << right;
+    }
+}
+
+TEST(CommittedPictures, TextureSizes) {
+    struct Case {
+        PictureEntry entry;
+        std::uint32_t sizeImage;
+    };
+    for (const Case& c : {Case{wingPictures[0], 6912}, Case{bodyPictures[3], 864}, Case{wingPictures[13], 15872}}) {
+        const OwnedTexture texture = textureOf(c.entry);
+        EXPECT_EQ(texture.header.biWidth, c.entry.width);
+        EXPECT_EQ(texture.header.biHeight, c.entry.height);
+        EXPECT_EQ(texture.header.biSizeImage, c.sizeImage) << c.entry.number;
+    }
+    // Body 279, 35 x 8: rows of 108 bytes, 105 of colour and 3 of zero padding.
+    const OwnedTexture body = textureOf(bodyPictures[3]);
+    for (int row = 0; row < 8; ++row)
+        for (int k = 105; k < 108; ++k) EXPECT_EQ(body.pixels[static_cast<std::size_t>(108 * row + k)], 0);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "tools/make_pictures/pictures.h"
+
+#include "scene/picture_table.h"
+#include "tools/common/bmp_file.h"
+#include "tools/make_pictures/insect_art.h"
+#include "tools/make_pictures/meadow.h"
+
+namespace art {
+
+namespace {
+
+std::vector<std::uint8_t> encode(const IndexedPicture& picture) {
+    return encodeBmp8(picture.width, picture.height, picture.palette, picture.indices);
+}
+
+}  // namespace
+
+std::map<int, std::vector<std::uint8_t>> makePictures() {
+    std::map<int, std::vector<std::uint8_t>> files;
+    files[backgroundPicture] = encode(quantiseScene(paintMeadow()));
+    for (const PictureEntry& e : wingPictures) {
+        const int entries = e.number == shortPalettePicture ? shortPaletteEntries : 256;
+        files[e.number] = encode(quantiseInsect(paintWing(wingDesign(e.number), e.width, e.height), entries));
+    }
+    for (const PictureEntry& e : bodyPictures)
+        files[e.number] = encode(quantiseInsect(paintBody(e.number, e.width, e.height), 256));
+    return files;
+}
+
+bool writePictures(const std::string& folder, std::string& error) {
+    for (const auto& [number, bytes] : makePictures())
+        if (!writeFile(folder + "/" + std::to_string(number) + ".bmp", bytes, error)) return false;
+    return true;
+}
+
+}  // namespace art
