@@ -1,0 +1,111 @@
+#include "render/geometry.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+double radians(double degrees) {
+    return degrees * 3.1415926 * 0.005555555555555556;
+}
+
+// Truncation toward zero; values beyond the int range saturate instead of being undefined.
+std::int32_t truncateToInt(double v) {
+    if (!(v > -2147483649.0)) {
+        return std::isnan(v) ? 0 : INT32_MIN;
+    }
+    if (!(v < 2147483648.0)) {
+        return INT32_MAX;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+std::int32_t saturateToInt(std::int64_t v) {
+    if (v < INT32_MIN) {
+        return INT32_MIN;
+    }
+    if (v > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return static_cast<std::int32_t>(v);
+}
+
+} // namespace
+
+Transform::Transform() {
+    setIdentity();
+}
+
+void Transform::setIdentity() {
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            m[r][c] = r == c ? 1.0 : 0.0;
+        }
+    }
+}
+
+void Transform::rotateX(double degrees) {
+    const double theta = radians(degrees);
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    for (int j = 0; j < 4; ++j) {
+        const double m1 = m[1][j];
+        const double m2 = m[2][j];
+        m[1][j] = c * m1 + s * m2;
+        m[2][j] = c * m2 - s * m1;
+    }
+}
+
+void Transform::rotateY(double degrees) {
+    const double theta = radians(degrees);
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    for (int j = 0; j < 4; ++j) {
+        const double m0 = m[0][j];
+        const double m2 = m[2][j];
+        m[0][j] = c * m0 + s * m2;
+        m[2][j] = c * m2 - s * m0;
+    }
+}
+
+void Transform::rotateZ(double degrees) {
+    const double theta = radians(degrees);
+    const double c = std::cos(theta);
+    const double s = std::sin(theta);
+    for (int j = 0; j < 4; ++j) {
+        const double m0 = m[0][j];
+        const double m1 = m[1][j];
+        m[0][j] = c * m0 - s * m1;
+        m[1][j] = s * m0 + c * m1;
+    }
+}
+
+void Transform::translate(float dx, float dy, float dz) {
+    m[0][3] += static_cast<double>(dx);
+    m[1][3] += static_cast<double>(dy);
+    m[2][3] += static_cast<double>(dz);
+}
+
+void Transform::apply(const Point3* source, Point3* destination, int count) const {
+    for (int i = 0; i < count; ++i) {
+        const double x = source[i].x;
+        const double y = source[i].y;
+        const double z = source[i].z;
+        const std::int32_t px = truncateToInt(m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3]);
+        const std::int32_t py = truncateToInt(m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3]);
+        const std::int32_t pz = truncateToInt(m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]);
+        destination[i] = Point3(px, py, pz);
+    }
+}
+
+void projectPoint(Point3& p) {
+    // A point at or behind the eye plane has no projection; it is left as it is and the
+    // rasteriser refuses quads that contain one.
+    if (p.z <= nearestProjectableDepth) {
+        return;
+    }
+    // 64-bit intermediates give the 32-bit results wherever those do not overflow.
+    const std::int64_t d = std::int64_t{p.z} + 300;
+    p.x = saturateToInt((std::int64_t{p.x} - 320) * 300 / d + 320);
+    p.y = saturateToInt((240 - std::int64_t{p.y}) * 300 / d + 240);
+}

@@ -1,0 +1,146 @@
+#include "render/geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+struct Rotation {
+    char axis;
+    double degrees;
+};
+
+Point3 transformed(std::initializer_list<Rotation> rotations, Point3 p) {
+    Transform t;
+    for (const Rotation& r : rotations) {
+        if (r.axis == 'x') {
+            t.rotateX(r.degrees);
+        } else if (r.axis == 'y') {
+            t.rotateY(r.degrees);
+        } else {
+            t.rotateZ(r.degrees);
+        }
+    }
+    Point3 out;
+    t.apply(&p, &out, 1);
+    return out;
+}
+
+TEST(Transform, StartsAsTheIdentity) {
+    Transform t;
+    t.m[0][3] = 7;
+    t.setIdentity();
+    for (const Transform& m : {Transform(), t}) {
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(r == c ? 1.0 : 0.0, m.m[r][c]) << r << "," << c;
+            }
+        }
+    }
+}
+
+// The truncated results show the short value of pi: sin 90 degrees lands just below 1.
+TEST(Transform, RotationsTruncateTowardZero) {
+    const struct {
+        std::initializer_list<Rotation> rotations;
+        Point3 in, out;
+    } cases[] = {
+        {{{'y', 30}}, {0, 0, 100}, {49, 0, 86}},
+        {{{'y', 90}}, {0, 0, 100}, {99, 0, 0}},
+        {{{'y', 180}}, {0, 0, 100}, {0, 0, -99}},
+        {{{'z', 90}}, {100, 0, 0}, {0, 99, 0}},
+        {{{'x', 90}}, {0, 100, 0}, {0, 0, -99}},
+        {{{'x', 90}}, {0, 0, 100}, {0, 99, 0}},
+        {{{'x', 0}, {'y', 0}, {'z', 0}}, {-5, 7, -9}, {-5, 7, -9}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.out, transformed(c.rotations, c.in)) << c.in.x << "," << c.in.y << "," << c.in.z;
+    }
+}
+
+TEST(Transform, RotatesAboutXThenYThenZThenTranslates) {
+    Transform t;
+    t.rotateX(10);
+    t.rotateY(20);
+    t.rotateZ(30);
+    t.translate(100, 200, 300);
+    const Point3 in[2] = {{-20, 5, 0}, {20, -5, 0}};
+    Point3 out[2];
+    t.apply(in, out, 2);
+    EXPECT_EQ(Point3(81, 194, 306), out[0]);
+    EXPECT_EQ(Point3(118, 205, 293), out[1]);
+
+    // In place: every coordinate of a point is read before any is written.
+    Point3 same[2] = {in[0], in[1]};
+    t.apply(same, same, 2);
+    EXPECT_EQ(out[0], same[0]);
+    EXPECT_EQ(out[1], same[1]);
+}
+
+TEST(Transform, RotationsMoveTheTranslationColumnToo) {
+    Transform t;
+    t.translate(100, 0, 0);
+    t.rotateZ(90);
+    const Point3 origin;
+    Point3 out;
+    t.apply(&origin, &out, 1);
+    EXPECT_EQ(Point3(0, 99, 0), out);
+}
+
+TEST(Transform, TranslationPassesThroughSinglePrecision) {
+    Transform t;
+    t.translate(16777217.0f, -3.0f, 0.5f);
+    EXPECT_EQ(16777216.0, t.m[0][3]);
+    EXPECT_EQ(-3.0, t.m[1][3]);
+    EXPECT_EQ(0.5, t.m[2][3]);
+}
+
+TEST(Transform, NonPositiveCountWritesNothing) {
+    const Transform t;
+    const Point3 in(1, 2, 3);
+    Point3 out(7, 8, 9);
+    t.apply(&in, &out, 0);
+    t.apply(&in, &out, -4);
+    EXPECT_EQ(Point3(7, 8, 9), out);
+}
+
+TEST(Transform, ResultsBeyondTheIntRangeSaturate) {
+    Transform t;
+    t.translate(3e9f, -3e9f, 0);
+    const Point3 in(INT32_MAX, INT32_MIN, INT32_MIN);
+    Point3 out;
+    t.apply(&in, &out, 1);
+    EXPECT_EQ(Point3(INT32_MAX, INT32_MIN, INT32_MIN), out);
+}
+
+TEST(Projection, PullsTowardTheCentreWithDepth) {
+    const struct {
+        Point3 in, out;
+    } cases[] = {
+        {{320, 240, 0}, {320, 240, 0}},
+        {{320, 240, -299}, {320, 240, -299}},
+        {{320, 240, 100000}, {320, 240, 100000}},
+        {{0, 0, 0}, {0, 480, 0}},
+        {{640, 480, 300}, {480, 120, 300}},
+        {{0, 0, 1}, {2, 479, 1}},
+        {{1000, -1000, -299}, {204320, 372240, -299}},
+        // Products that overflow 32 bits are carried wider and saturate.
+        {{INT32_MAX, INT32_MIN, -299}, {INT32_MAX, INT32_MAX, -299}},
+    };
+    for (const auto& c : cases) {
+        Point3 p = c.in;
+        projectPoint(p);
+        EXPECT_EQ(c.out, p) << c.in.x << "," << c.in.y << "," << c.in.z;
+    }
+}
+
+TEST(Projection, PointsAtOrBehindTheEyePlaneAreLeftAlone) {
+    for (const std::int32_t z : {-300, -301, -2000, INT32_MIN}) {
+        Point3 p(5, 6, z);
+        projectPoint(p);
+        EXPECT_EQ(Point3(5, 6, z), p);
+    }
+}
+
+} // namespace

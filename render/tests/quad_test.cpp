@@ -1,0 +1,390 @@
+#include "render/quad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "render/image.h"
+
+namespace {
+
+// The square every table below refers to: 64x64 pixels at depth 0, V0 at the top left.
+constexpr Point3 square[4] = {{100, 200, 0}, {164, 200, 0}, {164, 264, 0}, {100, 264, 0}};
+
+struct TestTexture {
+    TestTexture(int width, int height) : header(makeImageHeader(width, height)), pixels(header.biSizeImage, 0) {}
+
+    std::uint8_t* texel(int tx, int ty) { return pixels.data() + texelOffset(tx, ty, header.biWidth); }
+    void fill(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        for (int ty = 0; ty < header.biHeight; ++ty) {
+            for (int tx = 0; tx < header.biWidth; ++tx) {
+                set(tx, ty, b, g, r);
+            }
+        }
+    }
+    void set(int tx, int ty, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        std::uint8_t* t = texel(tx, ty);
+        t[0] = b;
+        t[1] = g;
+        t[2] = r;
+    }
+
+    BITMAPINFOHEADER header;
+    std::vector<std::uint8_t> pixels;
+};
+
+// Texels that name themselves: blue and green grow with tx and ty; the red keeps every one opaque.
+TestTexture coordinateTexture(int width, int height) {
+    TestTexture t(width, height);
+    for (int ty = 0; ty < height; ++ty) {
+        for (int tx = 0; tx < width; ++tx) {
+            t.set(tx, ty, static_cast<std::uint8_t>(20 * tx + 10), static_cast<std::uint8_t>(20 * ty + 10), 200);
+        }
+    }
+    return t;
+}
+
+struct Frame {
+    Frame() : bytes(frameBytes, 0x5A) {}
+    const std::uint8_t* at(int x, int y) const { return bytes.data() + framePixelOffset(x, y); }
+    bool untouched(int x, int y) const { return at(x, y)[0] == 0x5A && at(x, y)[1] == 0x5A && at(x, y)[2] == 0x5A; }
+    int changedPixels() const {
+        int n = 0;
+        for (int y = 0; y < frameHeight; ++y) {
+            for (int x = 0; x < frameWidth; ++x) {
+                n += untouched(x, y) ? 0 : 1;
+            }
+        }
+        return n;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+Quad posedQuad(const Point3 (&vertices)[4], std::int32_t depth = 0) {
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.posed[i] = vertices[i];
+        q.posed[i].z += depth;
+    }
+    return q;
+}
+
+void drawTextured(Quad& q, Frame& frame, const TestTexture& texture, int mirror = 0) {
+    q.setTexture(&texture.header, texture.pixels.data(), texture.pixels.data(), mirror);
+    q.draw(frame.bytes.data());
+}
+
+TEST(QuadRaster, SquareSetUp) {
+    const QuadRaster r(square);
+    EXPECT_EQ(4096, r.a1);
+    EXPECT_EQ(-4096, r.a2);
+    EXPECT_EQ(255, r.h);
+}
+
+TEST(QuadRaster, HazeFactorFallsWithTheDepthOfV0) {
+    const struct {
+        std::int32_t z0;
+        std::int32_t h;
+    } cases[] = {{0, 255}, {1000, 170}, {3000, 102}, {-52, 261}, {-299, 299}, {INT32_MAX, 0}};
+    for (const auto& c : cases) {
+        Point3 v[4] = {square[0], square[1], square[2], square[3]};
+        v[0].z = c.z0;
+        EXPECT_EQ(c.h, QuadRaster(v).h) << "depth " << c.z0;
+    }
+}
+
+TEST(QuadRaster, DegenerateTrianglesDivideBy16384) {
+    const Point3 line[4] = {{0, 0, 0}, {10, 10, 0}, {40, 40, 0}, {20, 20, 0}};
+    const QuadRaster r(line);
+    EXPECT_EQ(16384, r.a1);
+    EXPECT_EQ(16384, r.a2);
+    EXPECT_EQ(0, r.alpha(5, 5));
+    EXPECT_EQ(((7 - 0) * 20 - (3 - 0) * 20) * 128 / 16384, r.alpha(7, 3));
+}
+
+// Triangle coordinates and texture positions of the square's pixels with an 8x8 texture.
+TEST(QuadRaster, SquarePixelTable) {
+    const struct {
+        int x, y;
+        int triangle;
+        std::int64_t a, b; // alpha and beta for T1, gamma and delta for T2
+        std::int64_t s8, t8;
+        std::int64_t tx, ty, fx, fy;
+    } cases[] = {
+        {110, 220, 1, 20, 40, 10, 20, 1, 2, 2, 4},
+        {132, 232, 1, 64, 64, 32, 32, 4, 4, 0, 0}, // on the diagonal: T2 covers it too, T1 wins
+        {131, 232, 1, 62, 64, 31, 32, 3, 4, 7, 0},
+        {160, 260, 2, 8, 8, 52, 52, 6, 6, 4, 4},
+        {163, 263, 2, 2, 2, 55, 55, 6, 6, 7, 7},
+        {102, 262, 1, 4, 124, 2, 62, 0, 7, 2, 6},
+        {100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    };
+    const QuadRaster r(square);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
+        const TextureSample s = textureSample(r, 8, 8, c.x, c.y);
+        ASSERT_EQ(c.triangle, s.triangle);
+        if (c.triangle == 1) {
+            EXPECT_EQ(c.a, r.alpha(c.x, c.y));
+            EXPECT_EQ(c.b, r.beta(c.x, c.y));
+        } else if (c.triangle == 2) {
+            EXPECT_EQ(c.a, r.gamma(c.x, c.y));
+            EXPECT_EQ(c.b, r.delta(c.x, c.y));
+        }
+        if (c.triangle != 0) {
+            EXPECT_EQ(c.s8, s.s8);
+            EXPECT_EQ(c.t8, s.t8);
+            EXPECT_EQ(c.tx, s.s8 >> 3);
+            EXPECT_EQ(c.ty, s.t8 >> 3);
+            EXPECT_EQ(c.fx, s.s8 % 8);
+            EXPECT_EQ(c.fy, s.t8 % 8);
+        }
+    }
+    // The corner V0 fails the textured coverage test but not the flat one.
+    EXPECT_EQ(0, r.alpha(100, 200));
+    EXPECT_EQ(0, r.beta(100, 200));
+    EXPECT_EQ(128, r.gamma(100, 200));
+    EXPECT_EQ(128, r.delta(100, 200));
+}
+
+std::uint8_t filtered(const TestTexture& t, int c, int tx, int ty, int fx, int fy) {
+    const auto texel = [&](int x, int y) { return t.pixels[texelOffset(x, y, t.header.biWidth) + c]; };
+    const int q = (fy * (fx * texel(tx + 1, ty + 1) + (7 - fx) * texel(tx, ty + 1)) +
+                   (7 - fy) * (fx * texel(tx + 1, ty) + (7 - fx) * texel(tx, ty)) + 24) /
+                  49;
+    return static_cast<std::uint8_t>((q * 255) >> 8);
+}
+
+TEST(QuadFill, TexturedSquareSamplesWhereTheTableSays) {
+    const TestTexture texture = coordinateTexture(8, 8);
+    Frame frame;
+    Quad q = posedQuad(square);
+    drawTextured(q, frame, texture);
+
+    EXPECT_EQ(100, q.xMin);
+    EXPECT_EQ(164, q.xMax);
+    EXPECT_EQ(200, q.yMin);
+    EXPECT_EQ(264, q.yMax);
+    const struct {
+        int x, y, tx, ty, fx, fy;
+    } drawn[] = {
+        {110, 220, 1, 2, 2, 4}, {132, 232, 4, 4, 0, 0}, {131, 232, 3, 4, 7, 0},
+        {160, 260, 6, 6, 4, 4}, {163, 263, 6, 6, 7, 7},
+    };
+    for (const auto& d : drawn) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(filtered(texture, c, d.tx, d.ty, d.fx, d.fy), frame.at(d.x, d.y)[c])
+                << "pixel " << d.x << "," << d.y << " channel " << c;
+        }
+    }
+    // The diagonal pixel shows T1's C00 (4, 4) unfiltered, less one for the shift.
+    EXPECT_EQ(20 * 4 + 10 - 1, frame.at(132, 232)[0]);
+    EXPECT_EQ(20 * 4 + 10 - 1, frame.at(132, 232)[1]);
+    EXPECT_TRUE(frame.untouched(100, 200));
+    EXPECT_TRUE(frame.untouched(102, 262));
+    EXPECT_TRUE(frame.untouched(99, 230));
+    EXPECT_TRUE(frame.untouched(165, 230));
+}
+
+TEST(QuadFill, FlatSquareCoversItsCornersAndEdges) {
+    Frame frame;
+    Quad q = posedQuad(square);
+    q.flatColour = 0x00112233;
+    q.draw(frame.bytes.data());
+    for (const auto& [x, y] : {std::pair{100, 200}, {164, 200}, {164, 264}, {100, 264}, {132, 232}, {120, 264}}) {
+        const std::uint8_t* p = frame.at(x, y);
+        EXPECT_EQ(0x11, p[0]) << x << "," << y;
+        EXPECT_EQ(0x22, p[1]) << x << "," << y;
+        EXPECT_EQ(0x33, p[2]) << x << "," << y;
+    }
+    EXPECT_EQ(65 * 65, frame.changedPixels());
+}
+
+TEST(QuadFill, FaceFollowsTheWindingAndTheMirrorFlag) {
+    TestTexture front(8, 8);
+    TestTexture back(8, 8);
+    front.fill(10, 10, 200);
+    back.fill(10, 200, 10);
+    // V0, V1, V3 on one row: A = 0, and T2 still covers pixels.
+    const Point3 collinear[4] = {{100, 200, 0}, {164, 200, 0}, {132, 264, 0}, {132, 200, 0}};
+    const Point3 anticlockwise[4] = {square[0], square[3], square[2], square[1]};
+    const struct {
+        const Point3 (&vertices)[4];
+        int mirror;
+        bool front;
+    } cases[] = {
+        {square, 0, false},        {square, 1, true},        {anticlockwise, 0, true},
+        {anticlockwise, -7, false}, {collinear, 0, false},    {collinear, 1, false},
+    };
+    for (const auto& c : cases) {
+        Frame frame;
+        Quad q = posedQuad(c.vertices);
+        q.setTexture(&front.header, front.pixels.data(), back.pixels.data(), c.mirror);
+        q.draw(frame.bytes.data());
+        int frontPixels = 0;
+        int backPixels = 0;
+        for (int y = 200; y <= 264; ++y) {
+            for (int x = 100; x <= 164; ++x) {
+                frontPixels += frame.at(x, y)[2] == 199 ? 1 : 0;
+                backPixels += frame.at(x, y)[1] == 199 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(c.front, frontPixels > 0) << "mirror " << c.mirror << " V1 " << c.vertices[1].x;
+        EXPECT_EQ(c.front, backPixels == 0) << "mirror " << c.mirror << " V1 " << c.vertices[1].x;
+        EXPECT_EQ(frontPixels + backPixels, frame.changedPixels());
+    }
+}
+
+TEST(QuadFill, HazeBlendsTowardWhite) {
+    const struct {
+        std::int32_t depth;
+        std::uint8_t value;
+        std::uint8_t flat;
+        std::uint8_t textured;
+    } cases[] = {
+        {1000, 0, 85, 84},  {0, 0, 0, 0},       {0, 1, 1, 0},      {0, 2, 2, 1},
+        {0, 128, 128, 127}, {0, 255, 255, 254}, {3000, 0, 153, 152},
+        // V0 nearer than depth 0: h = 261 pushes dark values below 0, which clamp.
+        {-52, 0, 0, 0},     {-52, 10, 4, 4},    {-52, 255, 255, 254},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "depth " << c.depth << " value " << int(c.value));
+        Frame flatFrame;
+        Quad flat = posedQuad(square, c.depth);
+        flat.flatColour = c.value * 0x010101u;
+        flat.draw(flatFrame.bytes.data());
+        EXPECT_EQ(c.flat, flatFrame.at(132, 232)[0]);
+        EXPECT_EQ(c.flat, flatFrame.at(132, 232)[2]);
+
+        TestTexture texture(8, 8);
+        texture.fill(c.value, c.value, c.value);
+        Frame texturedFrame;
+        Quad textured = posedQuad(square, c.depth);
+        drawTextured(textured, texturedFrame, texture);
+        EXPECT_EQ(c.textured, texturedFrame.at(132, 232)[0]);
+        EXPECT_EQ(c.textured, texturedFrame.at(131, 232)[2]);
+    }
+}
+
+// At (131, 232) the sample is C00 = (3, 4) with fx = 7, so the filter alone would show C10.
+TEST(QuadFill, ColourKey) {
+    const struct {
+        const char* what;
+        std::pair<int, int> key;
+        bool untouched;
+    } cases[] = {
+        {"key C00 with opaque neighbours", {3, 4}, true},
+        {"key C10", {4, 4}, false},
+        {"key C01", {3, 5}, false},
+        {"key C11", {4, 5}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestTexture texture = coordinateTexture(8, 8);
+        texture.set(c.key.first, c.key.second, 255, 0, 0);
+        Frame frame;
+        Quad q = posedQuad(square, 1000);
+        drawTextured(q, frame, texture);
+        const std::uint8_t* p = frame.at(131, 232);
+        if (c.untouched) {
+            EXPECT_TRUE(frame.untouched(131, 232));
+        } else {
+            // C00's own bytes, without filter or haze.
+            EXPECT_EQ(20 * 3 + 10, p[0]);
+            EXPECT_EQ(20 * 4 + 10, p[1]);
+            EXPECT_EQ(200, p[2]);
+        }
+    }
+}
+
+TEST(QuadFill, DrawsNothingItCannotPlace) {
+    const TestTexture wide(64, 1);
+    const TestTexture tall(1, 64);
+    const TestTexture texture = coordinateTexture(8, 8);
+    const Point3 offScreen[4] = {{-200, -100, 0}, {-10, -100, 0}, {-10, -5, 0}, {-200, -5, 0}};
+    const Point3 big[4] = {{-100, -100, 0}, {700, -100, 0}, {700, 600, 0}, {-100, 600, 0}};
+    struct Case {
+        const char* what;
+        Quad quad;
+        const TestTexture* texture;
+    };
+    std::vector<Case> cases = {
+        {"1 texel high", posedQuad(square), &wide},
+        {"1 texel wide", posedQuad(square), &tall},
+        {"off the screen, textured", posedQuad(offScreen), &texture},
+        {"off the screen, flat", posedQuad(offScreen), nullptr},
+        {"V0 at the eye plane", posedQuad(square), nullptr},
+        {"V2 behind the eye plane", posedQuad(square), &texture},
+        {"a vertex 2^26 away", posedQuad(big), nullptr},
+    };
+    cases[4].quad.posed[0].z = -300;
+    cases[5].quad.posed[2].z = -1000;
+    cases[6].quad.posed[3].x = drawableCoordinateLimit + 1;
+    for (Case& c : cases) {
+        Frame frame;
+        if (c.texture != nullptr) {
+            drawTextured(c.quad, frame, *c.texture);
+        } else {
+            c.quad.flatColour = 0x00FFFFFF;
+            c.quad.draw(frame.bytes.data());
+        }
+        EXPECT_EQ(0, frame.changedPixels()) << c.what;
+    }
+    // The limit itself is still drawn.
+    Frame frame;
+    Quad q = posedQuad(big);
+    q.posed[3].x = drawableCoordinateLimit;
+    q.draw(frame.bytes.data());
+    EXPECT_GT(frame.changedPixels(), 0);
+}
+
+TEST(QuadFill, NullFaceOfATexturedQuadDrawsNothing) {
+    const TestTexture texture = coordinateTexture(8, 8);
+    Frame frame;
+    Quad q = posedQuad(square);
+    q.setTexture(&texture.header, texture.pixels.data(), nullptr, 0);
+    q.draw(frame.bytes.data());
+    EXPECT_EQ(0, frame.changedPixels());
+}
+
+// The square of the tables, reached through the whole pose: model at the origin, moved by
+// the translation, projected at depth 0 one-to-one with y turned over.
+TEST(QuadPose, TranslatesAndProjects) {
+    Quad q;
+    const Point3 model[4] = {{0, 0, 0}, {64, 0, 0}, {64, -64, 0}, {0, -64, 0}};
+    q.setVertices(model);
+    q.setRotation(0, 0, 0);
+    q.setTranslation(100, 280, 0);
+    q.pose();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(square[i], q.posed[i]) << "V" << i;
+    }
+    EXPECT_EQ(Point3(232, 512, 0), q.centre());
+
+    // Posing again rebuilds from the model: nothing accumulates.
+    q.pose();
+    EXPECT_EQ(square[0], q.posed[0]);
+}
+
+TEST(QuadPose, RotatesAboutXYZThenTranslatesThenProjects) {
+    Quad q;
+    const Point3 model[4] = {{-20, 5, 0}, {20, -5, 0}, {0, 0, 0}, {0, 0, 0}};
+    q.setVertices(model);
+    q.setRotation(10, 20, 30);
+    q.setTranslation(100, 200, 300);
+    q.pose();
+    EXPECT_EQ(Point3(202, 262, 306), q.posed[0]);
+    EXPECT_EQ(Point3(218, 257, 293), q.posed[1]);
+    EXPECT_EQ(Point3(320 + (100 - 320) * 300 / 600, 240 + (240 - 200) * 300 / 600, 300), q.posed[2]);
+}
+
+TEST(QuadPose, CentreOfHugeCoordinatesSaturates) {
+    Quad q = posedQuad({{INT32_MAX, 0, INT32_MIN}, {INT32_MAX, 0, INT32_MIN}, {INT32_MAX, 0, INT32_MIN},
+                        {INT32_MAX, 0, INT32_MIN}});
+    q.setTranslation(INT32_MAX, -7, INT32_MIN);
+    EXPECT_EQ(Point3(INT32_MAX, -7, INT32_MIN), q.centre());
+}
+
+} // namespace
