@@ -26,7 +26,7 @@ double scaleAt(double z) { return 300 / (z + 300); }
 // softened so that the middle distance keeps its colour.
 Rgb hazed(Rgb c, double z) {
     const double h = std::min(255.0, 510000 / (std::max(z, 0.0) + 2000));
-    return mix(c, hazeColour, 0.85 * (1 - h / 255));
+    return mix(c, hazeColour, 0.62 * (1 - h / 255));
 }
 
 void disc(Canvas& canvas, double cx, double cy, double rx, double ry, Rgb colour, double opacity = 1) {
@@ -74,15 +74,13 @@ Rgb skyAt(double x, double y) {
     return mix(c, rgb(255, 250, 232), 0.55 * glow);
 }
 
-// Cumulus density on a plane high above the meadow, seen in perspective.
+// Cumulus density: puffs that flatten and shrink toward the horizon.
 double cloudDensity(double x, double y) {
-    const double toHorizon = horizon + 12 - y;
-    if (toHorizon <= 0) return 0;
-    const double depth = 4000 / toHorizon;
-    const double u = (x - 320) * depth / 900 + 40;
-    const double v = depth / 7;
+    const double t = clamp01(y / horizon);
+    const double u = x * (1 + 0.9 * t) / 150 + 40;
+    const double v = y * (1 + 2.4 * t) / 46;
     double d = fbm(u, v, 21, 5);
-    d += 0.25 * (fbm(u * 0.35 + 3, v * 0.35, 22, 3) - 0.5);
+    d += 0.35 * (fbm(u * 0.3 + 3, v * 0.3, 22, 2) - 0.5);
     return d;
 }
 
@@ -93,7 +91,7 @@ void paintSky(Canvas& canvas) {
             const double fy = y + 0.5;
             Rgb c = skyAt(fx, fy);
             const double d = cloudDensity(fx, fy);
-            const double cover = smoothstep(0.56, 0.7, d) * smoothstep(236, 150, fy);
+            const double cover = smoothstep(0.58, 0.7, d) * smoothstep(236, 150, fy);
             if (cover > 0) {
                 // Lit where the cloud thickens downward (its sunny top), grey where it thins.
                 const double slope = cloudDensity(fx - 2, fy + 3) - cloudDensity(fx + 2, fy - 3);
@@ -110,8 +108,8 @@ void paintHills(Canvas& canvas) {
     for (int x = 0; x < width; ++x) {
         const double fx = x + 0.5;
         const double farTop = 214 + 16 * fbm(fx / 210, 0.5, 31, 4) - 6 * smoothstep(380, 620, fx);
-        const double midTop = 228 + 7 * fbm(fx / 120, 1.5, 32, 4) - 2.5 * std::fabs(noise(fx / 7, 0.3, 33) - 0.5);
-        const double hedgeTop = 235.5 + 3 * fbm(fx / 45, 2.5, 34, 3) - 2.2 * std::fabs(noise(fx / 4.5, 0.7, 35) - 0.5);
+        const double midTop = 225 + 8 * fbm(fx / 120, 1.5, 32, 4) - 2.5 * std::fabs(noise(fx / 7, 0.3, 33) - 0.5);
+        const double hedgeTop = 233.5 + 3.5 * fbm(fx / 45, 2.5, 34, 3) - 2.2 * std::fabs(noise(fx / 4.5, 0.7, 35) - 0.5);
         for (int y = 190; y < 246; ++y) {
             const double fy = y + 0.5;
             Rgb& p = canvas.at(x, y);
@@ -281,13 +279,16 @@ std::vector<Item> placeItems() {
             }
         }
         // Flowers in drifts of one kind; each kind has its own patches over the meadow.
-        const int tries = static_cast<int>(visibleWidth * bandDepth * 0.0011);
+        const double thinning = std::min(1.0, (row - horizon) / 60);
+        const double nearBoost = 1 + 2.5 * smoothstep(330, 500, row);
+        const int tries =
+            static_cast<int>(visibleWidth * bandDepth * 0.0011 * thinning * std::sqrt(thinning) * nearBoost);
         for (int i = 0; i < tries; ++i) {
             const double x = rng.range(-10, width + 10);
             const double wx = (x - 320) / s;
             const double zi = z + rng.range(-bandDepth / 2, bandDepth / 2);
             const int kind = rng.below(6);
-            const double patch = fbm(wx / 700 + kind * 13.7, zi / 500, 50 + static_cast<std::uint32_t>(kind), 3);
+            const double patch = fbm(wx / 600 + kind * 13.7, zi / 1300, 50 + static_cast<std::uint32_t>(kind), 3);
             const double wanted = kind == 0 || kind == 1 ? 0.5 : 0.58;
             if (patch < wanted || rng.uniform() > 0.55) continue;
             const double size = (kind == 2 ? 11 : kind == 4 ? 6 : kind == 5 ? 7 : 8) * rng.range(0.8, 1.25);
@@ -309,10 +310,16 @@ Canvas paintMeadow() {
     Canvas canvas(width, height);
     paintSky(canvas);
     paintHills(canvas);
+    paintGround(canvas);
+    // Small trees along the horizon, then three near enough to show their shape.
+    Rng rng(77);
+    for (int i = 0; i < 26; ++i) {
+        const double x = rng.range(-20, width + 20);
+        paintTree(canvas, x, rng.range(14000, 40000), rng.range(600, 1100), 10 + static_cast<std::uint32_t>(i));
+    }
     paintTree(canvas, 92, 5200, 1150, 1);
     paintTree(canvas, 150, 9000, 900, 2);
     paintTree(canvas, 528, 14000, 1000, 3);
-    paintGround(canvas);
     for (const Item& it : placeItems()) {
         if (it.isFlower)
             paintFlower(canvas, it);

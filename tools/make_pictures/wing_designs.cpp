@@ -65,10 +65,10 @@ WingPart part(double rootX, std::initializer_list<std::array<double, 2>> keys) {
 }
 
 WingPart roundFore() {
-    return part(0, {{44, 0.96}, {50, 1.0}, {62, 0.97}, {80, 0.9}, {100, 0.8}, {118, 0.7}, {128, 0.58}, {134, 0.4}});
+    return part(0, {{44, 0.96}, {50, 1.0}, {58, 0.95}, {74, 0.82}, {94, 0.72}, {114, 0.65}, {127, 0.56}, {134, 0.4}});
 }
 WingPart pointedFore() {
-    return part(0, {{40, 1.0}, {44, 1.05}, {54, 0.96}, {72, 0.82}, {92, 0.72}, {112, 0.64}, {126, 0.5}, {132, 0.35}});
+    return part(0, {{40, 1.0}, {44, 1.05}, {52, 0.94}, {68, 0.78}, {88, 0.67}, {108, 0.6}, {124, 0.5}, {132, 0.35}});
 }
 WingPart narrowFore() {
     return part(0, {{28, 1.0}, {32, 1.04}, {42, 0.88}, {58, 0.66}, {74, 0.52}, {88, 0.42}, {96, 0.3}});
@@ -170,7 +170,7 @@ WingDesign swallowtail() {
 }
 
 WingDesign scarceSwallowtail() {
-    WingDesign d{"scarce swallowtail", pointedFore(), tailedHind(162, 0.75), {}, {}};
+    WingDesign d{"scarce swallowtail", pointedFore(), tailedHind(152, 0.5), {}, {}};
     d.hind.tails[0].halfWidthDegrees = 3.5;
     const WingPart h = d.hind;
     d.paintFore = [](const WingPoint& p) {
@@ -406,9 +406,9 @@ WingDesign cabbageWhite(bool orangeTip) {
 
 WingDesign lunaMoth() {
     WingDesign d{"luna moth", part(0, {{40, 0.98}, {46, 1.0}, {60, 0.9}, {80, 0.8}, {100, 0.72}, {118, 0.62}, {128, 0.42}}),
-                 tailedHind(158, 0.8), {}, {}};
+                 tailedHind(152, 0.55), {}, {}};
     d.hind.scallops = 0;
-    d.hind.tails[0].halfWidthDegrees = 6;
+    d.hind.tails[0].halfWidthDegrees = 4.5;
     const WingPart f = d.fore;
     const WingPart h = d.hind;
     const Rgb green = rgb(170, 222, 150);

@@ -118,6 +118,10 @@ Canvas paintWing(const WingDesign& design, int width, int height) {
     const double sx = (box.x1 - box.x0) / (width - 2 * margin);
     const double sy = (box.y1 - box.y0) / (height - margin);
 
+    // A fine dark line around each wing keeps the fore wing's edge visible over the hind wing.
+    const double outline = 0.9 * std::max(sx, sy);
+    auto outlined = [outline](const WingPoint& p, Rgb c) { return p.edge < outline ? mix(c, c * 0.35, 0.65) : c; };
+
     Canvas canvas(width, height);
     std::vector<double> coverage(canvas.pixels.size(), 0);
     std::vector<Rgb> colours(canvas.pixels.size());
@@ -134,10 +138,10 @@ Canvas paintWing(const WingDesign& design, int width, int height) {
                     WingPoint p;
                     // The fore wing lies over the hind wing, as on a butterfly seen from above.
                     if (locate(design.fore, x, y, p)) {
-                        sum = sum + design.paintFore(p);
+                        sum = sum + outlined(p, design.paintFore(p));
                         ++hits;
                     } else if (locate(design.hind, x, y, p)) {
-                        sum = sum + design.paintHind(p);
+                        sum = sum + outlined(p, design.paintHind(p));
                         ++hits;
                     }
                 }
