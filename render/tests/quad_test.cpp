@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "render/image.h"
@@ -118,7 +119,8 @@ TEST(QuadRaster, SquarePixelTable) {
         {131, 232, 1, 62, 64, 31, 32, 3, 4, 7, 0},
         {160, 260, 2, 8, 8, 52, 52, 6, 6, 4, 4},
         {163, 263, 2, 2, 2, 55, 55, 6, 6, 7, 7},
-        {102, 262, 1, 4, 124, 2, 62, 0, 7, 2, 6},
+        {102, 262, 1, 4, 124, 2, 62, 0, 7, 2, 6}, // ty = H - 1: left
+        {162, 202, 1, 124, 4, 62, 2, 7, 0, 6, 2}, // tx = W - 1: left
         {100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     const QuadRaster r(square);
@@ -184,8 +186,31 @@ TEST(QuadFill, TexturedSquareSamplesWhereTheTableSays) {
     EXPECT_EQ(20 * 4 + 10 - 1, frame.at(132, 232)[1]);
     EXPECT_TRUE(frame.untouched(100, 200));
     EXPECT_TRUE(frame.untouched(102, 262));
+    EXPECT_TRUE(frame.untouched(162, 202));
     EXPECT_TRUE(frame.untouched(99, 230));
     EXPECT_TRUE(frame.untouched(165, 230));
+}
+
+// A 3-texel row is 9 bytes of colour and 3 of padding; white padding would show in the filter.
+TEST(QuadFill, TextureRowsAreReadAtTheirStride) {
+    TestTexture texture(3, 3);
+    std::fill(texture.pixels.begin(), texture.pixels.end(), 0xFF);
+    texture.fill(40, 50, 60);
+    Frame frame;
+    Quad q = posedQuad(square);
+    drawTextured(q, frame, texture);
+    int drawn = 0;
+    for (int y = 200; y <= 264; ++y) {
+        for (int x = 100; x <= 164; ++x) {
+            if (!frame.untouched(x, y)) {
+                ++drawn;
+                ASSERT_EQ(39, frame.at(x, y)[0]) << x << "," << y;
+                ASSERT_EQ(49, frame.at(x, y)[1]) << x << "," << y;
+                ASSERT_EQ(59, frame.at(x, y)[2]) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(drawn, 1000);
 }
 
 TEST(QuadFill, FlatSquareCoversItsCornersAndEdges) {
@@ -385,6 +410,123 @@ TEST(QuadPose, CentreOfHugeCoordinatesSaturates) {
                         {INT32_MAX, 0, INT32_MIN}});
     q.setTranslation(INT32_MAX, -7, INT32_MIN);
     EXPECT_EQ(Point3(INT32_MAX, -7, INT32_MIN), q.centre());
+}
+
+// A frame with guard bytes on both sides, and a check that a draw stayed inside the bounding
+// box clipped to the screen.
+class GuardedFrame {
+public:
+    static constexpr std::size_t guard = 4096;
+    static constexpr std::uint8_t pattern = 0x5A;
+
+    GuardedFrame() : bytes(frameBytes + 2 * guard) {}
+    void reset() { std::fill(bytes.begin(), bytes.end(), pattern); }
+    std::uint8_t* frame() { return bytes.data() + guard; }
+
+    // Where the first byte that changed outside the allowed box lies, or -1.
+    std::ptrdiff_t strayWrite(int xLo, int xHi, int yLo, int yHi) const {
+        const auto changed = [](std::uint8_t b) { return b != pattern; };
+        const auto firstChanged = [&](std::size_t from, std::size_t to) -> std::ptrdiff_t {
+            const auto at = std::find_if(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                                         bytes.begin() + static_cast<std::ptrdiff_t>(to), changed);
+            return at == bytes.begin() + static_cast<std::ptrdiff_t>(to) ? -1 : at - bytes.begin();
+        };
+        if (xLo > xHi || yLo > yHi) {
+            return firstChanged(0, bytes.size());
+        }
+        // Rows are stored bottom-up, so the box's rows run from yHi's row to yLo's.
+        const std::size_t boxStart = guard + framePixelOffset(0, yHi);
+        const std::size_t boxEnd = guard + framePixelOffset(0, yLo) + frameStride;
+        std::ptrdiff_t stray = firstChanged(0, boxStart);
+        if (stray < 0) {
+            stray = firstChanged(boxEnd, bytes.size());
+        }
+        for (int y = yLo; stray < 0 && y <= yHi; ++y) {
+            const std::size_t row = guard + framePixelOffset(0, y);
+            stray = firstChanged(row, row + 3 * static_cast<std::size_t>(xLo));
+            if (stray < 0) {
+                stray = firstChanged(row + 3 * static_cast<std::size_t>(xHi + 1), row + frameStride);
+            }
+        }
+        return stray;
+    }
+
+private:
+    std::vector<std::uint8_t> bytes;
+};
+
+// Seeded random quads of every shape that could trip the arithmetic: degenerate, inverted,
+// off the screen, huge, and with depths next to the projection and haze limits.
+TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
+    std::mt19937 random(20261222);
+    const auto between = [&](std::int64_t lo, std::int64_t hi) {
+        return static_cast<std::int32_t>(std::uniform_int_distribution<std::int64_t>(lo, hi)(random));
+    };
+    std::vector<TestTexture> textures;
+    for (const auto& [w, h] : {std::pair{1, 8}, {8, 1}, {2, 2}, {3, 5}, {8, 8}, {37, 29}}) {
+        textures.emplace_back(w, h);
+        for (std::uint8_t& b : textures.back().pixels) {
+            b = static_cast<std::uint8_t>(between(0, 255));
+        }
+    }
+    GuardedFrame guarded;
+    for (int n = 0; n < 1800; ++n) {
+        Quad q;
+        const int shape = n % 6;
+        if (shape == 5) {
+            Point3 model[4];
+            for (Point3& p : model) {
+                p = Point3(between(-300, 300), between(-300, 300), between(-50, 50));
+            }
+            q.setVertices(model);
+            q.setRotation(between(-720, 720), between(-720, 720), between(-720, 720));
+            q.setTranslation(between(-1000, 1600), between(-1000, 1400), between(-400, 5000));
+            q.pose();
+        } else {
+            const std::int64_t spread[] = {700, 5000, drawableCoordinateLimit + 1000, INT32_MAX, 40};
+            for (Point3& p : q.posed) {
+                p = Point3(between(-spread[shape], spread[shape]), between(-spread[shape], spread[shape]),
+                           between(-320, 3000));
+                if (shape == 4) {
+                    p.x += 320;
+                    p.y += 240;
+                }
+            }
+            const int twist = between(0, 3);
+            if (twist == 1) {
+                q.posed[2] = q.posed[1]; // V0, V1, V2 collapse toward a triangle or a line
+            } else if (twist == 2) {
+                q.posed[3] = q.posed[0];
+                q.posed[1] = q.posed[0];
+            } else if (twist == 3) {
+                std::swap(q.posed[1], q.posed[3]);
+            }
+            if (between(0, 4) == 0) {
+                q.posed[between(0, 3)].z = between(-2100, -299);
+            }
+        }
+        const int fill = between(0, static_cast<int>(textures.size()));
+        if (fill < static_cast<int>(textures.size())) {
+            const TestTexture& t = textures[static_cast<std::size_t>(fill)];
+            q.setTexture(&t.header, t.pixels.data(), textures.back().pixels.data(), between(0, 1));
+        } else {
+            q.flatColour = 0x00808080;
+        }
+        guarded.reset();
+        q.draw(guarded.frame());
+
+        const bool eyePlane = std::any_of(std::begin(q.posed), std::end(q.posed),
+                                          [](const Point3& p) { return p.z <= nearestProjectableDepth; });
+        const int xLo = eyePlane ? 1 : std::max(q.xMin, 0);
+        const int xHi = eyePlane ? 0 : std::min(q.xMax, frameWidth - 1);
+        const int yLo = std::max(q.yMin, 0);
+        const int yHi = std::min(q.yMax, frameHeight - 1);
+        ASSERT_EQ(-1, guarded.strayWrite(xLo, xHi, yLo, yHi))
+            << "case " << n << ": (" << q.posed[0].x << "," << q.posed[0].y << "," << q.posed[0].z << ") ("
+            << q.posed[1].x << "," << q.posed[1].y << "," << q.posed[1].z << ") (" << q.posed[2].x << ","
+            << q.posed[2].y << "," << q.posed[2].z << ") (" << q.posed[3].x << "," << q.posed[3].y << ","
+            << q.posed[3].z << ")";
+    }
 }
 
 } // namespace
