@@ -1,5 +1,6 @@
 #include "scene/folder_pictures.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -56,8 +57,11 @@ bool FolderPictures::load(const std::string& folder, std::string& error) {
 
     for (int number : numbers) {
         const std::string path = folder + "/" + std::to_string(number) + ".bmp";
+        std::error_code status;
+        if (!std::filesystem::exists(path, status)) return fail(error, number, "missing file " + path);
+        if (!std::filesystem::is_regular_file(path, status)) return fail(error, number, path + " is not a file");
         std::ifstream file(path, std::ios::binary);
-        if (!file) return fail(error, number, "missing file " + path);
+        if (!file) return fail(error, number, "cannot open " + path);
         file.seekg(0, std::ios::end);
         const std::streamoff length = file.tellg();
         if (length < 0) return fail(error, number, "cannot read " + path);

@@ -101,6 +101,12 @@ TEST(FolderPictures, NamesTheMissingOrMalformedPicture) {
     // What was read before the failure is still there; the bitmap itself is judged by the decoder.
     EXPECT_EQ(again.find(129).size, makeFile(0).size() - 14);
     EXPECT_EQ(again.find(163).data, nullptr);
+
+    std::filesystem::remove(folder.path / "163.bmp");
+    std::filesystem::create_directory(folder.path / "163.bmp");
+    FolderPictures third;
+    EXPECT_FALSE(third.load(folder.path.string(), error));
+    EXPECT_EQ(error, "picture 163: " + (folder.path / "163.bmp").string() + " is not a file");
 }
 
 }  // namespace
