@@ -33,7 +33,7 @@ public:
     std::vector<std::unique_ptr<PathSegment>> segments;
 };
 
-// Samples per span are r % 20 + 10; a segment has five spans.
+// A segment has five spans of r % 20 + 10 samples each.
 constexpr int splineSpans = 5;
 
 // A point just outside the picture, left of it, above it or right of it (three draws: side, z, the
