@@ -65,22 +65,22 @@ WingPart part(double rootX, std::initializer_list<std::array<double, 2>> keys) {
 }
 
 WingPart roundFore() {
-    return part(0, {{44, 0.96}, {50, 1.0}, {58, 0.95}, {74, 0.82}, {94, 0.72}, {114, 0.65}, {127, 0.56}, {134, 0.4}});
+    return part(0, {{42, 0.96}, {48, 1.0}, {56, 0.95}, {72, 0.83}, {90, 0.73}, {106, 0.66}, {117, 0.55}, {123, 0.38}});
 }
 WingPart pointedFore() {
-    return part(0, {{40, 1.0}, {44, 1.05}, {52, 0.94}, {68, 0.78}, {88, 0.67}, {108, 0.6}, {124, 0.5}, {132, 0.35}});
+    return part(0, {{40, 1.0}, {44, 1.05}, {52, 0.94}, {68, 0.78}, {86, 0.67}, {102, 0.6}, {115, 0.5}, {121, 0.35}});
 }
 WingPart narrowFore() {
     return part(0, {{28, 1.0}, {32, 1.04}, {42, 0.88}, {58, 0.66}, {74, 0.52}, {88, 0.42}, {96, 0.3}});
 }
 WingPart roundHind() {
-    return part(-0.06, {{70, 0.45}, {85, 0.6}, {105, 0.68}, {130, 0.68}, {150, 0.6}, {165, 0.48}, {176, 0.3}});
+    return part(-0.1, {{62, 0.42}, {80, 0.6}, {100, 0.7}, {125, 0.7}, {148, 0.62}, {165, 0.5}, {176, 0.3}});
 }
 WingPart smallHind() {
     return part(-0.04, {{78, 0.34}, {100, 0.46}, {125, 0.5}, {150, 0.44}, {168, 0.32}, {176, 0.2}});
 }
 WingPart tailedHind(double tailDegrees, double tailLength) {
-    WingPart w = part(-0.06, {{70, 0.45}, {85, 0.58}, {105, 0.64}, {128, 0.62}, {148, 0.54}, {165, 0.42}, {176, 0.26}});
+    WingPart w = part(-0.1, {{62, 0.42}, {80, 0.58}, {100, 0.66}, {124, 0.66}, {146, 0.58}, {165, 0.44}, {176, 0.26}});
     w.scallops = 6;
     w.scallopDepth = 0.12;
     w.tails.push_back({tailDegrees, tailLength, 5});
@@ -465,7 +465,7 @@ WingDesign hawkMoth() {
     };
     d.paintHind = [](const WingPoint& p) {
         Rgb c = rgb(226, 110, 150);
-        if (p.rel < 0.4) c = rgb(40, 30, 32);
+        if (p.rel < 0.3 && p.t > 0.3) c = rgb(40, 30, 32);
         if (p.outer < 0.03) c = white;
         return scaled(p, c);
     };
