@@ -339,7 +339,7 @@ TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
 // picture: look at the frames, and only then update the constant, by running with
 // ZEPHYRINE_PRINT_GOLDEN=1 to print the new one.
 TEST_F(SceneTest, GoldenFrame) {
-    constexpr std::uint64_t golden = 0;
+    constexpr std::uint64_t golden = 0x1be39cd505ce0d2bull;
     load(20, 7);
     for (int frame = 0; frame < 900; ++frame) scene.composeFrame();
     std::uint64_t hash = 14695981039346656037ull;
