@@ -1,0 +1,3 @@
+#include "saver/saver_app.h"
+
+SaverApp theApp;
