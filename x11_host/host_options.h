@@ -1,0 +1,32 @@
+#pragma once
+// The command line of the X11 program, parsed without side effects so it can be tested alone.
+// Options take one or two leading dashes, as screen-saver daemons and people both write them.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Target { ownWindow, root, windowId };
+
+struct HostOptions {
+    Target target = Target::ownWindow;
+    std::uint32_t windowId = 0;          // with Target::windowId
+    std::optional<std::uint32_t> seed;   // none: seed from the time, as the saver does
+    int maxInsects = 20;
+    int frames = 0;                      // 0: compose for ever; else stop there and keep the last
+    std::string pictures;                // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
+    bool fps = false;
+    bool useXRender = true;              // false: scale in this program instead of the server
+    bool useShm = true;
+};
+
+enum class ParseResult { ok, help, usageError };
+
+// `args` excludes the program name. On a usage error `error` says what is wrong.
+ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
+                             std::string& error);
+
+// A window id as X11 programs write it: decimal or 0x hex, 1..0xFFFFFFFF.
+std::optional<std::uint32_t> parseWindowId(const std::string& text);
+
+extern const char* const hostUsage;

@@ -1,0 +1,110 @@
+#include "x11_host/frame_pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "render/image.h"
+
+namespace {
+
+TEST(PixelLayout, FollowsTheVisualsMasks) {
+    const struct {
+        std::uint32_t red, green, blue;
+        int depth;
+        bool ok;
+        PixelLayout layout;
+    } cases[] = {
+        {0xFF0000, 0x00FF00, 0x0000FF, 24, true, {16, 8, 0, 0}},
+        {0xFF0000, 0x00FF00, 0x0000FF, 32, true, {16, 8, 0, 0xFF000000u}},   // alpha set: opaque
+        {0x0000FF, 0x00FF00, 0xFF0000, 24, true, {0, 8, 16, 0}},
+        {0xFF000000u, 0xFF0000, 0xFF00, 32, true, {24, 16, 8, 0xFFu}},
+        {0xF800, 0x07E0, 0x001F, 16, false, {}},      // 16-bit: not a layout of 8-bit channels
+        {0x3FF00000, 0x000FFC00, 0x000003FF, 30, false, {}},
+        {0xFF0000, 0xFF0000, 0x0000FF, 24, false, {}},   // overlapping masks
+        {0xFF0000, 0x00FF00, 0x0000FF, 8, false, {}},
+    };
+    for (const auto& c : cases) {
+        const auto layout = layoutForMasks(c.red, c.green, c.blue, c.depth);
+        ASSERT_EQ(layout.has_value(), c.ok) << std::hex << c.red << ' ' << c.green << ' ' << c.blue;
+        if (!c.ok) continue;
+        EXPECT_EQ(layout->redShift, c.layout.redShift);
+        EXPECT_EQ(layout->greenShift, c.layout.greenShift);
+        EXPECT_EQ(layout->blueShift, c.layout.blueShift);
+        EXPECT_EQ(layout->opaque, c.layout.opaque);
+    }
+}
+
+// A 3x2 frame: rows of 9 colour bytes padded to 12, bottom row first.
+TEST(ConvertFrame, TurnsBottomUpBgrRowsIntoTopDownPixels) {
+    const BITMAPINFOHEADER header = makeImageHeader(3, 2);
+    const std::vector<std::uint8_t> bgr{
+        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xEE, 0xEE, 0xEE,   // bottom row
+        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0xEE, 0xEE, 0xEE,   // top row
+    };
+    std::vector<std::uint32_t> out(2 * 4, 0xDEADBEEF);   // stride 4: the last pixel of a row is spare
+    convertFrame(header, bgr.data(), PixelLayout{16, 8, 0, 0xFF000000u}, out.data(), 4);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0xFF131211, 0xFF161514, 0xFF191817, 0xDEADBEEF,
+                                               0xFF030201, 0xFF060504, 0xFF090807, 0xDEADBEEF}));
+
+    convertFrame(header, bgr.data(), PixelLayout{0, 8, 16, 0}, out.data(), 4);
+    EXPECT_EQ(out[0], 0x111213u);
+}
+
+// Each pixel holds its own coordinates, so a scaled image shows where every target pixel came from.
+std::vector<std::uint32_t> coordinateImage(int width, int height) {
+    std::vector<std::uint32_t> image;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) image.push_back(static_cast<std::uint32_t>(y << 16 | x));
+    return image;
+}
+
+std::vector<std::uint32_t> scaled(int width, int height, int outWidth, int outHeight) {
+    const auto in = coordinateImage(width, height);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(outWidth) * static_cast<std::size_t>(outHeight));
+    scaleImage(in.data(), width, height, width, out.data(), outWidth, outHeight, outWidth);
+    return out;
+}
+
+TEST(ScaleImage, SamplesTheSourcePixelUnderEachTargetCentre) {
+    EXPECT_EQ(scaled(3, 2, 3, 2), coordinateImage(3, 2));
+    // Doubling repeats each pixel twice, each row twice.
+    EXPECT_EQ(scaled(2, 2, 4, 4), (std::vector<std::uint32_t>{0x00000, 0x00000, 0x00001, 0x00001,
+                                                             0x00000, 0x00000, 0x00001, 0x00001,
+                                                             0x10000, 0x10000, 0x10001, 0x10001,
+                                                             0x10000, 0x10000, 0x10001, 0x10001}));
+    // Shrinking 6 -> 2: the centres fall at 1.5 and 4.5, inside pixels 1 and 4.
+    EXPECT_EQ(scaled(6, 1, 2, 1), (std::vector<std::uint32_t>{0x1, 0x4}));
+    // Centres on an edge between source pixels take the first: 1.0 and 3.0 give 0 and 2.
+    EXPECT_EQ(scaled(4, 1, 2, 1), (std::vector<std::uint32_t>{0x0, 0x2}));
+    EXPECT_EQ(scaled(640, 480, 1, 1), (std::vector<std::uint32_t>{239 << 16 | 319}));
+}
+
+TEST(ScaleImage, TheWholeFrameFillsAnyWindowTopRowAtTheTop) {
+    const struct {
+        int width, height;
+    } windows[] = {{1920, 1080}, {641, 479}, {100, 1000}, {7, 3}, {3840, 2160}};
+    for (const auto& w : windows) {
+        const auto out = scaled(640, 480, w.width, w.height);
+        const auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y * w.width + x)]; };
+        // The first and last target pixels sample within one target pixel's span of the frame's edges.
+        const int spanX = (640 + w.width - 1) / w.width, spanY = (480 + w.height - 1) / w.height;
+        const std::uint32_t first = at(0, 0), last = at(w.width - 1, w.height - 1);
+        EXPECT_LT(first & 0xFFFF, std::uint32_t(spanX)) << w.width << 'x' << w.height;
+        EXPECT_LT(first >> 16, std::uint32_t(spanY)) << w.width << 'x' << w.height;
+        EXPECT_GE(last & 0xFFFF, std::uint32_t(640 - spanX)) << w.width << 'x' << w.height;
+        EXPECT_GE(last >> 16, std::uint32_t(480 - spanY)) << w.width << 'x' << w.height;
+        // Coordinates never decrease along a row or down a column.
+        for (int x = 1; x < w.width; ++x) ASSERT_LE(at(x - 1, w.height / 2) & 0xFFFF, at(x, w.height / 2) & 0xFFFF);
+        for (int y = 1; y < w.height; ++y) ASSERT_LE(at(w.width / 2, y - 1) >> 16, at(w.width / 2, y) >> 16);
+    }
+}
+
+TEST(ScaleImage, HonoursStridesAndLeavesPaddingAlone) {
+    const std::vector<std::uint32_t> in{1, 2, 99, 3, 4, 99};   // 2x2 with a stride of 3
+    std::vector<std::uint32_t> out(3 * 5, 0);                 // 4x3 target, stride 5
+    scaleImage(in.data(), 2, 2, 3, out.data(), 4, 3, 5);
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 1, 2, 2, 0, 1, 1, 2, 2, 0, 3, 3, 4, 4, 0}));
+}
+
+}  // namespace

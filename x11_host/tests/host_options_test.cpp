@@ -1,0 +1,95 @@
+#include "x11_host/host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Parsed {
+    ParseResult result;
+    HostOptions options;
+    std::string error;
+};
+
+Parsed parse(std::vector<std::string> args) {
+    Parsed p;
+    p.result = parseHostOptions(args, p.options, p.error);
+    return p;
+}
+
+TEST(HostOptions, DefaultsAreOwnWindowTwentyInsectsTimeSeed) {
+    const Parsed p = parse({});
+    ASSERT_EQ(p.result, ParseResult::ok);
+    EXPECT_EQ(p.options.target, Target::ownWindow);
+    EXPECT_EQ(p.options.maxInsects, 20);
+    EXPECT_FALSE(p.options.seed.has_value());
+    EXPECT_EQ(p.options.frames, 0);
+    EXPECT_TRUE(p.options.useXRender);
+    EXPECT_TRUE(p.options.useShm);
+    EXPECT_FALSE(p.options.fps);
+}
+
+TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
+    const Parsed p = parse({"-window-id", "0x1a00005", "--seed=4294967295", "-max-insects", "1", "--frames", "50",
+                            "-pictures", "art", "-fps", "--no-xrender", "-no-shm"});
+    ASSERT_EQ(p.result, ParseResult::ok) << p.error;
+    EXPECT_EQ(p.options.target, Target::windowId);
+    EXPECT_EQ(p.options.windowId, 0x1a00005u);
+    EXPECT_EQ(p.options.seed, 4294967295u);
+    EXPECT_EQ(p.options.maxInsects, 1);
+    EXPECT_EQ(p.options.frames, 50);
+    EXPECT_EQ(p.options.pictures, "art");
+    EXPECT_TRUE(p.options.fps);
+    EXPECT_FALSE(p.options.useXRender);
+    EXPECT_FALSE(p.options.useShm);
+
+    EXPECT_EQ(parse({"--root"}).options.target, Target::root);
+    EXPECT_EQ(parse({"-help"}).result, ParseResult::help);
+    EXPECT_EQ(parse({"-seed", "x", "--help"}).result, ParseResult::usageError);
+    EXPECT_EQ(parse({"-h"}).result, ParseResult::help);
+}
+
+TEST(HostOptions, WindowIdsAreDecimalOrHex) {
+    const struct {
+        const char* text;
+        std::uint32_t id;   // 0: refused
+    } cases[] = {
+        {"12345", 12345}, {"0x1A00005", 0x1a00005}, {"0XfF", 255}, {"4294967295", 0xffffffffu},
+        {"0xffffffff", 0xffffffffu}, {"0", 0}, {"0x0", 0}, {"4294967296", 0}, {"0x100000000", 0},
+        {"", 0}, {"0x", 0}, {"-5", 0}, {"+5", 0}, {"12a", 0}, {"0x-1", 0}, {" 7", 0}, {"1e3", 0},
+    };
+    for (const auto& c : cases) {
+        const auto id = parseWindowId(c.text);
+        EXPECT_EQ(id.value_or(0), c.id) << '"' << c.text << '"';
+    }
+}
+
+TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
+    const struct {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"-bogus"}, "unknown option '-bogus'"},
+        {{"root"}, "unknown option 'root'"},
+        {{"-"}, "unknown option '-'"},
+        {{"-seed"}, "option -seed needs a value"},
+        {{"-seed", "-1"}, "bad value '-1' for -seed: expected a whole number 0..4294967295"},
+        {{"-seed", "4294967296"}, "bad value '4294967296' for -seed: expected a whole number 0..4294967295"},
+        {{"-max-insects", "0"}, "bad value '0' for -max-insects: expected a whole number 1..1000"},
+        {{"-max-insects", "1001"}, "bad value '1001' for -max-insects: expected a whole number 1..1000"},
+        {{"-max-insects", "20x"}, "bad value '20x' for -max-insects: expected a whole number 1..1000"},
+        {{"-frames", "0"}, "bad value '0' for -frames: expected a whole number 1..1000000000"},
+        {{"-window-id", "0"}, "bad value '0' for -window-id: expected a window id, decimal or 0x hex"},
+        {{"-window-id", "zz"}, "bad value 'zz' for -window-id: expected a window id, decimal or 0x hex"},
+        {{"-pictures="}, "bad value '' for -pictures: expected a folder"},
+        {{"-fps=1"}, "option -fps takes no value"},
+        {{"-seed", "1", "--seed", "2"}, "option -seed is given twice"},
+        {{"-root", "-window-id", "5"}, "-root and -window-id cannot be combined"},
+    };
+    for (const auto& c : cases) {
+        const Parsed p = parse(c.args);
+        EXPECT_EQ(p.result, ParseResult::usageError) << c.error;
+        EXPECT_EQ(p.error, c.error);
+    }
+}
+
+}  // namespace

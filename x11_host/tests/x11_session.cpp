@@ -1,0 +1,174 @@
+#include "x11_host/tests/x11_session.h"
+
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Exec in a child that dies with the test; `timeout` bounds it even if the test hangs.
+[[noreturn]] void execBounded(const std::vector<std::string>& command, const char* seconds) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::vector<std::string> full{"timeout", "-k", "2", seconds};
+    full.insert(full.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& a : full) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("timeout", argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+Xvfb::Xvfb(const std::string& screen) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(ready[0]);
+        const int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+        execBounded({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                    "300");
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    char c = 0;
+    while (std::chrono::steady_clock::now() < deadline && poll(&wait, 1, 100) >= 0) {
+        if (!(wait.revents & (POLLIN | POLLHUP))) continue;
+        if (read(ready[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(ready[0]);
+    if (number.empty()) return;
+    name_ = ":" + number;
+    display_ = XOpenDisplay(name_.c_str());
+}
+
+Xvfb::~Xvfb() { kill(); }
+
+void Xvfb::kill() {
+    // The test's connection goes first: Xlib would end the test on a server that vanished under it.
+    if (display_) {
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+Program::Program(const std::vector<std::string>& args, const std::string& displayName,
+                 const std::vector<std::string>& env) {
+    char pattern[] = "/tmp/zephyrine-test-XXXXXX";
+    const int out = mkstemp(pattern);
+    outputFile_ = pattern;
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        setenv("DISPLAY", displayName.c_str(), 1);
+        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+        std::vector<std::string> command{ZEPHYRINE_PROGRAM};
+        command.insert(command.end(), args.begin(), args.end());
+        execBounded(command, "60");
+    }
+    close(out);
+}
+
+Program::~Program() {
+    if (running()) {
+        ::kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    unlink(outputFile_.c_str());
+}
+
+std::optional<int> Program::waitFor(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!status_) {
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) == pid_) {
+            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(5ms);
+    }
+    return status_;
+}
+
+bool Program::running() { return pid_ > 0 && !waitFor(0ms); }
+
+std::string Program::output() const {
+    std::ifstream file(outputFile_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+Window findWindowNamed(Display* display, const char* name) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        Window found = 0;
+        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !found; ++i) {
+                char* title = nullptr;
+                if (XFetchName(display, children[i], &title) && title) {
+                    if (std::strcmp(title, name) == 0) found = children[i];
+                    XFree(title);
+                }
+            }
+            if (children) XFree(children);
+        }
+        if (found) return found;
+        std::this_thread::sleep_for(20ms);
+    }
+    return 0;
+}
+
+Window createTestWindow(Display* display, int width, int height) {
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0,
+                                              static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+                                              BlackPixel(display, screen), BlackPixel(display, screen));
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
+std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    std::vector<std::uint32_t> pixels;
+    if (!image) return pixels;
+    pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+    XDestroyImage(image);
+    return pixels;
+}

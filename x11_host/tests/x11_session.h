@@ -1,0 +1,57 @@
+#pragma once
+// What the X11 tests drive: a private Xvfb display and the program run on it, both under
+// `timeout` and ended with the test, so nothing outlives a failing or killed test.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class Xvfb {
+public:
+    explicit Xvfb(const std::string& screen = "1024x768x24");
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }   // ":N"
+    void kill();
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+class Program {
+public:
+    // Runs the program with `args` on display `displayName`; extra `env` entries are NAME=value.
+    Program(const std::vector<std::string>& args, const std::string& displayName,
+            const std::vector<std::string>& env = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The exit status once it has ended within `limit`, else none (it keeps running).
+    std::optional<int> waitFor(std::chrono::milliseconds limit);
+    bool running();
+    std::string output() const;   // stdout and stderr so far
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string outputFile_;
+};
+
+// The program's own window: the top-level window titled "Zephyrine", waited for up to 5 s.
+Window findWindowNamed(Display* display, const char* name);
+
+// A mapped plain window of the test's own, as a daemon would give the program.
+Window createTestWindow(Display* display, int width, int height);
+
+// The window's pixels as 0xRRGGBB, top row first.
+std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height);

@@ -1,0 +1,294 @@
+#include "x11_host/x11_host.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "insects/random.h"
+#include "render/image.h"
+#include "saver/pictures/builtin_pictures.h"
+#include "scene/picture.h"
+#include "x11_host/x11_errors.h"
+
+namespace {
+
+const char* const programName = "zephyrine";
+
+X11Host* liveHost = nullptr;
+
+// Xlib ends the process when this returns, so it ends it itself, after the render thread.
+int onConnectionLost(Display*) {
+    if (liveHost) liveHost->stopRendering();
+    std::fprintf(stderr, "%s: lost the connection to the X display\n", programName);
+    std::exit(exitFailure);
+}
+
+std::string hex(unsigned long id) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%lx", id);
+    return text;
+}
+
+}  // namespace
+
+bool X11Host::init(std::string& error) {
+    if (!options_.pictures.empty()) {
+        if (!folder_.load(options_.pictures, error)) return false;
+        if (error = checkPictures(folder_); !error.empty()) return false;
+    }
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        const char* name = std::getenv("DISPLAY");
+        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
+        return false;
+    }
+    liveHost = this;
+    installErrorHandlers(onConnectionLost);
+
+    bool windowReady = false;
+    if (options_.target == Target::ownWindow) {
+        windowReady = openWindow(error);
+    } else if (options_.target == Target::windowId) {
+        windowReady = adoptWindow(options_.windowId, error);
+    } else if (const char* virtualRoot = std::getenv("XSCREENSAVER_WINDOW"); virtualRoot && *virtualRoot) {
+        const auto id = parseWindowId(virtualRoot);
+        if (!id) error = std::string("XSCREENSAVER_WINDOW is not a window id: '") + virtualRoot + "'";
+        windowReady = id && adoptWindow(*id, error);
+    } else {
+        windowReady = adoptWindow(DefaultRootWindow(display_), error);
+    }
+    if (!windowReady) return false;
+
+    std::string why;
+    if (options_.useXRender) output_ = makeXRenderOutput(target_, why);
+    if (!output_) output_ = makeSoftwareOutput(target_, error);
+    if (!output_) return false;
+    return startScene(error);
+}
+
+bool X11Host::openWindow(std::string& error) {
+    const int screen = DefaultScreen(display_);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
+    window_ = XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
+                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    if (!window_) {
+        error = "cannot create a window";
+        return false;
+    }
+    ownWindow_ = true;
+    XStoreName(display_, window_, "Zephyrine");
+    const std::string title = "Zephyrine";
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
+                    XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XClassHint classHint{const_cast<char*>("zephyrine"), const_cast<char*>("Zephyrine")};
+    XSetClassHint(display_, window_, &classHint);
+    deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+    XMapWindow(display_, window_);
+    target_ = OutputTarget{display_, window_, DefaultVisual(display_, screen), DefaultDepth(display_, screen),
+                           frameWidth, frameHeight, options_.useShm};
+    return true;
+}
+
+// A window someone else owns: only its size and its end are watched, and input is left alone.
+bool X11Host::adoptWindow(Window window, std::string& error) {
+    XWindowAttributes attributes{};
+    ErrorTrap trap(display_);
+    // Selecting first closes the gap in which the window could vanish unseen.
+    XSelectInput(display_, window, StructureNotifyMask | ExposureMask);
+    const Status found = XGetWindowAttributes(display_, window, &attributes);
+    if (trap.finish() != 0 || !found) {
+        error = "window " + hex(window) + " does not exist";
+        return false;
+    }
+    if (attributes.c_class == InputOnly) {
+        error = "window " + hex(window) + " is input-only and cannot be drawn into";
+        return false;
+    }
+    window_ = window;
+    target_ = OutputTarget{display_, window_, attributes.visual, attributes.depth,
+                           attributes.width, attributes.height, options_.useShm};
+    return true;
+}
+
+bool X11Host::startScene(std::string& error) {
+    seedRandom(options_.seed ? *options_.seed : static_cast<std::uint32_t>(std::time(nullptr)));
+    maxInsects = options_.maxInsects;
+    scene_ = std::make_unique<Scene>(options_.pictures.empty() ? builtinPictures() : folder_);
+    if (!scene_->load()) {
+        error = "the pictures could not be loaded";
+        return false;
+    }
+
+    int wake[2];
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+        error = "cannot create a pipe";
+        return false;
+    }
+    wakeRead_ = wake[0];
+    wakeWrite_ = wake[1];
+    const int wakeWrite = wakeWrite_;
+    handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->slotStride(), output_->layout(),
+                                             [wakeWrite] {
+                                                 // A full pipe already holds a wake-up.
+                                                 [[maybe_unused]] const auto n = write(wakeWrite, "", 1);
+                                             });
+    loop_ = std::make_unique<RenderLoop>(*scene_, *handoff_);
+    if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
+    renderThread_ = std::thread([this] { loop_->run(); });
+    if (options_.fps) std::cerr << programName << ": drawing with " << output_->name() << '\n';
+    rateStart_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+int X11Host::run() {
+    running_ = true;
+    while (running_) {
+        draw();
+        while (running_ && XPending(display_)) {
+            XEvent next;
+            XNextEvent(display_, &next);
+            event(next);
+        }
+        // A resize or exposure is drawn at once, even when no further frame is coming.
+        if (running_ && !redraw_) waitForWork();
+    }
+    return exitOk;
+}
+
+void X11Host::waitForWork() {
+    int timeout = -1;
+    if (options_.fps) {
+        const auto next = rateStart_ + std::chrono::seconds(1);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+        timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    }
+    pollfd sources[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+    poll(sources, 2, timeout);
+    if (sources[1].revents & POLLIN) {
+        char drained[64];
+        while (read(wakeRead_, drained, sizeof drained) > 0) {
+        }
+    }
+    if (options_.fps) reportFrameRate();
+}
+
+void X11Host::reportFrameRate() {
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::duration<double> elapsed = now - rateStart_;
+    if (elapsed.count() < 1.0) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "%s: %.1f frames per second\n", programName, shownFrames_ / elapsed.count());
+    std::cerr << line << std::flush;
+    shownFrames_ = 0;
+    rateStart_ = now;
+}
+
+void X11Host::draw() {
+    const int newest = handoff_->takeNewest();
+    if (newest >= 0) {
+        shownSlot_ = newest;
+        ++shownFrames_;
+        output_->show(newest, true);
+    } else if (redraw_ && shownSlot_ >= 0) {
+        output_->show(shownSlot_, false);
+    } else {
+        return;
+    }
+    redraw_ = false;
+    // The slot may be handed back to the render thread only once the server has read it.
+    XSync(display_, False);
+}
+
+void X11Host::reshape(int width, int height) {
+    if (width == target_.width && height == target_.height) return;
+    target_.width = width;
+    target_.height = height;
+    output_->reshape(width, height);
+    redraw_ = true;
+}
+
+void X11Host::event(const XEvent& event) {
+    switch (event.type) {
+    case ConfigureNotify:
+        if (event.xconfigure.window == window_) reshape(event.xconfigure.width, event.xconfigure.height);
+        break;
+    case Expose:
+        if (event.xexpose.count == 0) redraw_ = true;
+        break;
+    case DestroyNotify:
+        if (event.xdestroywindow.window == window_) {
+            windowGone_ = true;
+            running_ = false;
+        }
+        break;
+    case ClientMessage:
+        if (ownWindow_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) running_ = false;
+        break;
+    case KeyPress: {
+        XKeyEvent key = event.xkey;
+        const KeySym symbol = XLookupKeysym(&key, 0);
+        if (symbol == XK_Escape || symbol == XK_q) running_ = false;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void X11Host::stopRendering() {
+    if (loop_) loop_->requestStop();
+    if (renderThread_.joinable()) renderThread_.join();
+}
+
+void X11Host::free() {
+    stopRendering();
+    if (display_) {
+        output_.reset();
+        if (ownWindow_ && !windowGone_) XDestroyWindow(display_, window_);
+        liveHost = nullptr;
+        XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+    loop_.reset();
+    handoff_.reset();
+    scene_.reset();
+    if (wakeRead_ >= 0) close(wakeRead_);
+    if (wakeWrite_ >= 0) close(wakeWrite_);
+    wakeRead_ = wakeWrite_ = -1;
+}
+
+int hostMain(const std::vector<std::string>& args) {
+    HostOptions options;
+    std::string error;
+    switch (parseHostOptions(args, options, error)) {
+    case ParseResult::help:
+        std::cout << hostUsage;
+        return exitOk;
+    case ParseResult::usageError:
+        std::cerr << programName << ": " << error << "\n\n" << hostUsage;
+        return exitUsage;
+    case ParseResult::ok:
+        break;
+    }
+    // A lost connection must reach the handler above, not end the program on a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    X11Host host(options);
+    if (!host.init(error)) {
+        std::cerr << programName << ": " << error << '\n';
+        return exitFailure;
+    }
+    return host.run();
+}

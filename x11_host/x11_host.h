@@ -1,0 +1,75 @@
+#pragma once
+// The native X11 program: one object holds all its state. init builds it, draw shows the newest
+// frame, reshape follows the window's size, event takes one X event, free releases everything.
+// Frames are composed by the portable RenderLoop on a thread of their own; every X call happens
+// on the thread that runs the host.
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "scene/folder_pictures.h"
+#include "scene/render_loop.h"
+#include "scene/scene.h"
+#include "x11_host/frame_handoff.h"
+#include "x11_host/host_options.h"
+#include "x11_host/window_output.h"
+
+enum ExitStatus { exitOk = 0, exitFailure = 1, exitUsage = 2 };
+
+class X11Host {
+public:
+    explicit X11Host(const HostOptions& options) : options_(options) {}
+    ~X11Host() { free(); }
+    X11Host(const X11Host&) = delete;
+    X11Host& operator=(const X11Host&) = delete;
+
+    // Builds everything and starts composing; on failure `error` says why.
+    bool init(std::string& error);
+    // Runs until the window is closed or destroyed; the exit status.
+    int run();
+
+    void draw();
+    void reshape(int width, int height);
+    void event(const XEvent& event);
+    void free();
+
+    // Ends the render thread; safe to call more than once, also from the connection-lost handler.
+    void stopRendering();
+
+private:
+    bool openWindow(std::string& error);
+    bool adoptWindow(Window window, std::string& error);
+    bool startScene(std::string& error);
+    void waitForWork();
+    void reportFrameRate();
+
+    HostOptions options_;
+    Display* display_ = nullptr;
+    Window window_ = 0;
+    bool ownWindow_ = false;
+    bool windowGone_ = false;
+    Atom deleteWindow_ = 0;
+    OutputTarget target_{};
+    std::unique_ptr<WindowOutput> output_;
+
+    FolderPictures folder_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<FrameHandoff> handoff_;
+    std::unique_ptr<RenderLoop> loop_;
+    std::thread renderThread_;
+    int wakeRead_ = -1;
+    int wakeWrite_ = -1;
+
+    bool running_ = false;
+    bool redraw_ = false;
+    int shownSlot_ = -1;
+    int shownFrames_ = 0;
+    std::chrono::steady_clock::time_point rateStart_;
+};
+
+// The whole program: parses `args` (without the program name) and runs.
+int hostMain(const std::vector<std::string>& args);

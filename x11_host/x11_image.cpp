@@ -1,0 +1,95 @@
+#include "x11_host/x11_image.h"
+
+#include <X11/Xutil.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstdlib>
+
+#include "x11_host/x11_errors.h"
+
+bool has32BitPixels(Display* display, int depth) {
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth && formats[i].bits_per_pixel == 32) found = true;
+    if (formats) XFree(formats);
+    return found;
+}
+
+bool X11Image::create(Display* display, Visual* visual, int depth, int width, int height, bool shm) {
+    release();
+    display_ = display;
+    if (shm && XShmQueryExtension(display) && createShared(visual, depth, width, height)) return true;
+
+    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    char* data = static_cast<char*>(std::calloc(bytes, 1));
+    if (!data) return false;
+    image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!image_ || image_->bits_per_pixel != 32) {
+        if (image_) XDestroyImage(image_);   // frees data too
+        else std::free(data);
+        image_ = nullptr;
+        return false;
+    }
+    // Pixels are written as native 32-bit values; Xlib swaps them for a server of the other order.
+    image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+    return true;
+}
+
+bool X11Image::createShared(Visual* visual, int depth, int width, int height) {
+    image_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
+                             static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (!image_) return false;
+    if (image_->bits_per_pixel != 32) {
+        XDestroyImage(image_);
+        image_ = nullptr;
+        return false;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
+    segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* address = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
+    bool attached = false;
+    if (address != reinterpret_cast<void*>(-1)) {
+        segment_.shmaddr = image_->data = static_cast<char*>(address);
+        segment_.readOnly = False;
+        // A server on another machine, or one that may not read this memory, refuses the attach.
+        ErrorTrap trap(display_);
+        attached = XShmAttach(display_, &segment_) && trap.finish() == 0;
+    }
+    // Marked for removal at once, so the segment goes with the last detach even if the program is killed.
+    if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        if (address != reinterpret_cast<void*>(-1)) shmdt(address);
+        image_->data = nullptr;
+        XDestroyImage(image_);
+        image_ = nullptr;
+        segment_ = {};
+        return false;
+    }
+    shared_ = true;
+    return true;
+}
+
+void X11Image::release() {
+    if (!image_) return;
+    if (shared_) {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        shmdt(segment_.shmaddr);
+        image_->data = nullptr;
+    }
+    XDestroyImage(image_);
+    image_ = nullptr;
+    segment_ = {};
+    shared_ = false;
+}
+
+void X11Image::put(Drawable target, GC gc) const {
+    const auto w = static_cast<unsigned>(image_->width), h = static_cast<unsigned>(image_->height);
+    if (shared_) XShmPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h, False);
+    else XPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h);
+}

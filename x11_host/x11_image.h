@@ -1,0 +1,34 @@
+#pragma once
+// A 32-bit-per-pixel client image, in shared memory when the server offers MIT-SHM.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+
+class X11Image {
+public:
+    // An image of `depth` (24 or 32, stored 32 bits a pixel). With `shm` it tries shared memory and
+    // quietly falls back to plain memory. False when neither could be made.
+    bool create(Display* display, Visual* visual, int depth, int width, int height, bool shm);
+    void release();
+    ~X11Image() { release(); }
+
+    void put(Drawable target, GC gc) const;   // the whole image at 0, 0
+
+    std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
+    int stride() const { return image_->bytes_per_line / 4; }   // in pixels
+    int width() const { return image_ ? image_->width : 0; }
+    int height() const { return image_ ? image_->height : 0; }
+    bool shared() const { return shared_; }
+
+private:
+    bool createShared(Visual* visual, int depth, int width, int height);
+
+    Display* display_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo segment_{};
+    bool shared_ = false;
+};
+
+// True when the server lays out pixmaps of `depth` in 32 bits a pixel, as X11Image needs.
+bool has32BitPixels(Display* display, int depth);

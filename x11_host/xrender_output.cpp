@@ -1,0 +1,102 @@
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrender.h>
+
+#include "render/image.h"
+#include "x11_host/window_output.h"
+#include "x11_host/x11_image.h"
+
+namespace {
+
+// The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
+class XRenderOutput : public WindowOutput {
+public:
+    XRenderOutput(const OutputTarget& target, Visual* frameVisual, XRenderPictFormat* frameFormat,
+                  XRenderPictFormat* windowFormat)
+        : display_(target.display), window_(target.window) {
+        const XRenderDirectFormat& direct = frameFormat->direct;
+        layout_ = PixelLayout{direct.red, direct.green, direct.blue, 0};
+        for (X11Image& frame : frames_)
+            ok_ = ok_ && frame.create(display_, frameVisual, 24, frameWidth, frameHeight, target.shm);
+        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, 24);
+        gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
+        XRenderPictureAttributes padded{};
+        // Edge pixels that sample just outside the frame take the frame's edge, not black.
+        padded.repeat = RepeatPad;
+        source_ = XRenderCreatePicture(display_, pixmap_, frameFormat, CPRepeat, &padded);
+        XRenderSetPictureFilter(display_, source_, FilterNearest, nullptr, 0);
+        target_ = XRenderCreatePicture(display_, window_, windowFormat, 0, nullptr);
+        reshape(target.width, target.height);
+    }
+
+    ~XRenderOutput() override {
+        XRenderFreePicture(display_, target_);
+        XRenderFreePicture(display_, source_);
+        XFreeGC(display_, gc_);
+        XFreePixmap(display_, pixmap_);
+    }
+
+    bool ok() const { return ok_; }
+
+    std::array<std::uint32_t*, 3> slots() override {
+        return {frames_[0].pixels(), frames_[1].pixels(), frames_[2].pixels()};
+    }
+    int slotStride() const override { return frames_[0].stride(); }
+    PixelLayout layout() const override { return layout_; }
+    const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
+
+    void reshape(int width, int height) override {
+        if (width <= 0 || height <= 0) return;
+        width_ = width;
+        height_ = height;
+        // The transform maps window pixels to frame pixels.
+        XTransform scale{{{XDoubleToFixed(double(frameWidth) / width), 0, 0},
+                          {0, XDoubleToFixed(double(frameHeight) / height), 0},
+                          {0, 0, XDoubleToFixed(1)}}};
+        XRenderSetPictureTransform(display_, source_, &scale);
+    }
+
+    void show(int slot, bool fresh) override {
+        if (fresh) frames_[static_cast<std::size_t>(slot)].put(pixmap_, gc_);
+        XRenderComposite(display_, PictOpSrc, source_, None, target_, 0, 0, 0, 0, 0, 0,
+                         static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    }
+
+private:
+    Display* display_;
+    Window window_;
+    std::array<X11Image, 3> frames_;
+    bool ok_ = true;
+    PixelLayout layout_;
+    Pixmap pixmap_ = 0;
+    GC gc_ = nullptr;
+    Picture source_ = 0;
+    Picture target_ = 0;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std::string& why) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XRenderQueryExtension(target.display, &eventBase, &errorBase) ||
+        !XRenderQueryVersion(target.display, &major, &minor) || (major == 0 && minor < 10)) {
+        why = "the X server has no XRender 0.10";
+        return nullptr;
+    }
+    XRenderPictFormat* frameFormat = XRenderFindStandardFormat(target.display, PictStandardRGB24);
+    XRenderPictFormat* windowFormat = XRenderFindVisualFormat(target.display, target.visual);
+    XVisualInfo frameVisual{};
+    const int screen = DefaultScreen(target.display);
+    if (!frameFormat || !windowFormat || !has32BitPixels(target.display, 24) ||
+        !XMatchVisualInfo(target.display, screen, 24, TrueColor, &frameVisual)) {
+        why = "XRender cannot draw this window's visual";
+        return nullptr;
+    }
+    auto output = std::make_unique<XRenderOutput>(target, frameVisual.visual, frameFormat, windowFormat);
+    if (!output->ok()) {
+        why = "no memory for the frame images";
+        return nullptr;
+    }
+    return output;
+}
