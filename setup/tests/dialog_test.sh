@@ -1,5 +1,5 @@
 #!/bin/bash
-# The running dialog as the user sees it: caption, placement, icons and controls, read back with
+# The running dialog as the user sees it: caption, placement and controls, read back with
 # the probe; and Setup's version resource.
 . "$(dirname "$0")/setup_session.sh"
 
@@ -12,14 +12,13 @@ expect_setup_ends
 # px= depends on the font the system substitutes; the dialog units do not.
 line=$(head -1 "$WINE_SESSION_DIR/controls")
 [ "${line#dialog \"$CAPTION\" }" != "$line" ] || fail "caption: $line"
-read -r class style exstyle window _ dlu icons <<<"${line#dialog \"$CAPTION\" }"
+read -r class style exstyle window _ dlu <<<"${line#dialog \"$CAPTION\" }"
 [ "$class" = "#32770" ] || fail "class $class"
 # The dialog manager adds clip-siblings and 3-D look to the template's style.
 (((${style#style=} & 0x90C800C0) == 0x90C800C0)) || fail "$style lacks the template's 0x90C800C0"
 (((${exstyle#exstyle=} & 0x00040000) != 0)) || fail "$exstyle lacks WS_EX_APPWINDOW"
 [ "${window%,*}" = "window=0,0" ] || fail "not at the top-left corner: $window"
 [ "$dlu" = "dlu=185x45" ] || fail "client area $dlu"
-[ "$icons" = "icons=1,1" ] || fail "big and small icon not both set: $icons"
 
 expected='control 1 Button style=0x50010001 dlu=128,7,50x14 "OK"
 control 2 Button style=0x50010000 dlu=128,23,50x14 "Cancel"

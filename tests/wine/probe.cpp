@@ -1,6 +1,7 @@
 // probe: drives and reads the windows of another program for the Wine tests.
 //
-//   probe wait "<caption>" [seconds]     wait for a top-level window (default 10 s); prints "found <hwnd>"
+//   probe wait "<caption>" [seconds]     wait for a visible top-level window (default 10 s); prints
+//                                        "found <hwnd>". A dialog shows once its WM_INITDIALOG is done.
 //   probe gone "<caption>" [seconds]     wait until no such window is left; prints "gone"
 //   probe controls "<caption>" [font points]
 //   probe click "<caption>" <id>         BM_CLICK on a child control; returns once it has been handled
@@ -12,21 +13,24 @@
 // Exit status: 0 done, 1 window, control or resource not found (or timeout), 2 bad command line.
 // Errors go to stderr, results to stdout.
 //
-// Output of `controls`, one line for the dialog and one per child control in Z (tab) order:
-//   dialog "<caption>" <class> style=0x<8 hex> exstyle=0x<8 hex> window=<x>,<y>,<w>x<h> client=<w>x<h>
-//   dlu=<w>x<h> icons=<big>,<small> control <id> <class> style=0x<8 hex> dlu=<x>,<y>,<w>x<h>
-//   px=<x>,<y>,<w>x<h> "<text>"
-// window= is the screen rectangle in pixels; px= is the control's rectangle in the dialog's client
-// area; dlu= converts pixels to dialog units with the base units of a dialog using the given font
-// (default "MS Sans Serif" 8, the font of the dialogs under test), picking the unit count that maps
-// back to exactly that pixel count when there is one, as the dialog manager rounds. <id> is signed
-// (a static without an id prints -1). icons= is 1 or 0 for whether WM_GETICON returns an icon.
+// Output of `controls`, one line for the dialog, then one per child control in Z (tab) order:
+//   dialog "<caption>" <class> style=0x<8 hex> exstyle=0x<8 hex> window=<x>,<y>,<w>x<h>
+//       client=<w>x<h> dlu=<w>x<h>
+//   control <id> <class> style=0x<8 hex> dlu=<x>,<y>,<w>x<h> px=<x>,<y>,<w>x<h> "<text>"
+// (each on one line). window= is the screen rectangle in pixels; px= is the control's rectangle
+// in the dialog's client area; dlu= converts pixels to dialog units with the base units of a
+// dialog using the given font (default "MS Sans Serif" 8, the font of the dialogs under test),
+// picking the unit count that maps back to exactly that pixel count when there is one, as the
+// dialog manager rounds. <id> is signed (a static without an id prints -1). The window's icons
+// are not shown: Wine answers WM_GETICON from another process with none.
+// clang-format off
 // Texts are C-escaped: \\ \" \n \r \t and \xNN for other control characters.
 //
 // Output of `version`:
 //   FileVersion <a>.<b>.<c>.<d>
 //   ProductVersion <a>.<b>.<c>.<d>
 //   <name> "<text>"        for each string of the first translation, in a fixed order
+// clang-format on
 
 #include <windows.h>
 
@@ -91,7 +95,8 @@ std::string className(HWND h) {
 HWND waitForWindow(const char* caption, double seconds) {
     const DWORD start = GetTickCount();
     for (;;) {
-        if (HWND h = FindWindowA(nullptr, caption)) return h;
+        HWND h = FindWindowA(nullptr, caption);
+        if (h && IsWindowVisible(h)) return h;
         if (GetTickCount() - start >= static_cast<DWORD>(seconds * 1000)) return nullptr;
         Sleep(50);
     }
@@ -192,18 +197,14 @@ int cmdControls(const char* caption, const char* fontName, WORD points) {
     RECT window{}, client{};
     GetWindowRect(dialog, &window);
     GetClientRect(dialog, &client);
-    DWORD_PTR big = 0, small = 0;
-    SendMessageTimeoutA(dialog, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &big);
-    SendMessageTimeoutA(dialog, WM_GETICON, ICON_SMALL, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &small);
     std::printf(
         "dialog \"%s\" %s style=0x%08lX exstyle=0x%08lX window=%ld,%ld,%ldx%ld client=%ldx%ld "
-        "dlu=%dx%d icons=%d,%d\n",
+        "dlu=%dx%d\n",
         escaped(windowText(dialog)).c_str(), className(dialog).c_str(),
         static_cast<unsigned long>(GetWindowLongA(dialog, GWL_STYLE)),
         static_cast<unsigned long>(GetWindowLongA(dialog, GWL_EXSTYLE)), window.left, window.top,
         window.right - window.left, window.bottom - window.top, client.right, client.bottom,
-        toDialogUnits(client.right, units.x, 4), toDialogUnits(client.bottom, units.y, 8), big != 0,
-        small != 0);
+        toDialogUnits(client.right, units.x, 4), toDialogUnits(client.bottom, units.y, 8));
 
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         RECT r{};
