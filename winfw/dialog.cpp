@@ -1,5 +1,7 @@
 #include "winfw/dialog.h"
 
+#include <cstring>
+
 namespace winfw {
 
 const MessageMap Dialog::messageMap{&Window::messageMap, {}};
@@ -57,6 +59,22 @@ LRESULT Dialog::unmapped(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 namespace {
+// The dialog manager shows a visible template's window only after WM_INITDIALOG, so the style
+// must be read from the template itself. An extended template starts with version 1 and
+// signature 0xFFFF and has its style at byte 12.
+bool templateIsVisible(int templateId) {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(instance, MAKEINTRESOURCEA(templateId), RT_DIALOG);
+    HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
+    const auto* bytes = static_cast<const unsigned char*>(loaded ? LockResource(loaded) : nullptr);
+    if (!bytes || SizeofResource(instance, found) < sizeof(DLGTEMPLATE)) return false;
+    WORD head[2];
+    std::memcpy(head, bytes, sizeof head);
+    DWORD style;
+    std::memcpy(&style, bytes + (head[0] == 1 && head[1] == 0xFFFF ? 12 : 0), sizeof style);
+    return (style & WS_VISIBLE) != 0;
+}
+
 void centreOnScreen(HWND handle) {
     RECT work;
     SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
@@ -77,7 +95,7 @@ INT_PTR CALLBACK Dialog::dialogProc(HWND handle, UINT message, WPARAM, LPARAM lP
     dialog->attach(handle);
     dialog->superProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Window::windowProc)));
-    if (!(GetWindowLongA(handle, GWL_STYLE) & WS_VISIBLE) && !GetWindow(handle, GW_OWNER)) centreOnScreen(handle);
+    if (!templateIsVisible(dialog->templateId_) && !GetWindow(handle, GW_OWNER)) centreOnScreen(handle);
     return dialog->OnInitDialog();
 }
 
