@@ -39,11 +39,12 @@ bool pictureFromFile(const std::uint8_t* data, std::size_t size, int number, Pic
     const unsigned bitCount = info[14] | info[15] << 8;
     const std::uint32_t colours = readU32(info + 32);
     if (bitCount == 8 && colours <= 256 && headerSize <= size) {
-        const std::uint64_t rowsStart = fileHeaderSize + std::uint64_t{headerSize} + 4u * (colours ? colours : 256u);
+        const std::uint64_t rowsStart =
+            fileHeaderSize + std::uint64_t{headerSize} + 4u * (colours ? colours : 256u);
         if (offset != rowsStart)
             return fail(error, number,
-                        "pixel data offset " + std::to_string(offset) + " does not match its header (expected " +
-                            std::to_string(rowsStart) + ")");
+                        "pixel data offset " + std::to_string(offset) +
+                            " does not match its header (expected " + std::to_string(rowsStart) + ")");
     }
     picture.data = info;
     picture.size = size - fileHeaderSize;
@@ -59,7 +60,8 @@ bool FolderPictures::load(const std::string& folder, std::string& error) {
         const std::string path = folder + "/" + std::to_string(number) + ".bmp";
         std::error_code status;
         if (!std::filesystem::exists(path, status)) return fail(error, number, "missing file " + path);
-        if (!std::filesystem::is_regular_file(path, status)) return fail(error, number, path + " is not a file");
+        if (!std::filesystem::is_regular_file(path, status))
+            return fail(error, number, path + " is not a file");
         std::ifstream file(path, std::ios::binary);
         if (!file) return fail(error, number, "cannot open " + path);
         file.seekg(0, std::ios::end);

@@ -63,9 +63,11 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
     if (planes != 1) return fail(error, n, "has " + std::to_string(planes) + " planes, expected 1");
     if (bitCount != 8)
         return fail(error, n, "has " + std::to_string(bitCount) + " bits per pixel, expected 8");
-    if (compression != BI_RGB) return fail(error, n, "is compressed; only uncompressed pictures are supported");
+    if (compression != BI_RGB)
+        return fail(error, n, "is compressed; only uncompressed pictures are supported");
     if (colours > maxPaletteEntries)
-        return fail(error, n, "declares " + std::to_string(colours) + " palette entries, at most 256 are allowed");
+        return fail(error, n,
+                    "declares " + std::to_string(colours) + " palette entries, at most 256 are allowed");
 
     const std::uint64_t paletteEntries = colours == 0 ? maxPaletteEntries : colours;
     const std::uint64_t paletteEnd = headerSize + paletteEntries * paletteEntryBytes;
@@ -102,8 +104,8 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
 
 BITMAPINFOHEADER textureHeaderFor(const Picture& picture) {
     BITMAPINFOHEADER header = makeImageHeader(picture.width, picture.height);
-    header.biSizeImage = static_cast<std::uint32_t>(picture.height) *
-                         static_cast<std::uint32_t>(rowStride(picture.width));
+    header.biSizeImage =
+        static_cast<std::uint32_t>(picture.height) * static_cast<std::uint32_t>(rowStride(picture.width));
     return header;
 }
 

@@ -16,8 +16,8 @@ struct Picture {
     int width = 0;
     int height = 0;
     int paletteEntries = 0;
-    const std::uint8_t* palette = nullptr;   // paletteEntries entries of blue, green, red, reserved
-    const std::uint8_t* rows = nullptr;      // height rows of indexStride bytes, bottom-up
+    const std::uint8_t* palette = nullptr;  // paletteEntries entries of blue, green, red, reserved
+    const std::uint8_t* rows = nullptr;     // height rows of indexStride bytes, bottom-up
     std::size_t indexStride = 0;
 };
 

@@ -55,7 +55,8 @@ TEST(PictureFromFile, ChecksTheFileHeader) {
         {"truncated", shortFile, "picture 233: file is truncated"},
         {"not a bmp", notBmp, "picture 233: not a BMP file"},
         {"offset past the end", offsetPastEnd, "picture 233: pixel data offset 5000 lies outside the file"},
-        {"offset inside the header", offsetInHeader, "picture 233: pixel data offset 20 lies outside the file"},
+        {"offset inside the header", offsetInHeader,
+         "picture 233: pixel data offset 20 lies outside the file"},
         {"offset inside the palette", offsetBeforeRows,
          "picture 233: pixel data offset 114 does not match its header (expected 118)"},
     };
@@ -80,8 +81,8 @@ public:
     }
     ~TempFolder() { std::filesystem::remove_all(path); }
     void write(const std::string& name, const Bytes& bytes) const {
-        std::ofstream(path / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
     std::filesystem::path path;
 };

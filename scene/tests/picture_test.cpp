@@ -50,7 +50,9 @@ Bytes makePicture(int width, int height, int entries, std::uint32_t declaredEntr
 
 constexpr PictureEntry body279{279, 35, 8};
 
-Bytes validBody() { return makePicture(35, 8, 256, 0); }
+Bytes validBody() {
+    return makePicture(35, 8, 256, 0);
+}
 
 std::string decodeError(const Bytes& bytes, const PictureEntry& entry) {
     Picture picture;
@@ -70,14 +72,23 @@ TEST(DecodePicture, RejectsHostileInputWithAMessage) {
         {"empty", [](Bytes& b) { b.clear(); }, "picture 279: not found"},
         {"short header", [](Bytes& b) { b.resize(39); }, "picture 279: header is cut short"},
         {"core header size", [](Bytes& b) { putU32(b, 0, 12); }, "picture 279: unknown header size 12"},
-        {"header past the end", [](Bytes& b) { putU32(b, 0, 124); b.resize(100); },
+        {"header past the end",
+         [](Bytes& b) {
+             putU32(b, 0, 124);
+             b.resize(100);
+         },
          "picture 279: header is cut short"},
         {"zero width", [](Bytes& b) { putU32(b, 4, 0); }, "picture 279: has no pixels (0 x 8)"},
-        {"negative width", [](Bytes& b) { putU32(b, 4, 0xFFFFFFF0u); }, "picture 279: has no pixels (-16 x 8)"},
+        {"negative width", [](Bytes& b) { putU32(b, 4, 0xFFFFFFF0u); },
+         "picture 279: has no pixels (-16 x 8)"},
         {"zero height", [](Bytes& b) { putU32(b, 8, 0); }, "picture 279: has no pixels (35 x 0)"},
         {"top-down", [](Bytes& b) { putU32(b, 8, static_cast<std::uint32_t>(-8)); },
          "picture 279: is stored top-down; only bottom-up pictures are supported"},
-        {"huge", [](Bytes& b) { putU32(b, 4, 0x7FFFFFFF); putU32(b, 8, 0x7FFFFFFF); },
+        {"huge",
+         [](Bytes& b) {
+             putU32(b, 4, 0x7FFFFFFF);
+             putU32(b, 8, 0x7FFFFFFF);
+         },
          "picture 279: is 2147483647 x 2147483647 pixels, expected 35 x 8"},
         {"wrong size for the table", [](Bytes& b) { putU32(b, 4, 36); },
          "picture 279: is 36 x 8 pixels, expected 35 x 8"},
@@ -94,7 +105,8 @@ TEST(DecodePicture, RejectsHostileInputWithAMessage) {
          "picture 279: palette runs past the end of the data"},
         {"rows past the end", [](Bytes& b) { b.pop_back(); },
          "picture 279: pixel rows run past the end of the data"},
-        {"palette of 16, index 16", [](Bytes& b) {
+        {"palette of 16, index 16",
+         [](Bytes& b) {
              putU32(b, 32, 16);
              b.resize(40 + 4 * 16 + 36 * 8);
              std::fill(b.begin() + 40 + 4 * 16, b.end(), 15);
@@ -116,7 +128,8 @@ TEST(DecodePicture, SizeProductsDoNotOverflow) {
     putU32(bytes, 4, 0x40000000u);
     putU32(bytes, 8, 0x40000000u);
     bytes.resize(40 + 1024 + 64);
-    EXPECT_EQ(decodeError(bytes, {1, 0x40000000, 0x40000000}), "picture 1: pixel rows run past the end of the data");
+    EXPECT_EQ(decodeError(bytes, {1, 0x40000000, 0x40000000}),
+              "picture 1: pixel rows run past the end of the data");
 }
 
 TEST(DecodePicture, ReadsThePaletteAfterALaterHeaderVersion) {
@@ -199,7 +212,8 @@ MapSource completeSource() {
         const int entries = e.number == shortPalettePicture ? shortPaletteEntries : 256;
         source.pictures[e.number] = makePicture(e.width, e.height, entries, entries == 256 ? 0 : entries);
     }
-    for (const PictureEntry& e : bodyPictures) source.pictures[e.number] = makePicture(e.width, e.height, 256, 0);
+    for (const PictureEntry& e : bodyPictures)
+        source.pictures[e.number] = makePicture(e.width, e.height, 256, 0);
     return source;
 }
 

@@ -19,7 +19,9 @@ void putU32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-std::uint32_t paddedRow(std::uint32_t bytes) { return (bytes + 3) / 4 * 4; }
+std::uint32_t paddedRow(std::uint32_t bytes) {
+    return (bytes + 3) / 4 * 4;
+}
 
 void putHeaders(std::vector<std::uint8_t>& b, int width, int height, std::uint16_t bitCount,
                 std::uint32_t paletteEntries, std::uint32_t imageSize) {

@@ -8,8 +8,12 @@ namespace art {
 
 constexpr double pi = 3.14159265358979323846;
 
-inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-inline double mix(double a, double b, double t) { return a + (b - a) * t; }
+inline double clamp01(double v) {
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+inline double mix(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 inline double smoothstep(double edge0, double edge1, double v) {
     const double t = clamp01((v - edge0) / (edge1 - edge0));
     return t * t * (3 - 2 * t);
@@ -28,13 +32,15 @@ inline double sinReduced(double x) {
 }
 
 inline double sin(double x) {
-    x -= 2 * pi * std::floor(x / (2 * pi) + 0.5);   // now in [-pi, pi]
+    x -= 2 * pi * std::floor(x / (2 * pi) + 0.5);  // now in [-pi, pi]
     if (x > pi / 2) x = pi - x;
     if (x < -pi / 2) x = -pi - x;
     return sinReduced(x);
 }
 
-inline double cos(double x) { return sin(x + pi / 2); }
+inline double cos(double x) {
+    return sin(x + pi / 2);
+}
 
 // atan on [-1, 1]: two half-angle steps bring the argument below 0.42, then the series converges.
 inline double atanUnit(double t) {
@@ -74,7 +80,6 @@ inline double exp(double x) {
     return std::ldexp(sum, static_cast<int>(k));
 }
 
-
 // A small deterministic generator for placing things; independent of the saver's generator.
 class Rng {
 public:
@@ -83,7 +88,7 @@ public:
         state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<std::uint32_t>(state_ >> 33);
     }
-    double uniform() { return next() / 2147483648.0; }                    // [0, 1)
+    double uniform() { return next() / 2147483648.0; }  // [0, 1)
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
 
@@ -93,8 +98,8 @@ private:
 
 // Smooth value noise in [0, 1] on an integer lattice hashed with `seed`.
 inline double latticeValue(std::int64_t ix, std::int64_t iy, std::uint32_t seed) {
-    std::uint64_t h = static_cast<std::uint64_t>(ix) * 0x8DA6B343ull + static_cast<std::uint64_t>(iy) * 0xD8163841ull +
-                      seed * 0xCB1AB31Full;
+    std::uint64_t h = static_cast<std::uint64_t>(ix) * 0x8DA6B343ull +
+                      static_cast<std::uint64_t>(iy) * 0xD8163841ull + seed * 0xCB1AB31Full;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ull;
     h ^= h >> 32;

@@ -21,17 +21,28 @@ struct BodyStyle {
 
 BodyStyle styleFor(int number) {
     switch (number) {
-        case 284: return {rgb(34, 28, 24), rgb(120, 100, 80), rgb(90, 74, 56), 0.5, 0.55, true};
-        case 277: return {rgb(56, 50, 46), rgb(170, 150, 130), rgb(200, 120, 130), 0.7, 0.6, false};  // hawk moth
-        case 278: return {rgb(28, 26, 30), rgb(110, 110, 120), rgb(200, 170, 60), 0.6, 0.55, true};
-        case 279: return {rgb(30, 24, 20), rgb(130, 104, 80), rgb(80, 64, 48), 0.3, 0.6, true};
-        case 280: return {rgb(60, 40, 30), rgb(180, 140, 100), rgb(210, 120, 50), 0.6, 0.62, false};  // tiger moth
-        case 281: return {rgb(24, 24, 26), rgb(100, 100, 110), rgb(60, 60, 66), 0.3, 0.5, true};
-        case 282: return {rgb(40, 32, 26), rgb(150, 130, 100), rgb(120, 100, 70), 0.4, 0.55, true};
-        case 283: return {rgb(20, 22, 24), rgb(90, 110, 110), rgb(40, 80, 80), 0.4, 0.5, true};
-        case 275: return {rgb(46, 34, 26), rgb(160, 130, 90), rgb(110, 80, 50), 0.4, 0.6, true};
-        case 276: return {rgb(30, 26, 24), rgb(120, 110, 100), rgb(230, 220, 200), 0.35, 0.5, true};
-        default: throw std::invalid_argument("no body design for picture " + std::to_string(number));
+        case 284:
+            return {rgb(34, 28, 24), rgb(120, 100, 80), rgb(90, 74, 56), 0.5, 0.55, true};
+        case 277:
+            return {rgb(56, 50, 46), rgb(170, 150, 130), rgb(200, 120, 130), 0.7, 0.6, false};  // hawk moth
+        case 278:
+            return {rgb(28, 26, 30), rgb(110, 110, 120), rgb(200, 170, 60), 0.6, 0.55, true};
+        case 279:
+            return {rgb(30, 24, 20), rgb(130, 104, 80), rgb(80, 64, 48), 0.3, 0.6, true};
+        case 280:
+            return {rgb(60, 40, 30), rgb(180, 140, 100), rgb(210, 120, 50), 0.6, 0.62, false};  // tiger moth
+        case 281:
+            return {rgb(24, 24, 26), rgb(100, 100, 110), rgb(60, 60, 66), 0.3, 0.5, true};
+        case 282:
+            return {rgb(40, 32, 26), rgb(150, 130, 100), rgb(120, 100, 70), 0.4, 0.55, true};
+        case 283:
+            return {rgb(20, 22, 24), rgb(90, 110, 110), rgb(40, 80, 80), 0.4, 0.5, true};
+        case 275:
+            return {rgb(46, 34, 26), rgb(160, 130, 90), rgb(110, 80, 50), 0.4, 0.6, true};
+        case 276:
+            return {rgb(30, 26, 24), rgb(120, 110, 100), rgb(230, 220, 200), 0.35, 0.5, true};
+        default:
+            throw std::invalid_argument("no body design for picture " + std::to_string(number));
     }
 }
 
@@ -67,7 +78,8 @@ Canvas paintBody(int number, int width, int height) {
                     Rgb c;
                     // Round shading: lit from above the picture, as the sun lights a back.
                     auto shade = [&](double across, Rgb base) {
-                        const double lit = 0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - across * across)) - 0.15 * across;
+                        const double lit =
+                            0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - across * across)) - 0.15 * across;
                         return base * lit;
                     };
                     // Abdomen: a slender spindle from the tail to the thorax.
@@ -97,7 +109,9 @@ Canvas paintBody(int number, int width, int height) {
                         c = shade(hy, style.dark * 1.1);
                         const double ex = hx - 0.15;
                         const double ey = std::fabs(hy) - 0.6;
-                        if (ex * ex + ey * ey < 0.2) c = (ex + 0.2) * (ex + 0.2) + (ey + 0.2) * (ey + 0.2) < 0.02 ? rgb(170, 170, 160) : rgb(16, 14, 14);
+                        if (ex * ex + ey * ey < 0.2)
+                            c = (ex + 0.2) * (ex + 0.2) + (ey + 0.2) * (ey + 0.2) < 0.02 ? rgb(170, 170, 160)
+                                                                                         : rgb(16, 14, 14);
                     }
                     // Antennae: two thin lines from the head to the far corners, ending in clubs.
                     if (style.antennae && x > headX) {

@@ -17,7 +17,9 @@ int to8(double v) {
     return rounded < 0 ? 0 : rounded > 255 ? 255 : static_cast<int>(rounded);
 }
 
-Colour8 quantised(const Rgb& c) { return {to8(c.r), to8(c.g), to8(c.b)}; }
+Colour8 quantised(const Rgb& c) {
+    return {to8(c.r), to8(c.g), to8(c.b)};
+}
 
 struct Weighted {
     Colour8 colour;
@@ -73,7 +75,8 @@ std::vector<Colour8> medianCut(std::vector<Weighted> histogram, int wanted) {
         Box box = boxes[best];
         const int c = bestChannel;
         std::sort(histogram.begin() + static_cast<std::ptrdiff_t>(box.begin),
-                  histogram.begin() + static_cast<std::ptrdiff_t>(box.end), [c](const Weighted& a, const Weighted& b) {
+                  histogram.begin() + static_cast<std::ptrdiff_t>(box.end),
+                  [c](const Weighted& a, const Weighted& b) {
                       if (a.colour[c] != b.colour[c]) return a.colour[c] < b.colour[c];
                       return a.colour < b.colour;
                   });
@@ -94,10 +97,12 @@ std::vector<Colour8> medianCut(std::vector<Weighted> histogram, int wanted) {
         std::array<std::uint64_t, 3> sum{0, 0, 0};
         std::uint64_t count = 0;
         for (std::size_t i = box.begin; i < box.end; ++i) {
-            for (int c = 0; c < 3; ++c) sum[c] += static_cast<std::uint64_t>(histogram[i].colour[c]) * histogram[i].count;
+            for (int c = 0; c < 3; ++c)
+                sum[c] += static_cast<std::uint64_t>(histogram[i].colour[c]) * histogram[i].count;
             count += histogram[i].count;
         }
-        palette.push_back({static_cast<int>((sum[0] + count / 2) / count), static_cast<int>((sum[1] + count / 2) / count),
+        palette.push_back({static_cast<int>((sum[0] + count / 2) / count),
+                           static_cast<int>((sum[1] + count / 2) / count),
                            static_cast<int>((sum[2] + count / 2) / count)});
     }
     return palette;
@@ -133,7 +138,8 @@ std::vector<Weighted> histogramOf(const Canvas& canvas, bool maskedOnly) {
 }
 
 PaletteEntry entry(const Colour8& c) {
-    return {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[0])};
+    return {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]),
+            static_cast<std::uint8_t>(c[0])};
 }
 
 // Lifts red and green of a bluish colour until the key no longer takes it for the ground.
@@ -188,16 +194,20 @@ IndexedPicture quantiseScene(const Canvas& canvas) {
 }
 
 IndexedPicture quantiseInsect(const Canvas& canvas, int paletteEntries) {
-    if (paletteEntries < 2 || paletteEntries > 256) throw std::invalid_argument("palette needs 2..256 entries");
+    if (paletteEntries < 2 || paletteEntries > 256)
+        throw std::invalid_argument("palette needs 2..256 entries");
     std::vector<Colour8> palette{{0, 0, 255}};
-    for (const Colour8& c : medianCut(histogramOf(canvas, true), paletteEntries - 1)) palette.push_back(opaque(c));
+    for (const Colour8& c : medianCut(histogramOf(canvas, true), paletteEntries - 1))
+        palette.push_back(opaque(c));
     IndexedPicture out{canvas.width, canvas.height, {}, {}};
     for (const Colour8& c : palette) out.palette.push_back(entry(c));
     // Unused entries repeat a dark insect colour, never the ground.
     while (static_cast<int>(out.palette.size()) < paletteEntries) out.palette.push_back(entry({20, 16, 12}));
     out.indices.resize(canvas.pixels.size());
     for (std::size_t i = 0; i < canvas.pixels.size(); ++i)
-        out.indices[i] = canvas.inside[i] ? static_cast<std::uint8_t>(nearest(palette, quantised(canvas.pixels[i]), 1)) : 0;
+        out.indices[i] = canvas.inside[i]
+                             ? static_cast<std::uint8_t>(nearest(palette, quantised(canvas.pixels[i]), 1))
+                             : 0;
     return out;
 }
 

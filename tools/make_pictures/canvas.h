@@ -13,22 +13,33 @@ struct Rgb {
     double b = 0;
 };
 
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-inline Rgb operator*(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
-inline Rgb mix(Rgb a, Rgb b, double t) { return a + (b - a) * t; }
-inline Rgb rgb(int r, int g, int b) { return {double(r), double(g), double(b)}; }
+inline Rgb operator+(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator-(Rgb a, Rgb b) {
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+inline Rgb operator*(Rgb a, double s) {
+    return {a.r * s, a.g * s, a.b * s};
+}
+inline Rgb mix(Rgb a, Rgb b, double t) {
+    return a + (b - a) * t;
+}
+inline Rgb rgb(int r, int g, int b) {
+    return {double(r), double(g), double(b)};
+}
 
 struct Canvas {
-    Canvas(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h), inside(pixels.size(), 1) {}
+    Canvas(int w, int h)
+        : width(w), height(h), pixels(static_cast<std::size_t>(w) * h), inside(pixels.size(), 1) {}
     Rgb& at(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
     // Blends `c` over pixel (x, y) with opacity `alpha`; pixels off the canvas are ignored.
     void blend(int x, int y, Rgb c, double alpha);
 
     int width;
     int height;
-    std::vector<Rgb> pixels;          // top row first
-    std::vector<std::uint8_t> inside; // 0 marks the transparent ground of wing and body pictures
+    std::vector<Rgb> pixels;           // top row first
+    std::vector<std::uint8_t> inside;  // 0 marks the transparent ground of wing and body pictures
 };
 
 struct IndexedPicture {
@@ -46,6 +57,8 @@ IndexedPicture quantiseScene(const Canvas& canvas);
 IndexedPicture quantiseInsect(const Canvas& canvas, int paletteEntries);
 
 // The colour key of the renderer, on 8-bit values.
-inline bool isKeyColour(int b, int g, int r) { return b >= 128 && 5 * (b + g + r) < 8 * b; }
+inline bool isKeyColour(int b, int g, int r) {
+    return b >= 128 && 5 * (b + g + r) < 8 * b;
+}
 
 }  // namespace art

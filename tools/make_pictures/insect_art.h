@@ -32,17 +32,17 @@ struct WingPart {
 
 // Where a sample of the wing lies, in the terms its pattern is painted in.
 struct WingPoint {
-    double x;       // design units, +x toward the head
-    double y;       // design units, +y away from the body
-    double degrees; // direction from the root
-    double span;    // degrees between the fan's front and back edges
-    double t;       // 0 at the front edge of the fan, 1 at its back edge
-    double dist;    // from the root
-    double radius;  // of the outline in this direction
-    double rel;     // dist / radius: 0 at the root, 1 on the outer margin
-    double edge;    // distance to the nearest part of the outline
-    double outer;   // distance to the outer margin alone
-    double front;   // distance to the front straight edge (the costa of a fore wing)
+    double x;        // design units, +x toward the head
+    double y;        // design units, +y away from the body
+    double degrees;  // direction from the root
+    double span;     // degrees between the fan's front and back edges
+    double t;        // 0 at the front edge of the fan, 1 at its back edge
+    double dist;     // from the root
+    double radius;   // of the outline in this direction
+    double rel;      // dist / radius: 0 at the root, 1 on the outer margin
+    double edge;     // distance to the nearest part of the outline
+    double outer;    // distance to the outer margin alone
+    double front;    // distance to the front straight edge (the costa of a fore wing)
 };
 
 using WingPainter = std::function<Rgb(const WingPoint&)>;

@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_pictures <folder>\n  writes the 48 pictures as <folder>/<number>.bmp\n");
+        std::fprintf(stderr,
+                     "usage: make_pictures <folder>\n  writes the 48 pictures as <folder>/<number>.bmp\n");
         return 2;
     }
     try {

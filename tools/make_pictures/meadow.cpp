@@ -17,10 +17,16 @@ constexpr double groundScale = 72000;  // camera height 240 times the focal leng
 
 const Rgb hazeColour = rgb(224, 232, 236);
 
-double depthOfRow(double row) { return groundScale / (row - horizon) - 300; }
-double rowOfDepth(double z) { return horizon + groundScale / (z + 300); }
+double depthOfRow(double row) {
+    return groundScale / (row - horizon) - 300;
+}
+double rowOfDepth(double z) {
+    return horizon + groundScale / (z + 300);
+}
 // Pixels per scene unit at depth z.
-double scaleAt(double z) { return 300 / (z + 300); }
+double scaleAt(double z) {
+    return 300 / (z + 300);
+}
 
 // The same haze as the renderer gives insects at this depth (h = 510000 / (z + 2000)), a little
 // softened so that the middle distance keeps its colour.
@@ -47,8 +53,8 @@ void disc(Canvas& canvas, double cx, double cy, double rx, double ry, Rgb colour
 }
 
 // A tapering stroke from (x0, y0) of width w0 to (x1, y1) of width w1, bending by `bend` pixels.
-void stroke(Canvas& canvas, double x0, double y0, double x1, double y1, double w0, double w1, double bend, Rgb c0,
-            Rgb c1) {
+void stroke(Canvas& canvas, double x0, double y0, double x1, double y1, double w0, double w1, double bend,
+            Rgb c0, Rgb c1) {
     const double length = std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
     const int steps = std::max(2, static_cast<int>(length * 2));
     for (int i = 0; i <= steps; ++i) {
@@ -108,8 +114,10 @@ void paintHills(Canvas& canvas) {
     for (int x = 0; x < width; ++x) {
         const double fx = x + 0.5;
         const double farTop = 214 + 16 * fbm(fx / 210, 0.5, 31, 4) - 6 * smoothstep(380, 620, fx);
-        const double midTop = 225 + 8 * fbm(fx / 120, 1.5, 32, 4) - 2.5 * std::fabs(noise(fx / 7, 0.3, 33) - 0.5);
-        const double hedgeTop = 233.5 + 3.5 * fbm(fx / 45, 2.5, 34, 3) - 2.2 * std::fabs(noise(fx / 4.5, 0.7, 35) - 0.5);
+        const double midTop =
+            225 + 8 * fbm(fx / 120, 1.5, 32, 4) - 2.5 * std::fabs(noise(fx / 7, 0.3, 33) - 0.5);
+        const double hedgeTop =
+            233.5 + 3.5 * fbm(fx / 45, 2.5, 34, 3) - 2.2 * std::fabs(noise(fx / 4.5, 0.7, 35) - 0.5);
         for (int y = 190; y < 246; ++y) {
             const double fy = y + 0.5;
             Rgb& p = canvas.at(x, y);
@@ -124,7 +132,8 @@ void paintHills(Canvas& canvas) {
             }
             if (fy > hedgeTop) {
                 const double leaves = fbm(fx / 3, fy / 2.5, 38, 3);
-                const Rgb hedge = mix(rgb(60, 92, 58), rgb(100, 134, 80), leaves * (1 - (fy - hedgeTop) / 10));
+                const Rgb hedge =
+                    mix(rgb(60, 92, 58), rgb(100, 134, 80), leaves * (1 - (fy - hedgeTop) / 10));
                 p = mix(p, mix(hedge, hazeColour, 0.3), clamp01(fy - hedgeTop));
             }
         }
@@ -184,8 +193,8 @@ struct Item {
     int order;
     bool isFlower;
     Flower kind;
-    double x;      // screen column of the root
-    double size;   // scene units
+    double x;     // screen column of the root
+    double size;  // scene units
     double lean;
     double hue;
 };
@@ -208,7 +217,8 @@ void paintFlower(Canvas& canvas, const Item& it) {
     const double hx = it.x + it.lean * stem * 0.4;
     const double hy = row - stem;
     const Rgb stemColour = hazed(rgb(70, 118, 44), it.z);
-    stroke(canvas, it.x, row + 0.5, hx, hy, std::max(0.5, 1.2 * s), std::max(0.4, 0.8 * s), 0, stemColour, stemColour);
+    stroke(canvas, it.x, row + 0.5, hx, hy, std::max(0.5, 1.2 * s), std::max(0.4, 0.8 * s), 0, stemColour,
+           stemColour);
     auto h = [&](Rgb c) { return hazed(c, it.z); };
     const double flat = 0.62;  // heads are seen from above at a slant
     switch (it.kind) {
@@ -216,8 +226,8 @@ void paintFlower(Canvas& canvas, const Item& it) {
             if (r > 2.2) {
                 for (int k = 0; k < 12; ++k) {
                     const double a = k * pi / 6 + it.hue;
-                    disc(canvas, hx + cos(a) * r * 0.6, hy + sin(a) * r * 0.6 * flat, r * 0.42, r * 0.42 * flat,
-                         h(k % 2 ? rgb(250, 250, 246) : rgb(236, 236, 232)));
+                    disc(canvas, hx + cos(a) * r * 0.6, hy + sin(a) * r * 0.6 * flat, r * 0.42,
+                         r * 0.42 * flat, h(k % 2 ? rgb(250, 250, 246) : rgb(236, 236, 232)));
                 }
             } else {
                 disc(canvas, hx, hy, r, r * flat, h(rgb(248, 248, 242)));
@@ -237,8 +247,8 @@ void paintFlower(Canvas& canvas, const Item& it) {
             if (r > 2) {
                 for (int k = 0; k < 8; ++k) {
                     const double a = k * pi / 4 + it.hue;
-                    disc(canvas, hx + cos(a) * r * 0.55, hy + sin(a) * r * 0.55 * flat, r * 0.38, r * 0.38 * flat,
-                         h(rgb(70, 100, 210)));
+                    disc(canvas, hx + cos(a) * r * 0.55, hy + sin(a) * r * 0.55 * flat, r * 0.38,
+                         r * 0.38 * flat, h(rgb(70, 100, 210)));
                 }
             }
             disc(canvas, hx, hy, r * 0.6, r * 0.6 * flat, h(rgb(96, 120, 226)));
@@ -251,7 +261,8 @@ void paintFlower(Canvas& canvas, const Item& it) {
         case Flower::parsley:
             for (int k = 0; k < 7; ++k) {
                 const double a = k * 2 * pi / 7 + it.hue;
-                disc(canvas, hx + cos(a) * r * 0.7, hy + sin(a) * r * 0.35, r * 0.3, r * 0.25, h(rgb(244, 244, 232)));
+                disc(canvas, hx + cos(a) * r * 0.7, hy + sin(a) * r * 0.35, r * 0.3, r * 0.25,
+                     h(rgb(244, 244, 232)));
             }
             disc(canvas, hx, hy - r * 0.15, r * 0.35, r * 0.3, h(rgb(250, 250, 240)));
             break;
@@ -273,8 +284,14 @@ std::vector<Item> placeItems() {
         if (45 * s >= 2.5) {
             const int blades = static_cast<int>(visibleWidth * bandDepth * 0.0042);
             for (int i = 0; i < blades; ++i) {
-                Item it{z + rng.range(-bandDepth / 2, bandDepth / 2), order++, false, Flower::daisy,
-                        rng.range(-10, width + 10), rng.range(22, 62), rng.range(-0.5, 0.5), rng.uniform()};
+                Item it{z + rng.range(-bandDepth / 2, bandDepth / 2),
+                        order++,
+                        false,
+                        Flower::daisy,
+                        rng.range(-10, width + 10),
+                        rng.range(22, 62),
+                        rng.range(-0.5, 0.5),
+                        rng.uniform()};
                 items.push_back(it);
             }
         }
@@ -288,7 +305,8 @@ std::vector<Item> placeItems() {
             const double wx = (x - 320) / s;
             const double zi = z + rng.range(-bandDepth / 2, bandDepth / 2);
             const int kind = rng.below(6);
-            const double patch = fbm(wx / 600 + kind * 13.7, zi / 1300, 50 + static_cast<std::uint32_t>(kind), 3);
+            const double patch =
+                fbm(wx / 600 + kind * 13.7, zi / 1300, 50 + static_cast<std::uint32_t>(kind), 3);
             const double wanted = kind == 0 || kind == 1 ? 0.5 : 0.58;
             if (patch < wanted || rng.uniform() > 0.55) continue;
             const double size = (kind == 2 ? 11 : kind == 4 ? 6 : kind == 5 ? 7 : 8) * rng.range(0.8, 1.25);
@@ -315,7 +333,8 @@ Canvas paintMeadow() {
     Rng rng(77);
     for (int i = 0; i < 26; ++i) {
         const double x = rng.range(-20, width + 20);
-        paintTree(canvas, x, rng.range(14000, 40000), rng.range(600, 1100), 10 + static_cast<std::uint32_t>(i));
+        paintTree(canvas, x, rng.range(14000, 40000), rng.range(600, 1100),
+                  10 + static_cast<std::uint32_t>(i));
     }
     paintTree(canvas, 92, 5200, 1150, 1);
     paintTree(canvas, 150, 9000, 900, 2);

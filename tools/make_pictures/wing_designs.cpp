@@ -50,7 +50,8 @@ Rgb furred(const WingPoint& p, Rgb c, Rgb fur, double extent = 0.2) {
 }
 
 // Concentric rings, innermost first: {radius, colour}; `otherwise` outside the last.
-Rgb rings(const WingPoint& p, Spot centre, std::initializer_list<std::pair<double, Rgb>> list, Rgb otherwise) {
+Rgb rings(const WingPoint& p, Spot centre, std::initializer_list<std::pair<double, Rgb>> list,
+          Rgb otherwise) {
     const double d = distanceTo(p, centre);
     for (const auto& [radius, colour] : list)
         if (d < radius) return colour;
@@ -65,10 +66,13 @@ WingPart part(double rootX, std::initializer_list<std::array<double, 2>> keys) {
 }
 
 WingPart roundFore() {
-    return part(0, {{42, 0.96}, {48, 1.0}, {56, 0.95}, {72, 0.83}, {90, 0.73}, {106, 0.66}, {117, 0.55}, {123, 0.38}});
+    return part(
+        0,
+        {{42, 0.96}, {48, 1.0}, {56, 0.95}, {72, 0.83}, {90, 0.73}, {106, 0.66}, {117, 0.55}, {123, 0.38}});
 }
 WingPart pointedFore() {
-    return part(0, {{40, 1.0}, {44, 1.05}, {52, 0.94}, {68, 0.78}, {86, 0.67}, {102, 0.6}, {115, 0.5}, {121, 0.35}});
+    return part(
+        0, {{40, 1.0}, {44, 1.05}, {52, 0.94}, {68, 0.78}, {86, 0.67}, {102, 0.6}, {115, 0.5}, {121, 0.35}});
 }
 WingPart narrowFore() {
     return part(0, {{28, 1.0}, {32, 1.04}, {42, 0.88}, {58, 0.66}, {74, 0.52}, {88, 0.42}, {96, 0.3}});
@@ -80,7 +84,8 @@ WingPart smallHind() {
     return part(-0.04, {{78, 0.34}, {100, 0.46}, {125, 0.5}, {150, 0.44}, {168, 0.32}, {176, 0.2}});
 }
 WingPart tailedHind(double tailDegrees, double tailLength) {
-    WingPart w = part(-0.1, {{62, 0.42}, {80, 0.58}, {100, 0.66}, {124, 0.66}, {146, 0.58}, {165, 0.44}, {176, 0.26}});
+    WingPart w =
+        part(-0.1, {{62, 0.42}, {80, 0.58}, {100, 0.66}, {124, 0.66}, {146, 0.58}, {165, 0.44}, {176, 0.26}});
     w.scallops = 6;
     w.scallopDepth = 0.12;
     w.tails.push_back({tailDegrees, tailLength, 5});
@@ -144,12 +149,13 @@ WingDesign swallowtail() {
     d.paintFore = [](const WingPoint& p) {
         const Rgb yellow = rgb(242, 210, 80);
         Rgb c = yellow;
-        if (p.rel < 0.4 && p.t > 0.3) c = black;                       // dark base
-        if (p.front < 0.06 && p.rel > 0.2) c = black;                  // costa bar
+        if (p.rel < 0.4 && p.t > 0.3) c = black;       // dark base
+        if (p.front < 0.06 && p.rel > 0.2) c = black;  // costa bar
         if (p.front < 0.1 && (std::fabs(p.rel - 0.5) < 0.05 || std::fabs(p.rel - 0.72) < 0.05)) c = black;
         if (p.outer < 0.14) {
             c = black;
-            if (p.outer > 0.05 && p.outer < 0.09 && std::fmod(p.t * 8, 1.0) > 0.25 && std::fmod(p.t * 8, 1.0) < 0.75)
+            if (p.outer > 0.05 && p.outer < 0.09 && std::fmod(p.t * 8, 1.0) > 0.25 &&
+                std::fmod(p.t * 8, 1.0) < 0.75)
                 c = yellow;
         }
         if (veinDistance(p, 9) < 0.012 && p.rel > 0.45) c = black;
@@ -159,9 +165,11 @@ WingDesign swallowtail() {
         const Rgb yellow = rgb(242, 210, 80);
         Rgb c = yellow;
         if (p.rel > 1.0 || p.outer < 0.2) c = black;  // the tail and the wide margin
-        if (p.outer > 0.07 && p.outer < 0.13 && p.rel < 1.0 && std::fmod(p.t * 7, 1.0) < 0.55) c = rgb(80, 120, 200);
+        if (p.outer > 0.07 && p.outer < 0.13 && p.rel < 1.0 && std::fmod(p.t * 7, 1.0) < 0.55)
+            c = rgb(80, 120, 200);
         if (p.outer < 0.04 && p.rel < 1.0 && std::fmod(p.t * 7 + 0.5, 1.0) < 0.4) c = yellow;
-        c = rings(p, at(h, 0.9, 0.68), {{0.05, black}, {0.09, rgb(220, 70, 40)}, {0.11, rgb(70, 100, 190)}}, c);
+        c = rings(p, at(h, 0.9, 0.68), {{0.05, black}, {0.09, rgb(220, 70, 40)}, {0.11, rgb(70, 100, 190)}},
+                  c);
         if (veinDistance(p, 7) < 0.012 && p.rel > 0.35) c = black;
         if (p.rel < 0.25 && p.t > 0.6) c = black;
         return furred(p, scaled(p, c), black, 0.25);
@@ -187,7 +195,8 @@ WingDesign scarceSwallowtail() {
         if (std::fmod(p.x * 6 + 10, 1.0) < 0.2 && p.rel < 0.8) c = rgb(40, 34, 30);
         if (p.outer < 0.12 || p.rel > 0.98) c = rgb(40, 36, 34);
         if (p.outer < 0.09 && p.outer > 0.05 && p.rel < 0.98) c = rgb(100, 130, 210);
-        c = rings(p, at(h, 0.92, 0.72), {{0.045, rgb(90, 120, 200)}, {0.075, rgb(236, 140, 40)}, {0.09, black}}, c);
+        c = rings(p, at(h, 0.92, 0.72),
+                  {{0.045, rgb(90, 120, 200)}, {0.075, rgb(236, 140, 40)}, {0.09, black}}, c);
         return furred(p, scaled(p, c), black, 0.25);
     };
     return d;
@@ -206,17 +215,24 @@ WingDesign peacock() {
         Rgb c = red;
         const Spot eye = at(f, 0.18, 0.72);
         c = rings(p, eye,
-                  {{0.06, rgb(40, 40, 90)}, {0.1, rgb(120, 140, 210)}, {0.14, rgb(235, 220, 170)},
-                   {0.17, rgb(60, 30, 30)}, {0.22, rgb(230, 200, 120)}},
+                  {{0.06, rgb(40, 40, 90)},
+                   {0.1, rgb(120, 140, 210)},
+                   {0.14, rgb(235, 220, 170)},
+                   {0.17, rgb(60, 30, 30)},
+                   {0.22, rgb(230, 200, 120)}},
                   c);
-        if (p.front < 0.05 && p.rel > 0.2 && distanceTo(p, eye) > 0.22 && std::fmod(p.rel * 5, 1.0) < 0.4) c = black;
+        if (p.front < 0.05 && p.rel > 0.2 && distanceTo(p, eye) > 0.22 && std::fmod(p.rel * 5, 1.0) < 0.4)
+            c = black;
         if (p.outer < 0.05) c = rgb(70, 40, 36);
         return furred(p, scaled(p, c), rgb(80, 40, 36), 0.3);
     };
     d.paintHind = [h](const WingPoint& p) {
         Rgb c = rgb(160, 34, 32);
         c = rings(p, at(h, 0.55, 0.62),
-                  {{0.07, rgb(20, 20, 30)}, {0.11, rgb(80, 100, 180)}, {0.15, rgb(30, 30, 40)}, {0.18, rgb(190, 190, 200)}},
+                  {{0.07, rgb(20, 20, 30)},
+                   {0.11, rgb(80, 100, 180)},
+                   {0.15, rgb(30, 30, 40)},
+                   {0.18, rgb(190, 190, 200)}},
                   c);
         if (p.outer < 0.05) c = rgb(70, 40, 36);
         return furred(p, scaled(p, c), rgb(60, 34, 30), 0.35);
@@ -230,8 +246,8 @@ WingDesign smallCopper() {
     d.paintFore = [f](const WingPoint& p) {
         Rgb c = rgb(232, 112, 36);
         if (p.outer < 0.1) c = rgb(90, 52, 34);
-        for (auto s : {at(f, 0.2, 0.45), at(f, 0.5, 0.5), at(f, 0.15, 0.7), at(f, 0.35, 0.72), at(f, 0.6, 0.7),
-                       at(f, 0.85, 0.72), at(f, 0.75, 0.4)})
+        for (auto s : {at(f, 0.2, 0.45), at(f, 0.5, 0.5), at(f, 0.15, 0.7), at(f, 0.35, 0.72),
+                       at(f, 0.6, 0.7), at(f, 0.85, 0.72), at(f, 0.75, 0.4)})
             if (distanceTo(p, s) < 0.04) c = rgb(30, 24, 20);
         return furred(p, scaled(p, c), bodyFur);
     };
@@ -245,7 +261,8 @@ WingDesign smallCopper() {
 
 WingDesign blueMorpho() {
     WingDesign d{"blue morpho", roundFore(), roundHind(), {}, {}};
-    d.fore.keys = {{42, 0.98}, {48, 1.02}, {60, 0.98}, {80, 0.9}, {100, 0.82}, {120, 0.74}, {132, 0.6}, {138, 0.4}};
+    d.fore.keys = {{42, 0.98},  {48, 1.02},  {60, 0.98}, {80, 0.9},
+                   {100, 0.82}, {120, 0.74}, {132, 0.6}, {138, 0.4}};
     d.hind.scallops = 6;
     d.hind.scallopDepth = 0.08;
     // Bright blue with enough red and green that the key never takes it for the ground.
@@ -271,7 +288,8 @@ WingDesign monarch() {
         if (p.outer < 0.1) {
             c = black;
             const double k = std::fmod(p.t * 10, 1.0);
-            if ((p.outer > 0.03 && p.outer < 0.055 && k < 0.3) || (p.outer > 0.065 && p.outer < 0.085 && k > 0.5 && k < 0.8))
+            if ((p.outer > 0.03 && p.outer < 0.055 && k < 0.3) ||
+                (p.outer > 0.065 && p.outer < 0.085 && k > 0.5 && k < 0.8))
                 c = white;
         }
         if (p.front < 0.05) c = black;
@@ -292,7 +310,8 @@ WingDesign monarch() {
 
 WingDesign brimstone() {
     WingDesign d{"brimstone", pointedFore(), roundHind(), {}, {}};
-    d.hind.keys = {{70, 0.45}, {85, 0.6}, {105, 0.7}, {120, 0.74}, {132, 0.64}, {150, 0.62}, {165, 0.48}, {176, 0.3}};
+    d.hind.keys = {{70, 0.45},  {85, 0.6},   {105, 0.7},  {120, 0.74},
+                   {132, 0.64}, {150, 0.62}, {165, 0.48}, {176, 0.3}};
     const WingPart f = d.fore;
     const WingPart h = d.hind;
     d.paintFore = [f](const WingPoint& p) {
@@ -311,8 +330,12 @@ WingDesign brimstone() {
 }
 
 WingDesign gardenTiger() {
-    WingDesign d{"garden tiger", part(0, {{40, 1.0}, {46, 1.02}, {60, 0.95}, {80, 0.84}, {100, 0.74}, {118, 0.64}, {130, 0.45}}),
-                 roundHind(), {}, {}};
+    WingDesign d{
+        "garden tiger",
+        part(0, {{40, 1.0}, {46, 1.02}, {60, 0.95}, {80, 0.84}, {100, 0.74}, {118, 0.64}, {130, 0.45}}),
+        roundHind(),
+        {},
+        {}};
     d.paintFore = [](const WingPoint& p) {
         // Cream network on chocolate brown.
         Rgb c = rgb(92, 52, 34);
@@ -361,8 +384,11 @@ WingDesign paintedLady() {
 }
 
 WingDesign birdwing() {
-    WingDesign d{"birdwing", part(0, {{34, 1.0}, {40, 1.04}, {52, 0.96}, {72, 0.8}, {92, 0.68}, {112, 0.6}, {126, 0.45}}),
-                 part(-0.05, {{80, 0.4}, {100, 0.55}, {125, 0.6}, {148, 0.55}, {166, 0.42}, {176, 0.26}}), {}, {}};
+    WingDesign d{"birdwing",
+                 part(0, {{34, 1.0}, {40, 1.04}, {52, 0.96}, {72, 0.8}, {92, 0.68}, {112, 0.6}, {126, 0.45}}),
+                 part(-0.05, {{80, 0.4}, {100, 0.55}, {125, 0.6}, {148, 0.55}, {166, 0.42}, {176, 0.26}}),
+                 {},
+                 {}};
     d.paintFore = [](const WingPoint& p) {
         Rgb c = rgb(22, 22, 24);
         if (p.rel > 0.25 && p.rel < 0.85 && p.front > 0.05 && p.front < 0.2) c = rgb(70, 190, 90);
@@ -372,7 +398,8 @@ WingDesign birdwing() {
     d.paintHind = [](const WingPoint& p) {
         Rgb c = mix(rgb(90, 210, 100), rgb(200, 230, 90), p.rel * 0.6);
         if (p.outer < 0.06) c = rgb(22, 22, 24);
-        if (p.rel > 0.55 && p.outer > 0.08 && std::fmod(p.t * 5, 1.0) < 0.3 && p.outer < 0.16) c = rgb(22, 22, 24);
+        if (p.rel > 0.55 && p.outer > 0.08 && std::fmod(p.t * 5, 1.0) < 0.3 && p.outer < 0.16)
+            c = rgb(22, 22, 24);
         if (veinDistance(p, 6) < 0.012) c = rgb(22, 22, 24);
         return furred(p, scaled(p, c), rgb(40, 36, 30), 0.3);
     };
@@ -405,8 +432,12 @@ WingDesign cabbageWhite(bool orangeTip) {
 }
 
 WingDesign lunaMoth() {
-    WingDesign d{"luna moth", part(0, {{40, 0.98}, {46, 1.0}, {60, 0.9}, {80, 0.8}, {100, 0.72}, {118, 0.62}, {128, 0.42}}),
-                 tailedHind(152, 0.55), {}, {}};
+    WingDesign d{
+        "luna moth",
+        part(0, {{40, 0.98}, {46, 1.0}, {60, 0.9}, {80, 0.8}, {100, 0.72}, {118, 0.62}, {128, 0.42}}),
+        tailedHind(152, 0.55),
+        {},
+        {}};
     d.hind.scallops = 0;
     d.hind.tails[0].halfWidthDegrees = 4.5;
     const WingPart f = d.fore;
@@ -415,21 +446,27 @@ WingDesign lunaMoth() {
     d.paintFore = [f, green](const WingPoint& p) {
         Rgb c = mix(green, rgb(200, 236, 180), p.rel * 0.5);
         if (p.front < 0.05) c = rgb(130, 60, 80);
-        c = rings(p, at(f, 0.45, 0.55), {{0.03, rgb(250, 240, 200)}, {0.05, rgb(120, 70, 90)}, {0.07, rgb(230, 200, 80)}}, c);
+        c = rings(p, at(f, 0.45, 0.55),
+                  {{0.03, rgb(250, 240, 200)}, {0.05, rgb(120, 70, 90)}, {0.07, rgb(230, 200, 80)}}, c);
         if (p.outer < 0.02) c = rgb(200, 180, 90);
         return furred(p, scaled(p, c, 0.04), white, 0.2);
     };
     d.paintHind = [h, green](const WingPoint& p) {
         Rgb c = mix(green, rgb(210, 236, 170), p.rel * 0.4);
         if (p.rel > 1.0) c = mix(green, rgb(220, 210, 110), smoothstep(1.0, 1.8, p.rel));
-        c = rings(p, at(h, 0.45, 0.55), {{0.03, rgb(250, 240, 200)}, {0.05, rgb(120, 70, 90)}, {0.07, rgb(230, 200, 80)}}, c);
+        c = rings(p, at(h, 0.45, 0.55),
+                  {{0.03, rgb(250, 240, 200)}, {0.05, rgb(120, 70, 90)}, {0.07, rgb(230, 200, 80)}}, c);
         return furred(p, scaled(p, c, 0.04), white, 0.25);
     };
     return d;
 }
 
 WingDesign fritillary(bool silverWashed) {
-    WingDesign d{silverWashed ? "silver-washed fritillary" : "dark green fritillary", pointedFore(), roundHind(), {}, {}};
+    WingDesign d{silverWashed ? "silver-washed fritillary" : "dark green fritillary",
+                 pointedFore(),
+                 roundHind(),
+                 {},
+                 {}};
     d.hind.scallops = 7;
     d.hind.scallopDepth = 0.06;
     const Rgb orange = silverWashed ? rgb(226, 132, 40) : rgb(224, 140, 50);
@@ -506,8 +543,11 @@ WingDesign tortoiseshell() {
 }
 
 WingDesign skipper() {
-    WingDesign d{"large skipper", part(0, {{36, 1.0}, {42, 1.04}, {56, 0.9}, {76, 0.74}, {98, 0.64}, {118, 0.56}, {128, 0.4}}),
-                 smallHind(), {}, {}};
+    WingDesign d{"large skipper",
+                 part(0, {{36, 1.0}, {42, 1.04}, {56, 0.9}, {76, 0.74}, {98, 0.64}, {118, 0.56}, {128, 0.4}}),
+                 smallHind(),
+                 {},
+                 {}};
     auto paint = [](const WingPoint& p) {
         Rgb c = rgb(214, 140, 50);
         if (p.outer < 0.12) c = rgb(120, 76, 36);
@@ -525,13 +565,20 @@ WingDesign skipper() {
 }
 
 WingDesign emperorMoth() {
-    WingDesign d{"emperor moth", part(0, {{42, 0.98}, {48, 1.0}, {62, 0.95}, {82, 0.86}, {102, 0.76}, {120, 0.66}, {132, 0.45}}),
-                 roundHind(), {}, {}};
+    WingDesign d{
+        "emperor moth",
+        part(0, {{42, 0.98}, {48, 1.0}, {62, 0.95}, {82, 0.86}, {102, 0.76}, {120, 0.66}, {132, 0.45}}),
+        roundHind(),
+        {},
+        {}};
     const WingPart f = d.fore;
     const WingPart h = d.hind;
     auto eye = [](const WingPoint& p, Spot s, Rgb c) {
         return rings(p, s,
-                     {{0.03, rgb(30, 20, 20)}, {0.05, rgb(240, 220, 200)}, {0.07, rgb(150, 40, 60)}, {0.095, rgb(30, 24, 26)},
+                     {{0.03, rgb(30, 20, 20)},
+                      {0.05, rgb(240, 220, 200)},
+                      {0.07, rgb(150, 40, 60)},
+                      {0.095, rgb(30, 24, 26)},
                       {0.11, rgb(240, 200, 90)}},
                      c);
     };
@@ -576,8 +623,11 @@ WingDesign camberwellBeauty() {
 }
 
 WingDesign zebraLongwing(bool postman) {
-    WingDesign d{postman ? "postman" : "zebra longwing", narrowFore(),
-                 part(-0.06, {{70, 0.4}, {90, 0.52}, {115, 0.58}, {140, 0.56}, {160, 0.46}, {174, 0.3}}), {}, {}};
+    WingDesign d{postman ? "postman" : "zebra longwing",
+                 narrowFore(),
+                 part(-0.06, {{70, 0.4}, {90, 0.52}, {115, 0.58}, {140, 0.56}, {160, 0.46}, {174, 0.3}}),
+                 {},
+                 {}};
     d.paintFore = [postman](const WingPoint& p) {
         Rgb c = rgb(24, 22, 26);
         if (postman) {
@@ -640,7 +690,8 @@ WingDesign purpleEmperor() {
     d.paintFore = [base](const WingPoint& p) {
         Rgb c = base(p);
         if (std::fabs(p.rel - 0.6 - 0.12 * p.t) < 0.06 && p.t > 0.3) c = white;
-        if (p.rel > 0.7 && p.rel < 0.8 && p.t > 0.08 && p.t < 0.3 && std::fmod(p.t * 12, 1.0) < 0.5) c = white;
+        if (p.rel > 0.7 && p.rel < 0.8 && p.t > 0.08 && p.t < 0.3 && std::fmod(p.t * 12, 1.0) < 0.5)
+            c = white;
         if (p.outer < 0.03) c = rgb(40, 30, 30);
         return furred(p, scaled(p, c), rgb(60, 46, 40));
     };
@@ -661,8 +712,8 @@ WingDesign burnet() {
     d.paintFore = [f](const WingPoint& p) {
         const double sheen = 0.5 + 0.5 * sin(p.x * 5 + p.y * 2);
         Rgb c = mix(rgb(30, 50, 50), rgb(40, 90, 90), sheen);
-        for (auto s : {at(f, 0.25, 0.3), at(f, 0.7, 0.35), at(f, 0.25, 0.58), at(f, 0.72, 0.62), at(f, 0.3, 0.85),
-                       at(f, 0.7, 0.85)})
+        for (auto s : {at(f, 0.25, 0.3), at(f, 0.7, 0.35), at(f, 0.25, 0.58), at(f, 0.72, 0.62),
+                       at(f, 0.3, 0.85), at(f, 0.7, 0.85)})
             if (distanceTo(p, s) < 0.075) c = rgb(220, 30, 40);
         return furred(p, scaled(p, c, 0.05), rgb(30, 36, 40));
     };
@@ -690,7 +741,8 @@ WingDesign comma() {
     };
     d.paintFore = [f, common](const WingPoint& p) {
         Rgb c = rgb(226, 120, 40);
-        for (auto s : {at(f, 0.2, 0.5), at(f, 0.42, 0.45), at(f, 0.65, 0.55), at(f, 0.3, 0.72), at(f, 0.82, 0.35)})
+        for (auto s :
+             {at(f, 0.2, 0.5), at(f, 0.42, 0.45), at(f, 0.65, 0.55), at(f, 0.3, 0.72), at(f, 0.82, 0.35)})
             if (distanceTo(p, s) < 0.05) c = rgb(50, 30, 20);
         if (p.front < 0.05 && p.rel > 0.35 && std::fmod(p.rel * 4, 1.0) < 0.5) c = rgb(50, 30, 20);
         return furred(p, scaled(p, common(p, c)), rgb(120, 70, 40));
@@ -705,13 +757,18 @@ WingDesign comma() {
 }
 
 WingDesign cinnabar() {
-    WingDesign d{"cinnabar moth", part(0, {{38, 1.0}, {44, 1.02}, {58, 0.92}, {78, 0.78}, {98, 0.68}, {116, 0.58}, {126, 0.42}}),
-                 roundHind(), {}, {}};
+    WingDesign d{
+        "cinnabar moth",
+        part(0, {{38, 1.0}, {44, 1.02}, {58, 0.92}, {78, 0.78}, {98, 0.68}, {116, 0.58}, {126, 0.42}}),
+        roundHind(),
+        {},
+        {}};
     const WingPart f = d.fore;
     d.paintFore = [f](const WingPoint& p) {
         Rgb c = rgb(50, 52, 58);
         if (p.front < 0.09 && p.front > 0.03 && p.rel > 0.15 && p.rel < 0.92) c = rgb(220, 40, 60);
-        if (distanceTo(p, at(f, 0.22, 0.9)) < 0.07 || distanceTo(p, at(f, 0.62, 0.88)) < 0.08) c = rgb(220, 40, 60);
+        if (distanceTo(p, at(f, 0.22, 0.9)) < 0.07 || distanceTo(p, at(f, 0.62, 0.88)) < 0.08)
+            c = rgb(220, 40, 60);
         return furred(p, scaled(p, c, 0.06), rgb(40, 40, 46));
     };
     d.paintHind = [](const WingPoint& p) {
@@ -739,7 +796,8 @@ WingDesign greenHairstreak() {
 WingDesign marbledWhite() {
     WingDesign d{"marbled white", roundFore(), roundHind(), {}, {}};
     auto paint = [](const WingPoint& p) {
-        const bool darkCell = (static_cast<int>(std::floor(p.t * 6)) + static_cast<int>(std::floor(p.rel * 4))) % 2 == 0;
+        const bool darkCell =
+            (static_cast<int>(std::floor(p.t * 6)) + static_cast<int>(std::floor(p.rel * 4))) % 2 == 0;
         Rgb c = darkCell && p.rel > 0.2 ? rgb(34, 30, 30) : rgb(244, 240, 228);
         if (veinDistance(p, 6) < 0.012) c = rgb(34, 30, 30);
         if (p.outer < 0.08) {
@@ -797,8 +855,8 @@ WingDesign speckledWood(bool meadowBrown) {
         if (meadowBrown) {
             if (p.rel > 0.45 && p.rel < 0.85 && p.t > 0.1 && p.t < 0.7) c = rgb(210, 130, 60);
         } else {
-            for (auto s : {at(f, 0.2, 0.55), at(f, 0.45, 0.5), at(f, 0.65, 0.58), at(f, 0.3, 0.75), at(f, 0.55, 0.78),
-                           at(f, 0.8, 0.4)})
+            for (auto s : {at(f, 0.2, 0.55), at(f, 0.45, 0.5), at(f, 0.65, 0.58), at(f, 0.3, 0.75),
+                           at(f, 0.55, 0.78), at(f, 0.8, 0.4)})
                 if (distanceTo(p, s) < 0.055) c = rgb(226, 200, 130);
         }
         c = rings(p, at(f, 0.15, 0.78), {{0.02, white}, {0.05, black}}, c);
@@ -821,7 +879,8 @@ WingDesign speckledWood(bool meadowBrown) {
 
 WingDesign apollo() {
     WingDesign d{"apollo", roundFore(), roundHind(), {}, {}};
-    d.fore.keys = {{44, 0.96}, {50, 1.0}, {64, 0.96}, {84, 0.88}, {104, 0.78}, {120, 0.7}, {130, 0.58}, {136, 0.4}};
+    d.fore.keys = {{44, 0.96},  {50, 1.0},  {64, 0.96},  {84, 0.88},
+                   {104, 0.78}, {120, 0.7}, {130, 0.58}, {136, 0.4}};
     const WingPart f = d.fore;
     const WingPart h = d.hind;
     d.paintFore = [f](const WingPoint& p) {
@@ -845,44 +904,82 @@ WingDesign apollo() {
 
 WingDesign wingDesign(int number) {
     switch (number) {
-        case 163: return redAdmiral();
-        case 220: return commonBlue(rgb(130, 150, 232), false);
-        case 217: return scarceSwallowtail();
-        case 218: return peacock();
-        case 219: return swallowtail();
-        case 174: return smallCopper();
-        case 216: return blueMorpho();
-        case 176: return monarch();
-        case 172: return brimstone();
-        case 209: return gardenTiger();
-        case 238: return paintedLady();
-        case 231: return birdwing();
-        case 232: return cabbageWhite(false);
-        case 233: return lunaMoth();
-        case 234: return fritillary(false);
-        case 235: return hawkMoth();
-        case 236: return cabbageWhite(true);
-        case 237: return tortoiseshell();
-        case 230: return skipper();
-        case 249: return emperorMoth();
-        case 250: return commonBlue(rgb(90, 170, 240), true);
-        case 251: return camberwellBeauty();
-        case 252: return zebraLongwing(false);
-        case 253: return cloudedYellow();
-        case 254: return purpleEmperor();
-        case 255: return burnet();
-        case 256: return comma();
-        case 257: return cinnabar();
-        case 239: return greenHairstreak();
-        case 267: return marbledWhite();
-        case 268: return largeCopper();
-        case 269: return fritillary(true);
-        case 270: return whiteAdmiral();
-        case 271: return zebraLongwing(true);
-        case 272: return speckledWood(false);
-        case 273: return speckledWood(true);
-        case 259: return apollo();
-        default: throw std::invalid_argument("no wing design for picture " + std::to_string(number));
+        case 163:
+            return redAdmiral();
+        case 220:
+            return commonBlue(rgb(130, 150, 232), false);
+        case 217:
+            return scarceSwallowtail();
+        case 218:
+            return peacock();
+        case 219:
+            return swallowtail();
+        case 174:
+            return smallCopper();
+        case 216:
+            return blueMorpho();
+        case 176:
+            return monarch();
+        case 172:
+            return brimstone();
+        case 209:
+            return gardenTiger();
+        case 238:
+            return paintedLady();
+        case 231:
+            return birdwing();
+        case 232:
+            return cabbageWhite(false);
+        case 233:
+            return lunaMoth();
+        case 234:
+            return fritillary(false);
+        case 235:
+            return hawkMoth();
+        case 236:
+            return cabbageWhite(true);
+        case 237:
+            return tortoiseshell();
+        case 230:
+            return skipper();
+        case 249:
+            return emperorMoth();
+        case 250:
+            return commonBlue(rgb(90, 170, 240), true);
+        case 251:
+            return camberwellBeauty();
+        case 252:
+            return zebraLongwing(false);
+        case 253:
+            return cloudedYellow();
+        case 254:
+            return purpleEmperor();
+        case 255:
+            return burnet();
+        case 256:
+            return comma();
+        case 257:
+            return cinnabar();
+        case 239:
+            return greenHairstreak();
+        case 267:
+            return marbledWhite();
+        case 268:
+            return largeCopper();
+        case 269:
+            return fritillary(true);
+        case 270:
+            return whiteAdmiral();
+        case 271:
+            return zebraLongwing(true);
+        case 272:
+            return speckledWood(false);
+        case 273:
+            return speckledWood(true);
+        case 259:
+            return apollo();
+        default:
+            throw std::invalid_argument("no wing design for picture " + std::to_string(number));
     }
 }
 

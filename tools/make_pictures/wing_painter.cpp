@@ -67,8 +67,8 @@ double WingPart::radiusAt(double degrees) const {
     const double m2 = (k3[1] - k1[1]) / (k3[0] - k1[0] > 0 ? k3[0] - k1[0] : 1) * span;
     const double u2 = u * u;
     const double u3 = u2 * u;
-    double r = (2 * u3 - 3 * u2 + 1) * k1[1] + (u3 - 2 * u2 + u) * m1 + (-2 * u3 + 3 * u2) * k2[1] +
-               (u3 - u2) * m2;
+    double r =
+        (2 * u3 - 3 * u2 + 1) * k1[1] + (u3 - 2 * u2 + u) * m1 + (-2 * u3 + 3 * u2) * k2[1] + (u3 - u2) * m2;
     if (scallops > 0) {
         const double t = (degrees - firstDegrees()) / (lastDegrees() - firstDegrees());
         const double wave = 0.5 - 0.5 * cos(2 * pi * scallops * t);
@@ -120,7 +120,9 @@ Canvas paintWing(const WingDesign& design, int width, int height) {
 
     // A fine dark line around each wing keeps the fore wing's edge visible over the hind wing.
     const double outline = 0.9 * std::max(sx, sy);
-    auto outlined = [outline](const WingPoint& p, Rgb c) { return p.edge < outline ? mix(c, c * 0.35, 0.65) : c; };
+    auto outlined = [outline](const WingPoint& p, Rgb c) {
+        return p.edge < outline ? mix(c, c * 0.35, 0.65) : c;
+    };
 
     Canvas canvas(width, height);
     std::vector<double> coverage(canvas.pixels.size(), 0);

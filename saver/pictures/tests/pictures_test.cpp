@@ -30,7 +30,9 @@ OwnedTexture textureOf(const PictureEntry& entry) {
     return {texture.header, std::unique_ptr<std::uint8_t[]>(texture.pixels)};
 }
 
-bool isGround(const std::uint8_t* texel) { return texel[0] == 255 && texel[1] == 0 && texel[2] == 0; }
+bool isGround(const std::uint8_t* texel) {
+    return texel[0] == 255 && texel[1] == 0 && texel[2] == 0;
+}
 
 TEST(CommittedPictures, AllDecodeAndMatchTheFilesInTheFolder) {
     EXPECT_EQ(checkPictures(builtinPictures()), "");
@@ -100,7 +102,8 @@ TEST(CommittedPictures, InsectsReachEveryEdgeOfTheirPicture) {
             right = right || insectAt(entry.width - 1, ty);
         }
         EXPECT_TRUE(bottom && top && left && right)
-            << "picture " << entry.number << " edges (bottom, top, left, right): " << bottom << top << left << right;
+            << "picture " << entry.number << " edges (bottom, top, left, right): " << bottom << top << left
+            << right;
     }
 }
 
@@ -109,7 +112,8 @@ TEST(CommittedPictures, TextureSizes) {
         PictureEntry entry;
         std::uint32_t sizeImage;
     };
-    for (const Case& c : {Case{wingPictures[0], 6912}, Case{bodyPictures[3], 864}, Case{wingPictures[13], 15872}}) {
+    for (const Case& c :
+         {Case{wingPictures[0], 6912}, Case{bodyPictures[3], 864}, Case{wingPictures[13], 15872}}) {
         const OwnedTexture texture = textureOf(c.entry);
         EXPECT_EQ(texture.header.biWidth, c.entry.width);
         EXPECT_EQ(texture.header.biHeight, c.entry.height);

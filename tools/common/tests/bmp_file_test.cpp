@@ -26,7 +26,7 @@ TEST(BmpFile, EightBitPicturesReadBackThroughTheDecoder) {
     EXPECT_EQ(picture.paletteEntries, 3);
     EXPECT_EQ(picture.rows[0 * 8 + 2], 2);  // first stored row is the bottom row
     EXPECT_EQ(picture.rows[1 * 8 + 4], 1);
-    EXPECT_EQ(picture.rows[5], 0);          // padding
+    EXPECT_EQ(picture.rows[5], 0);  // padding
     EXPECT_EQ(picture.palette[4 * 2 + 2], 50);
 }
 

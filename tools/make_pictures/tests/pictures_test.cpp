@@ -18,7 +18,8 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 
 // The committed pictures are exactly what the generator paints: anyone can rebuild them.
 TEST(MakePictures, ReproducesTheCommittedFilesByteForByte) {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "zephyrine-make-pictures";
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "zephyrine-make-pictures";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     std::string error;
@@ -35,7 +36,8 @@ TEST(MakePictures, ReproducesTheCommittedFilesByteForByte) {
         const auto made = readFile(folder / name);
         const auto committed = readFile(std::filesystem::path(ZEPHYRINE_PICTURE_FOLDER) / name);
         ASSERT_FALSE(made.empty()) << name;
-        EXPECT_TRUE(made == committed) << name << " differs from the committed file: run the regenerate_pictures target";
+        EXPECT_TRUE(made == committed)
+            << name << " differs from the committed file: run the regenerate_pictures target";
     }
     std::filesystem::remove_all(folder);
 }
