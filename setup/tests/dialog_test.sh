@@ -29,11 +29,11 @@ $(diff <(echo "$expected") <(echo "$actual"))"
 
 expected='FileVersion 1.0.0.1
 ProductVersion 1.0.0.1
-CompanyName "Quelt Screen Savers"
+CompanyName "QUELT Software"
 FileDescription "Zephyrine Setup"
 FileVersion "1, 0, 0, 1"
 InternalName "Setup"
-LegalCopyright "Copyright (C) Quelt Screen Savers"
+LegalCopyright "Copyright (C) QUELT Software"
 OriginalFilename "Setup.EXE"
 ProductName "Zephyrine Screen Saver"
 ProductVersion "1, 0, 0, 1"'

@@ -22,13 +22,17 @@ export ZEPHYRINE_STAND_IN_LOG="Z:$STARTED_LOG"
 
 probe() { timeout 60 wine "$PROBE" "$@"; }
 
-# The stand-in becomes the package's Zephyrine.scr and the program that opens .txt files, so
-# both starts land in $STARTED_LOG.
-use_stand_in() {
-    cp "$STAND_IN" "$WORK/Zephyrine.scr"
+# The stand-in becomes the program that opens .txt files, and with use_stand_in also the
+# package's Zephyrine.scr, so their starts land in $STARTED_LOG.
+use_stand_in_viewer() {
     cp "$STAND_IN" "$WINEPREFIX/drive_c/windows/viewer.exe"
     timeout 60 wine reg add 'HKCR\txtfile\shell\open\command' /ve /d '"C:\windows\viewer.exe" "%1"' /f \
         >/dev/null || fail "cannot register the stand-in viewer"
+}
+
+use_stand_in() {
+    cp "$STAND_IN" "$WORK/Zephyrine.scr"
+    use_stand_in_viewer
 }
 
 screen_saving() {
