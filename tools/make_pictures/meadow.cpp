@@ -90,22 +90,104 @@ double cloudDensity(double x, double y) {
     return d;
 }
 
+// Cumulus: heaps of round puffs over a flat base, smaller and flatter toward the horizon.
+struct Puff {
+    double x;
+    double y;
+    double r;
+};
+
+struct Cumulus {
+    std::vector<Puff> puffs;
+    double base;  // the flat underside
+    double top;
+    double x0, x1, y0;
+};
+
+std::vector<Cumulus> placeCumulus() {
+    Rng rng(404);
+    std::vector<Cumulus> clouds;
+    const double rows[] = {50, 100, 138, 166, 186, 200, 210};
+    for (double row : rows) {
+        const int count = 1 + rng.below(2);
+        for (int k = 0; k < count; ++k) {
+            const double f = 1 - 0.78 * (row / horizon);  // nearer the horizon, farther away
+            const double size = rng.range(38, 62) * f;
+            const double cx = rng.range(-40, width + 40);
+            Cumulus c;
+            c.base = row + 0.45 * size;
+            c.top = c.base;
+            c.x0 = 1e9;
+            c.x1 = -1e9;
+            const int puffs = 14 + rng.below(10);
+            for (int i = 0; i < puffs; ++i) {
+                const double u = rng.range(-1, 1);
+                const double r = size * rng.range(0.28, 0.5) * (1.1 - 0.5 * u * u);
+                const double px = cx + u * size * 1.6;
+                // Puffs sit on the base; the middle ones pile higher.
+                const double py =
+                    c.base - r * rng.range(0.2, 0.9) - size * 0.45 * (1 - u * u) * rng.uniform();
+                c.puffs.push_back({px, py, r});
+                c.top = std::min(c.top, py - r);
+                c.x0 = std::min(c.x0, px - r);
+                c.x1 = std::max(c.x1, px + r);
+            }
+            c.y0 = c.top;
+            clouds.push_back(c);
+        }
+    }
+    return clouds;
+}
+
 void paintSky(Canvas& canvas) {
     for (int y = 0; y < 250; ++y) {
         for (int x = 0; x < width; ++x) {
             const double fx = x + 0.5;
             const double fy = y + 0.5;
             Rgb c = skyAt(fx, fy);
+            // Faint high veils first.
             const double d = cloudDensity(fx, fy);
-            const double cover = smoothstep(0.58, 0.7, d) * smoothstep(236, 150, fy);
-            if (cover > 0) {
-                // Lit where the cloud thickens downward (its sunny top), grey where it thins.
-                const double slope = cloudDensity(fx - 2, fy + 3) - cloudDensity(fx + 2, fy - 3);
-                const double lit = clamp01(0.55 + 9 * slope);
-                const Rgb cloud = mix(rgb(190, 202, 220), rgb(254, 253, 250), lit);
-                c = mix(c, mix(cloud, hazeColour, smoothstep(120, 236, fy) * 0.6), cover);
-            }
+            const double veil = 0.45 * smoothstep(0.6, 0.75, d) * smoothstep(236, 120, fy);
+            c = mix(c, mix(rgb(236, 240, 246), hazeColour, smoothstep(120, 236, fy) * 0.6), veil);
             canvas.at(x, y) = c;
+        }
+    }
+    for (const Cumulus& cloud : placeCumulus()) {
+        const int xa = std::max(0, static_cast<int>(cloud.x0) - 1);
+        const int xb = std::min(width - 1, static_cast<int>(cloud.x1) + 1);
+        const int ya = std::max(0, static_cast<int>(cloud.y0) - 1);
+        const int yb = std::min(height - 1, static_cast<int>(cloud.base) + 1);
+        for (int y = ya; y <= yb; ++y) {
+            for (int x = xa; x <= xb; ++x) {
+                const double fx = x + 0.5;
+                const double fy = y + 0.5;
+                double density = 0;
+                double light = 0;
+                double weights = 0;
+                for (const Puff& p : cloud.puffs) {
+                    const double dx = (fx - p.x) / p.r;
+                    const double dy = (fy - p.y) / p.r;
+                    const double q = 1 - std::sqrt(dx * dx + dy * dy);
+                    density = std::max(density, q);
+                    if (q > -0.1) {
+                        // The sun is high at the top left: each puff is lit on that side; the
+                        // puffs' light is blended so that no seams show between them.
+                        const double w = (q + 0.1) * (q + 0.1) * (q + 0.1);
+                        light += w * clamp01(0.55 - 0.45 * (0.45 * dx + 0.9 * dy));
+                        weights += w;
+                    }
+                }
+                if (weights > 0) light /= weights;
+                // Ragged, fluffy edges rather than drawn circles.
+                density += 0.22 * (fbm(fx / 7, fy / 6, 405, 3) - 0.5);
+                if (density <= 0) continue;
+                const double flat = smoothstep(cloud.base + 0.5, cloud.base - 1.5, fy);
+                const double alpha = smoothstep(0.0, 0.22, density) * flat;
+                const double depthInCloud = clamp01((fy - cloud.top) / (cloud.base - cloud.top));
+                Rgb col = mix(rgb(198, 208, 224), rgb(255, 254, 250), light * (1 - 0.55 * depthInCloud));
+                col = mix(col, hazeColour, 0.55 * smoothstep(150, 230, fy));
+                canvas.blend(x, y, col, alpha);
+            }
         }
     }
 }
