@@ -52,13 +52,11 @@ protected:
     Scene scene{pictures};
 };
 
-// The generator's next value, without disturbing what follows: reseeding replays the sequence.
-struct Replay {
-    explicit Replay(std::uint32_t seed, int skip) {
-        seedRandom(seed);
-        for (int i = 0; i < skip; ++i) nextRandom();
-    }
-};
+// Replays the generator from `seed`, `skip` draws in, to predict what the Scene drew.
+void replay(std::uint32_t seed, int skip) {
+    seedRandom(seed);
+    for (int i = 0; i < skip; ++i) nextRandom();
+}
 
 // The smallest seed whose first draw satisfies `wanted`, for frames that must take one branch.
 template <typename Wanted>
@@ -152,7 +150,7 @@ TEST_F(SceneTest, TexturesCarryTheExactPaletteColoursAndZeroPadding) {
 TEST_F(SceneTest, AttractorsAreTheFirstEightyDrawsXBeforeZ) {
     load();
     ASSERT_EQ(40u, scene.attractors.size());
-    Replay replay(sceneSeed, 0);
+    replay(sceneSeed, 0);
     for (const Point3& a : scene.attractors) {
         const int x = nextRandom() % 1280 - 640;
         const int z = nextRandom() % 1500 + 50;
@@ -188,7 +186,7 @@ TEST_F(SceneTest, FirstFrameShowsTheBackgroundAndOnlyDrawsATarget) {
     EXPECT_TRUE(scene.insects.empty());
     const int afterFrame = nextRandom();
 
-    Replay replay(sceneSeed, 80);
+    replay(sceneSeed, 80);
     EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
     EXPECT_EQ(nextRandom(), afterFrame) << "the first frame makes exactly one draw";
 }
@@ -197,7 +195,7 @@ TEST_F(SceneTest, ATargetOfZeroIsDrawnAgainNextFrame) {
     // A seed whose 81st draw, the first target, is a multiple of 20.
     std::uint32_t seed = 1;
     for (;; ++seed) {
-        Replay replay(seed, 80);
+        replay(seed, 80);
         if (nextRandom() % 20 == 0) break;
     }
     load(20, seed);
@@ -206,7 +204,7 @@ TEST_F(SceneTest, ATargetOfZeroIsDrawnAgainNextFrame) {
     scene.composeFrame();
     EXPECT_TRUE(scene.insects.empty());
 
-    Replay replay(seed, 81);
+    replay(seed, 81);
     EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
 }
 
@@ -312,7 +310,7 @@ TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
     const std::uint32_t seed = seedWhoseFirstDraw([](int r) { return r % 16 == 0; });
 
     // What the draws give: the one-in-16 test, the constructor's own, then wing and body.
-    Replay replay(seed, 1);
+    replay(seed, 1);
     Insect probe(scene.attractors);
     const int w = nextRandom() % 37;
     const int b = nextRandom() % 10;
