@@ -27,7 +27,8 @@ struct WingPart {
 
     double firstDegrees() const { return keys.front()[0]; }
     double lastDegrees() const { return keys.back()[0]; }
-    double radiusAt(double degrees) const;  // negative outside the keys
+    // Negative outside the keys; `withTails` false gives the outline the tails grow from.
+    double radiusAt(double degrees, bool withTails = true) const;
 };
 
 // Where a sample of the wing lies, in the terms its pattern is painted in.
@@ -43,6 +44,7 @@ struct WingPoint {
     double edge;     // distance to the nearest part of the outline
     double outer;    // distance to the outer margin alone
     double front;    // distance to the front straight edge (the costa of a fore wing)
+    double tail;     // how far into a tail, in design units; 0 outside the tails
 };
 
 using WingPainter = std::function<Rgb(const WingPoint&)>;

@@ -164,10 +164,10 @@ WingDesign swallowtail() {
     d.paintHind = [h](const WingPoint& p) {
         const Rgb yellow = rgb(242, 210, 80);
         Rgb c = yellow;
-        if (p.rel > 1.0 || p.outer < 0.2) c = black;  // the tail and the wide margin
-        if (p.outer > 0.07 && p.outer < 0.13 && p.rel < 1.0 && std::fmod(p.t * 7, 1.0) < 0.55)
+        if (p.tail > 0 || p.outer < 0.13) c = black;  // the tail and the wide margin
+        if (p.outer > 0.05 && p.outer < 0.1 && p.tail == 0 && std::fmod(p.t * 7, 1.0) < 0.55)
             c = rgb(80, 120, 200);
-        if (p.outer < 0.04 && p.rel < 1.0 && std::fmod(p.t * 7 + 0.5, 1.0) < 0.4) c = yellow;
+        if (p.outer < 0.035 && p.tail == 0 && std::fmod(p.t * 7 + 0.5, 1.0) < 0.4) c = yellow;
         c = rings(p, at(h, 0.9, 0.68), {{0.05, black}, {0.09, rgb(220, 70, 40)}, {0.11, rgb(70, 100, 190)}},
                   c);
         if (veinDistance(p, 7) < 0.012 && p.rel > 0.35) c = black;
@@ -193,8 +193,9 @@ WingDesign scarceSwallowtail() {
     d.paintHind = [h](const WingPoint& p) {
         Rgb c = rgb(240, 234, 200);
         if (std::fmod(p.x * 6 + 10, 1.0) < 0.2 && p.rel < 0.8) c = rgb(40, 34, 30);
-        if (p.outer < 0.12 || p.rel > 0.98) c = rgb(40, 36, 34);
-        if (p.outer < 0.09 && p.outer > 0.05 && p.rel < 0.98) c = rgb(100, 130, 210);
+        if (p.outer < 0.12) c = rgb(40, 36, 34);
+        if (p.outer < 0.09 && p.outer > 0.05 && p.tail == 0) c = rgb(100, 130, 210);
+        if (p.tail > 0) c = p.outer < 0.06 ? rgb(236, 232, 220) : rgb(40, 36, 34);  // white-tipped
         c = rings(p, at(h, 0.92, 0.72),
                   {{0.045, rgb(90, 120, 200)}, {0.075, rgb(236, 140, 40)}, {0.09, black}}, c);
         return furred(p, scaled(p, c), black, 0.25);
@@ -439,7 +440,7 @@ WingDesign lunaMoth() {
         {},
         {}};
     d.hind.scallops = 0;
-    d.hind.tails[0].halfWidthDegrees = 4.5;
+    d.hind.tails[0].halfWidthDegrees = 3.5;
     const WingPart f = d.fore;
     const WingPart h = d.hind;
     const Rgb green = rgb(170, 222, 150);
@@ -453,7 +454,7 @@ WingDesign lunaMoth() {
     };
     d.paintHind = [h, green](const WingPoint& p) {
         Rgb c = mix(green, rgb(210, 236, 170), p.rel * 0.4);
-        if (p.rel > 1.0) c = mix(green, rgb(220, 210, 110), smoothstep(1.0, 1.8, p.rel));
+        if (p.tail > 0) c = mix(green, rgb(226, 206, 110), smoothstep(0.0, 0.5, p.tail));
         c = rings(p, at(h, 0.45, 0.55),
                   {{0.03, rgb(250, 240, 200)}, {0.05, rgb(120, 70, 90)}, {0.07, rgb(230, 200, 80)}}, c);
         return furred(p, scaled(p, c, 0.04), white, 0.25);
@@ -492,7 +493,11 @@ WingDesign fritillary(bool silverWashed) {
 }
 
 WingDesign hawkMoth() {
-    WingDesign d{"elephant hawk moth", narrowFore(), smallHind(), {}, {}};
+    WingDesign d{"elephant hawk moth",
+                 narrowFore(),
+                 part(-0.04, {{96, 0.28}, {120, 0.38}, {145, 0.42}, {163, 0.38}, {172, 0.3}, {177, 0.18}}),
+                 {},
+                 {}};
     d.paintFore = [](const WingPoint& p) {
         Rgb c = rgb(150, 140, 60);  // olive
         const double stripe = p.rel - 0.6 - 0.25 * (p.t - 0.5);

@@ -44,6 +44,7 @@ bool locate(const WingPart& part, double x, double y, WingPoint& p) {
     p.radius = radius;
     p.rel = radius > 0 ? dist / radius : 1;
     p.outer = radius - dist;
+    p.tail = std::max(0.0, dist - part.radiusAt(a, false));
     p.front = dist * sin((a - part.firstDegrees()) * degree);
     const double back = dist * sin((part.lastDegrees() - a) * degree);
     p.edge = std::min({p.outer, p.front, back});
@@ -52,7 +53,7 @@ bool locate(const WingPart& part, double x, double y, WingPoint& p) {
 
 }  // namespace
 
-double WingPart::radiusAt(double degrees) const {
+double WingPart::radiusAt(double degrees, bool withTails) const {
     if (keys.empty() || degrees < firstDegrees() || degrees > lastDegrees()) return -1;
     std::size_t i = 0;
     while (i + 2 < keys.size() && degrees > keys[i + 1][0]) ++i;
@@ -74,7 +75,7 @@ double WingPart::radiusAt(double degrees) const {
         const double wave = 0.5 - 0.5 * cos(2 * pi * scallops * t);
         r *= 1 - scallopDepth * wave * wave;
     }
-    for (const Tail& tail : tails) {
+    for (const Tail& tail : withTails ? tails : std::vector<Tail>{}) {
         const double d = (degrees - tail.degrees) / tail.halfWidthDegrees;
         if (d > -1 && d < 1) {
             const double bump = 1 - d * d;
