@@ -20,6 +20,19 @@ read -r class style exstyle window _ dlu <<<"${line#dialog \"$CAPTION\" }"
 [ "${window%,*}" = "window=0,0" ] || fail "not at the top-left corner: $window"
 [ "$dlu" = "dlu=185x45" ] || fail "client area $dlu"
 
+# Wine cannot answer WM_GETICON across processes, but it draws the small icon in the caption,
+# which is otherwise grey: colour at the icon's place and none further along shows the icon set.
+saturation() {
+    convert "$WINE_SESSION_DIR/dialog.png" -crop "$1" +repage -colorspace HSL -channel G -separate +channel \
+        -format '%[fx:maxima]' info:
+}
+width=${window##*,}
+width=${width%x*}
+icon=$(saturation 16x16+3+3)
+bar=$(saturation "16x10+$((width - 50))+4")
+awk -v icon="$icon" -v bar="$bar" 'BEGIN { exit !(icon > bar + 0.3) }' ||
+    fail "no icon in the caption (saturation $icon there, $bar in the bar)"
+
 expected='control 1 Button style=0x50010001 dlu=128,7,50x14 "OK"
 control 2 Button style=0x50010000 dlu=128,23,50x14 "Cancel"
 control -1 Static style=0x50020000 dlu=7,7,113x28 "Thank you for downloading the Zephyrine screensaver from QUELT! \nClick OK to install."'
