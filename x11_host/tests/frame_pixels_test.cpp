@@ -51,6 +51,31 @@ TEST(ConvertFrame, TurnsBottomUpBgrRowsIntoTopDownPixels) {
     EXPECT_EQ(out[0], 0x111213u);
 }
 
+// Every width's remainder, in the word-at-a-time layout and a byte-at-a-time one, against the
+// plain per-pixel formula.
+TEST(ConvertFrame, AgreesWithThePerPixelFormulaForAnyWidthAndLayout) {
+    const PixelLayout layouts[] = {{16, 8, 0, 0xFF000000u}, {16, 8, 0, 0}, {0, 8, 16, 0}, {24, 16, 8, 0xFF}};
+    for (const int width : {1, 4, 5, 6, 7, 640}) {
+        const int height = 3;
+        const BITMAPINFOHEADER header = makeImageHeader(width, height);
+        std::vector<std::uint8_t> bgr(header.biSizeImage);
+        for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        for (const PixelLayout& layout : layouts) {
+            std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
+            convertFrame(header, bgr.data(), layout, out.data(), width);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const std::uint8_t* p = bgr.data() + (height - 1 - y) * rowStride(width) + 3 * x;
+                    const std::uint32_t expected = layout.opaque | std::uint32_t{p[2]} << layout.redShift |
+                                                   std::uint32_t{p[1]} << layout.greenShift |
+                                                   std::uint32_t{p[0]} << layout.blueShift;
+                    ASSERT_EQ(out[static_cast<std::size_t>(y * width + x)], expected)
+                        << "width " << width << " pixel " << x << ',' << y << " red at " << layout.redShift;
+                }
+        }
+    }
+}
+
 // Each pixel holds its own coordinates, so a scaled image shows where every target pixel came from.
 std::vector<std::uint32_t> coordinateImage(int width, int height) {
     std::vector<std::uint32_t> image;
