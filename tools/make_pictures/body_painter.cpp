@@ -57,8 +57,8 @@ Canvas paintBody(int number, int width, int height) {
     const double headRadius = std::min(half * 0.62, 0.07 * w);
     const double headX = w - antennaLength - headRadius;
     const double thoraxLength = 0.2 * w;
-    const double thoraxX = headX - headRadius - thoraxLength * 0.45;
-    const double abdomenEnd = thoraxX - thoraxLength * 0.3;
+    const double thoraxX = headX - headRadius * 0.6 - thoraxLength * 0.45;
+    const double abdomenEnd = thoraxX - thoraxLength * 0.25;
 
     constexpr int n = 4;
     Canvas canvas(width, height);
@@ -82,24 +82,25 @@ Canvas paintBody(int number, int width, int height) {
                             0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - across * across)) - 0.15 * across;
                         return base * lit;
                     };
-                    // Abdomen: a slender spindle from the tail to the thorax.
+                    // Abdomen: slender, tapering to the tail, ringed by its segments.
                     if (x <= abdomenEnd + 1) {
                         const double s = clamp01(x / abdomenEnd);
-                        const double thick = style.abdomen * (0.35 + 0.65 * sin(pi * (0.15 + 0.7 * s)));
+                        const double swell = std::sqrt(std::max(0.0, sin(pi / 2 * std::min(1.0, s * 1.15))));
+                        const double thick = style.abdomen * (0.22 + 0.78 * swell);
                         if (std::fabs(v) < thick) {
                             in = true;
-                            const double ringPhase = std::fmod(x / (0.07 * w), 1.0);
-                            const Rgb base = mix(style.dark, style.ring, ringPhase < 0.3 ? style.rings : 0.0);
-                            c = shade(v / thick, base) + style.light * (0.12 * fur);
+                            const double segment = 0.5 + 0.5 * cos(2 * pi * x / (abdomenEnd / 8));
+                            const Rgb base =
+                                mix(style.dark, style.ring, style.rings * smoothstep(0.6, 0.95, segment));
+                            c = shade(v / thick, base) + style.light * (0.1 * fur);
                         }
                     }
-                    // Thorax: furry and full height, where the wings join.
-                    const double tx = (x - thoraxX) / thoraxLength;
-                    if (tx * tx + v * v * 0.9 < 0.55 * 0.55 + 0.3) {
-                        if (!in || std::fabs(tx) < 0.6) {
-                            in = true;
-                            c = mix(shade(v, style.dark), style.light, 0.25 + 0.35 * fur);
-                        }
+                    // Thorax: an oval of fur nearly the picture's height, where the wings join.
+                    const double tx = (x - thoraxX) / (0.5 * thoraxLength);
+                    const double ty = v / 0.92;
+                    if (tx * tx + ty * ty < 1) {
+                        in = true;
+                        c = mix(shade(ty, style.dark), style.light, clamp01(0.2 + 0.5 * fur - 0.15 * ty));
                     }
                     // Head with two large eyes at its sides.
                     const double hx = (x - headX) / headRadius;
