@@ -10,7 +10,7 @@ std::FILE* traceFile = nullptr;
 
 void traceOpen() {
     const char* path = std::getenv("ZEPHYRINE_TRACE");
-    if (path && *path && !traceFile) traceFile = std::fopen(path, "a");
+    if (path && *path && !traceFile) traceFile = std::fopen(path, "ab");
 }
 
 void traceClose() {

@@ -1,0 +1,39 @@
+# The command line chooses the run: full screen, preview, or the configuration dialog.
+. "$(dirname "$0")/saver_session.sh" "$@"
+
+for args in "/s" "-s" "S" "/S" "/s 1234"; do
+    start_saver $args
+    if await 'present gdi 1$'; then
+        check "'$args' runs full screen" has 'mode full screen'
+        closes_on "key after '$args'" key a
+    else
+        fail "'$args' shows no frames"; kill "$saver_pid"; wait "$saver_pid"
+    fi
+done
+
+for args in "/c" "/c:1234" "c" "x" "/s5" "//s" "/a 1234" ""; do
+    start_saver $args
+    if await 'mode configure'; then
+        timeout 30 wine helper.exe dialog 0 cancel > helper.out
+        wait_saver
+        check "'$args' opens the configuration dialog" grep -q 'checked 0' helper.out
+        check "'$args' ends when the dialog closes" [ "$saver_status" -eq 0 ]
+        check "'$args' creates no saver window" bash -c "! grep -q '^window' '$ZEPHYRINE_TRACE'"
+    else
+        fail "'$args' does not configure"; kill "$saver_pid"; wait "$saver_pid"
+    fi
+done
+
+# A preview without a usable window handle ends at once, quietly.
+for args in "/p" "/p abc" "/p 0" "/p 12x" "/p 99999999" "/p -65552" "/p 184467440737095516160"; do
+    start_saver $args
+    wait_saver
+    check "'$args' ends at once with status 0" [ "$saver_status" -eq 0 ]
+    check "'$args' makes no window and no thread" \
+        bash -c "grep -q 'no parent window' '$ZEPHYRINE_TRACE' && ! grep -q -e '^window' -e 'render thread' '$ZEPHYRINE_TRACE'"
+done
+
+timeout 30 wine helper.exe host Zephyrine.scr "$ZEPHYRINE_TRACE" destroy > host.out
+check "'/p <window>' previews in that window" grep -q 'presenting' host.out
+check "the preview is a GDI run" has 'mode preview'
+finish

@@ -1,0 +1,380 @@
+// Checks of the saver's decisions that need no display: option matching, the mouse rule, and
+// every path of the DirectDraw set-up, release and present against a stand-in device that can
+// fail any step. Runs under Wine as a console program; exit status 0 when all checks pass.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "saver/saver_app.h"
+#include "saver/saver_window.h"
+
+namespace {
+
+int failures = 0;
+
+#define CHECK(condition)                                                               \
+    do {                                                                               \
+        if (!(condition)) {                                                            \
+            std::printf("%s:%d: CHECK(%s) failed\n", __FILE__, __LINE__, #condition); \
+            ++failures;                                                                \
+        }                                                                              \
+    } while (0)
+
+// What the stand-in device records and how it is told to fail.
+struct Fake {
+    std::vector<std::string> calls;
+    std::string failAt;                  // the call that fails, e.g. "SetDisplayMode"
+    std::vector<DDSURFACEDESC> modes;    // what EnumDisplayModes reports
+    std::vector<HRESULT> flipResults;    // one per Flip, DD_OK once exhausted
+    HRESULT primaryRestore = DD_OK;
+    std::vector<DDSURFACEDESC> created;  // descriptions passed to CreateSurface
+    DWORD cooperativeFlags = 0;
+    std::string displayMode;
+    int live = 0;                        // objects made and not yet released
+
+    HRESULT call(const std::string& name) {
+        calls.push_back(name);
+        return failAt == name ? DDERR_GENERIC : DD_OK;
+    }
+    void reset() { *this = Fake{}; }
+} fake;
+
+class FakeSurface final : public DrawSurface {
+public:
+    explicit FakeSurface(std::string name) : name_(std::move(name)) { ++fake.live; }
+    ~FakeSurface() override {
+        delete attached_;
+        --fake.live;
+    }
+    HRESULT getAttachedSurface(DDSCAPS* caps, DrawSurface** out) override {
+        if (fake.call("GetAttachedSurface") != DD_OK) return DDERR_GENERIC;
+        if (caps->dwCaps != DDSCAPS_BACKBUFFER) return DDERR_INVALIDPARAMS;
+        attached_ = new FakeSurface("back");
+        *out = attached_;
+        return DD_OK;
+    }
+    HRESULT getDC(HDC* dc) override {
+        if (fake.call(name_ + ".GetDC") != DD_OK) return DDERR_GENERIC;
+        *dc = CreateCompatibleDC(nullptr);
+        return DD_OK;
+    }
+    HRESULT releaseDC(HDC dc) override {
+        DeleteDC(dc);
+        return fake.call(name_ + ".ReleaseDC");
+    }
+    HRESULT flip() override {
+        fake.calls.push_back(name_ + ".Flip");
+        if (fake.flipResults.empty()) return DD_OK;
+        HRESULT result = fake.flipResults.front();
+        fake.flipResults.erase(fake.flipResults.begin());
+        return result;
+    }
+    HRESULT restore() override {
+        fake.calls.push_back(name_ + ".Restore");
+        return name_ == "primary" ? fake.primaryRestore : DD_OK;
+    }
+    void release() override {
+        fake.calls.push_back(name_ + ".Release");
+        delete this;
+    }
+
+private:
+    std::string name_;
+    FakeSurface* attached_ = nullptr;
+};
+
+class FakeDevice final : public DrawDevice {
+public:
+    FakeDevice() { ++fake.live; }
+    ~FakeDevice() override { --fake.live; }
+    HRESULT setCooperativeLevel(HWND, DWORD flags) override {
+        fake.cooperativeFlags = flags;
+        return fake.call("SetCooperativeLevel");
+    }
+    HRESULT enumDisplayModes(DWORD, LPDDENUMMODESCALLBACK callback, void* context) override {
+        fake.calls.push_back("EnumDisplayModes");
+        for (DDSURFACEDESC mode : fake.modes) {
+            fake.calls.push_back("mode");
+            if (callback(&mode, context) == DDENUMRET_CANCEL) break;
+        }
+        return DD_OK;
+    }
+    HRESULT setDisplayMode(DWORD width, DWORD height, DWORD bits) override {
+        fake.displayMode = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(bits);
+        return fake.call("SetDisplayMode");
+    }
+    HRESULT createSurface(DDSURFACEDESC* description, DrawSurface** surface) override {
+        fake.created.push_back(*description);
+        bool primary = description->ddsCaps.dwCaps & DDSCAPS_PRIMARYSURFACE;
+        std::string name = primary ? "primary" : "offscreen";
+        if (fake.call("CreateSurface " + name) != DD_OK) return DDERR_GENERIC;
+        *surface = new FakeSurface(name);
+        return DD_OK;
+    }
+    HRESULT restoreDisplayMode() override { return fake.call("RestoreDisplayMode"); }
+    void release() override {
+        fake.calls.push_back("device.Release");
+        delete this;
+    }
+};
+
+HRESULT createFake(DrawDevice** device) {
+    if (fake.call("DirectDrawCreate") != DD_OK) return DDERR_GENERIC;
+    *device = new FakeDevice;
+    return DD_OK;
+}
+
+DDSURFACEDESC mode(DWORD width, DWORD height, DWORD bits, DWORD flags = DDPF_RGB) {
+    DDSURFACEDESC m{};
+    m.dwSize = sizeof m;
+    m.dwFlags = DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT;
+    m.dwWidth = width;
+    m.dwHeight = height;
+    m.ddpfPixelFormat.dwSize = sizeof m.ddpfPixelFormat;
+    m.ddpfPixelFormat.dwFlags = flags;
+    m.ddpfPixelFormat.dwRGBBitCount = bits;
+    return m;
+}
+
+std::string join(const std::vector<std::string>& calls, std::size_t from = 0) {
+    std::string text;
+    for (std::size_t i = from; i < calls.size(); ++i) text += (text.empty() ? "" : ", ") + calls[i];
+    return text;
+}
+
+#define CHECK_CALLS(actual, expected)                                                              \
+    do {                                                                                           \
+        std::string got = (actual);                                                                \
+        if (got != (expected)) {                                                                   \
+            std::printf("%s:%d: calls\n  got      %s\n  expected %s\n", __FILE__, __LINE__,        \
+                        got.c_str(), std::string(expected).c_str());                               \
+            ++failures;                                                                            \
+        }                                                                                          \
+    } while (0)
+
+SaverApp app;
+
+void checkMatchOption() {
+    struct Case {
+        const char* argument;
+        const char* option;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"/s", "s", true},  {"-s", "s", true},   {"S", "s", true},     {"/S", "s", true},  {"s", "s", true},
+        {"/p", "p", true},  {"/P", "p", true},   {"/c", "s", false},   {"/c", "p", false}, {"/c:1234", "c", false},
+        {"c", "s", false},  {"x", "s", false},   {"/s5", "s", false},  {"//s", "s", false}, {"", "s", false},
+        {"/", "s", false},  {" /s", "s", false}, {"/s:1", "s", false}, {"-", "p", false},  {"/a", "p", false},
+    };
+    for (const Case& c : cases) {
+        if (matchOption(c.argument, c.option) != c.matches) {
+            std::printf("matchOption(\"%s\", \"%s\") should be %d\n", c.argument, c.option, c.matches);
+            ++failures;
+        }
+    }
+}
+
+void checkMouseRule() {
+    struct Case {
+        int dx, dy;
+        bool closes;
+    };
+    const Case cases[] = {{6, 6, true},   {-6, -6, true},  {6, -6, true},    {6, 5, false},
+                          {5, 6, false},  {500, 0, false}, {0, -300, false}, {5, 5, false}};
+    for (const Case& c : cases) {
+        mouseAnchor = unsetMousePosition;
+        CHECK(!mouseMoveCloses(300, 200));   // the first move only sets the anchor
+        bool closes = mouseMoveCloses(300 + c.dx, 200 + c.dy);
+        if (closes != c.closes) {
+            std::printf("move by %d,%d should %sclose\n", c.dx, c.dy, c.closes ? "" : "not ");
+            ++failures;
+        }
+    }
+    // The anchor never follows the mouse: small steps that add up close.
+    mouseAnchor = unsetMousePosition;
+    mouseMoveCloses(10, 10);
+    CHECK(!mouseMoveCloses(14, 14));
+    CHECK(!mouseMoveCloses(15, 15));
+    CHECK(mouseMoveCloses(16, 16));
+    // A move to the "unset" position itself leaves the anchor unset: the next move sets it.
+    mouseAnchor = unsetMousePosition;
+    CHECK(!mouseMoveCloses(-100, -100));
+    CHECK(!mouseMoveCloses(-94, -94));
+    CHECK(mouseMoveCloses(-88, -88));
+}
+
+void checkModeChoice() {
+    struct Case {
+        const char* name;
+        std::vector<DDSURFACEDESC> modes;
+        DWORD chosenBits;   // 0: none accepted
+        int modesSeen;
+    };
+    const Case cases[] = {
+        {"16, 32, 24 at 640x480", {mode(640, 480, 16), mode(640, 480, 32), mode(640, 480, 24)}, 32, 2},
+        {"24 first", {mode(1024, 768, 32), mode(640, 480, 24), mode(640, 480, 32)}, 24, 2},
+        {"only 8 and 16", {mode(640, 480, 8), mode(640, 480, 16), mode(1024, 768, 32)}, 0, 3},
+        {"32 with an extra flag", {mode(640, 480, 32, DDPF_RGB | DDPF_ALPHAPIXELS), mode(640, 400, 32)}, 0, 2},
+        {"wrong sizes", {mode(640, 400, 32), mode(480, 640, 32), mode(800, 600, 24)}, 0, 3},
+        {"palette format", {mode(640, 480, 32, DDPF_PALETTEINDEXED8)}, 0, 1},
+        {"none", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        fake.reset();
+        fake.modes = c.modes;
+        std::memset(&chosenMode, 0xAB, sizeof chosenMode);
+        DrawDevice* device = nullptr;
+        createFake(&device);
+        device->enumDisplayModes(0, acceptDisplayMode, nullptr);
+        device->release();
+        int seen = 0;
+        for (const std::string& call : fake.calls) seen += call == "mode";
+        bool ok = seen == c.modesSeen &&
+                  (c.chosenBits ? chosenMode.dwSize == sizeof chosenMode && chosenMode.dwWidth == 640 &&
+                                      chosenMode.ddpfPixelFormat.dwRGBBitCount == c.chosenBits
+                                : (c.modesSeen == 0 || chosenMode.dwSize == 0));
+        if (!ok) {
+            std::printf("mode choice \"%s\": saw %d modes, dwSize %lu, bits %lu\n", c.name, seen, chosenMode.dwSize,
+                        chosenMode.ddpfPixelFormat.dwRGBBitCount);
+            ++failures;
+        }
+    }
+}
+
+void checkRefsEmpty(const char* when) {
+    if (app.directDraw || app.primarySurface || app.backBuffer || app.offscreenSurface || fake.live != 0) {
+        std::printf("%s: references left set or %d objects unreleased\n", when, fake.live);
+        ++failures;
+    }
+}
+
+void checkSetUp() {
+    SaverWindow window;   // never created: the stand-in ignores the window handle
+    const std::string made = "DirectDrawCreate, SetCooperativeLevel, EnumDisplayModes, mode, SetDisplayMode";
+    struct Case {
+        const char* failAt;
+        bool noModes;
+        std::string expected;   // every call, failure path included
+    };
+    const Case cases[] = {
+        {"DirectDrawCreate", false, "DirectDrawCreate"},
+        {"SetCooperativeLevel", false, "DirectDrawCreate, SetCooperativeLevel, RestoreDisplayMode, device.Release"},
+        {"", true, "DirectDrawCreate, SetCooperativeLevel, EnumDisplayModes, mode, RestoreDisplayMode, device.Release"},
+        {"SetDisplayMode", false, made + ", RestoreDisplayMode, device.Release"},
+        {"CreateSurface primary", false, made + ", CreateSurface primary, RestoreDisplayMode, device.Release"},
+        {"GetAttachedSurface", false,
+         made + ", CreateSurface primary, GetAttachedSurface, primary.Release, RestoreDisplayMode, device.Release"},
+        {"CreateSurface offscreen", false,
+         made + ", CreateSurface primary, GetAttachedSurface, CreateSurface offscreen, primary.Release, "
+                "RestoreDisplayMode, device.Release"},
+    };
+    for (const Case& c : cases) {
+        fake.reset();
+        fake.failAt = c.failAt;
+        fake.modes = {c.noModes ? mode(640, 480, 16) : mode(640, 480, 32)};
+        app.directDrawCreate = createFake;
+        app.directDrawActive = 1;
+        window.setUpDirectDraw();
+        std::printf("set-up failing at %s\n", c.noModes ? "mode choice" : c.failAt);
+        CHECK(app.directDrawActive == 0);
+        CHECK_CALLS(join(fake.calls), c.expected);
+        checkRefsEmpty(c.failAt);
+    }
+
+    fake.reset();
+    fake.modes = {mode(640, 480, 16), mode(640, 480, 32)};
+    app.directDrawActive = 1;
+    window.setUpDirectDraw();
+    CHECK(app.directDrawActive == 1);
+    CHECK(app.directDraw && app.primarySurface && app.backBuffer && app.offscreenSurface);
+    CHECK(fake.cooperativeFlags == (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE));
+    CHECK(fake.displayMode == "640x480x32");
+    CHECK(fake.created.size() == 2);
+    if (fake.created.size() == 2) {
+        const DDSURFACEDESC& primary = fake.created[0];
+        CHECK(primary.dwSize == sizeof(DDSURFACEDESC));
+        CHECK(primary.dwFlags == 0x21);
+        CHECK(primary.ddsCaps.dwCaps == 0x218);
+        CHECK(primary.dwBackBufferCount == 1);
+        const DDSURFACEDESC& offscreen = fake.created[1];
+        CHECK(offscreen.dwSize == sizeof(DDSURFACEDESC));
+        CHECK(offscreen.dwFlags == 0x7);
+        CHECK(offscreen.ddsCaps.dwCaps == 0x40);
+        CHECK(offscreen.dwWidth == 640 && offscreen.dwHeight == 480);
+    }
+    std::size_t before = fake.calls.size();
+    window.releaseDirectDraw();
+    CHECK_CALLS(join(fake.calls, before), "primary.Release, offscreen.Release, RestoreDisplayMode, device.Release");
+    checkRefsEmpty("after release");
+    // Releasing again, with nothing made, does nothing.
+    before = fake.calls.size();
+    window.releaseDirectDraw();
+    CHECK(fake.calls.size() == before);
+}
+
+void checkPresent() {
+    SaverWindow window;
+    struct Case {
+        const char* name;
+        std::vector<HRESULT> flips;
+        HRESULT primaryRestore;
+        bool getDCFails;
+        bool flipped;
+        std::string expected;
+    };
+    const std::string drawn = "back.Restore, back.GetDC, back.ReleaseDC";
+    const Case cases[] = {
+        {"plain", {}, DD_OK, false, true, drawn + ", primary.Flip"},
+        {"still drawing three times",
+         {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DD_OK}, DD_OK, false, true,
+         drawn + ", primary.Flip, primary.Flip, primary.Flip, primary.Flip"},
+        {"surface lost", {DDERR_SURFACELOST}, DD_OK, false, false,
+         drawn + ", primary.Flip, primary.Restore, back.Restore"},
+        {"surface lost, restore fails", {DDERR_SURFACELOST}, DDERR_SURFACELOST, false, false,
+         drawn + ", primary.Flip, primary.Restore"},
+        {"other failure", {DDERR_GENERIC}, DD_OK, false, false, drawn + ", primary.Flip"},
+        {"GetDC fails", {}, DD_OK, true, true, "back.Restore, back.GetDC, primary.Flip"},
+    };
+    for (const Case& c : cases) {
+        fake.reset();
+        fake.modes = {mode(640, 480, 32)};
+        app.directDrawActive = 1;
+        window.setUpDirectDraw();
+        fake.flipResults = c.flips;
+        fake.primaryRestore = c.primaryRestore;
+        fake.failAt = c.getDCFails ? "back.GetDC" : "";
+        std::size_t before = fake.calls.size();
+        bool flipped = presentDirectDraw(app, app.scene);
+        std::printf("present: %s\n", c.name);
+        CHECK(flipped == c.flipped);
+        CHECK_CALLS(join(fake.calls, before), c.expected);
+        // The next frame is presented normally.
+        before = fake.calls.size();
+        fake.failAt.clear();
+        CHECK(presentDirectDraw(app, app.scene));
+        CHECK_CALLS(join(fake.calls, before), drawn + ", primary.Flip");
+        window.releaseDirectDraw();
+        checkRefsEmpty(c.name);
+    }
+    // With no chain nothing is shown and nothing is called.
+    fake.reset();
+    app.directDrawActive = 1;
+    CHECK(!presentDirectDraw(app, app.scene));
+    CHECK(fake.calls.empty());
+}
+
+}  // namespace
+
+int main() {
+    bool loaded = app.scene.load();   // the test program carries the saver's pictures
+    CHECK(loaded);
+    if (loaded) app.scene.composeFrame();
+    checkMatchOption();
+    checkMouseRule();
+    checkModeChoice();
+    checkSetUp();
+    checkPresent();
+    std::printf(failures ? "%d check(s) FAILED\n" : "all checks passed\n", failures);
+    return failures ? 1 : 0;
+}
