@@ -12,6 +12,8 @@ fail() {
 }
 
 wine_session_start || exit 1
+# A test killed on timeout still ends its Xvfb and wineserver: exiting runs the session's EXIT trap.
+trap 'exit 1' TERM INT HUP
 WORK=$WINE_SESSION_DIR/work
 mkdir -p "$WORK"
 (cd "$WORK" && cmake -E tar xf "$ZEPHYRINE_PACKAGE") || fail "cannot unpack $ZEPHYRINE_PACKAGE"
