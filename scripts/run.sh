@@ -13,4 +13,4 @@ out=build/animation
 echo "No display (DISPLAY is not set): rendering a short animation headless instead."
 mkdir -p "$out"
 build/native/tools/zephyrine-render --seed 7 --frames 1200 --every 10 --out-dir "$out"
-echo "Frames written to $out/"
+echo "Frames written to $PWD/$out/ (frame-000010.png ... frame-001200.png)"
