@@ -4,43 +4,16 @@
 #include <cstdint>
 
 #include "render/image.h"
+#include "render/raster_math.h"
 
 namespace {
 
 constexpr std::int64_t degenerateDeterminant = 16384;
 constexpr std::int64_t hazeNumerator = 510000;
 constexpr std::int64_t hazeDepthOffset = 2000;
-constexpr int fullSide = 128;
 
 std::int32_t saturateToInt(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
-// The haze factor can exceed 255 for a V0 nearer than depth 0, which pushes the blends past
-// the byte range.
-std::uint8_t channelByte(std::int64_t v) {
-    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
-}
-
-// Depths that the projection or the haze cannot divide by, and coordinates so far off the
-// screen that even 64-bit products could overflow, make a quad that is not drawn.
-bool drawable(const Point3 posed[4]) {
-    for (int i = 0; i < 4; ++i) {
-        const Point3& p = posed[i];
-        if (p.z <= nearestProjectableDepth || p.x < -drawableCoordinateLimit || p.x > drawableCoordinateLimit ||
-            p.y < -drawableCoordinateLimit || p.y > drawableCoordinateLimit) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool coversFlat(std::int64_t a, std::int64_t b) {
-    return a >= 0 && b >= 0 && a + b <= fullSide;
-}
-
-bool coversTextured(std::int64_t a, std::int64_t b) {
-    return a >= 1 && b >= 1 && a + b <= fullSide;
 }
 
 std::int64_t nonZero(std::int64_t determinant) {
@@ -154,7 +127,7 @@ void Quad::draw(std::uint8_t* frame) {
         fillFlat(frame);
         return;
     }
-    if (!drawable(posed)) {
+    if (!isDrawable(posed)) {
         return;
     }
     // A > 0: V0 -> V1 -> V3 runs clockwise on the screen. A = 0 takes the back either way.
@@ -162,73 +135,4 @@ void Quad::draw(std::uint8_t* frame) {
     const std::int64_t A = raster.x10 * raster.y30 - raster.y10 * raster.x30;
     const bool front = mirror == 0 ? A < 0 : A > 0;
     fillTextured(frame, front ? frontPixels : backPixels);
-}
-
-void Quad::fillFlat(std::uint8_t* frame) const {
-    if (!drawable(posed)) {
-        return;
-    }
-    const QuadRaster raster(posed);
-    const std::int64_t h = raster.h;
-    const std::int64_t channels[3] = {(flatColour >> 16) & 0xFF, (flatColour >> 8) & 0xFF, flatColour & 0xFF};
-    std::uint8_t hazed[3];
-    for (int c = 0; c < 3; ++c) {
-        hazed[c] = channelByte((channels[c] * h + (255 - h) * 255) / 255);
-    }
-    for (int y = std::max(yMin, 0); y <= std::min(yMax, frameHeight - 1); ++y) {
-        for (int x = std::max(xMin, 0); x <= std::min(xMax, frameWidth - 1); ++x) {
-            if (!coversFlat(raster.alpha(x, y), raster.beta(x, y)) &&
-                !coversFlat(raster.gamma(x, y), raster.delta(x, y))) {
-                continue;
-            }
-            std::copy(hazed, hazed + 3, frame + framePixelOffset(x, y));
-        }
-    }
-}
-
-void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
-    const std::int32_t W = textureHeader.biWidth;
-    const std::int32_t H = textureHeader.biHeight;
-    const int stride = rowStride(W);
-    // Below 2x2 texels the filter block never fits.
-    if (pixels == nullptr || W < 2 || H < 2 || stride == 0 || !drawable(posed)) {
-        return;
-    }
-    const QuadRaster raster(posed);
-    const std::int64_t h = raster.h;
-    for (int y = std::max(yMin, 0); y <= std::min(yMax, frameHeight - 1); ++y) {
-        for (int x = std::max(xMin, 0); x <= std::min(xMax, frameWidth - 1); ++x) {
-            const TextureSample sample = textureSample(raster, W, H, x, y);
-            if (sample.triangle == 0) {
-                continue;
-            }
-            const std::int64_t s8 = sample.s8;
-            const std::int64_t t8 = sample.t8;
-            const std::int64_t tx = s8 >> 3;
-            const std::int64_t ty = t8 >> 3;
-            if (tx < 0 || tx >= W - 1 || ty < 0 || ty >= H - 1) {
-                continue;
-            }
-            const std::uint8_t* C00 = pixels + texelOffset(static_cast<int>(tx), static_cast<int>(ty), W);
-            const std::uint8_t* C10 = C00 + 3;
-            const std::uint8_t* C01 = C00 + stride;
-            const std::uint8_t* C11 = C01 + 3;
-            std::uint8_t* out = frame + framePixelOffset(x, y);
-            if (isKeyTexel(C00)) {
-                continue;
-            }
-            // Next to the key the texel is written raw, so wing edges do not bleed blue.
-            if (isKeyTexel(C10) || isKeyTexel(C01) || isKeyTexel(C11)) {
-                std::copy(C00, C00 + 3, out);
-                continue;
-            }
-            const std::int64_t fx = s8 % 8;
-            const std::int64_t fy = t8 % 8;
-            for (int c = 0; c < 3; ++c) {
-                const std::int64_t q =
-                    (fy * (fx * C11[c] + (7 - fx) * C01[c]) + (7 - fy) * (fx * C10[c] + (7 - fx) * C00[c]) + 24) / 49;
-                out[c] = channelByte((q * h + (255 - h) * 255) >> 8);
-            }
-        }
-    }
 }
