@@ -46,30 +46,20 @@ constexpr UINT kSendTimeoutMs = 30000;
 std::string escaped(const std::string& text) {
     std::string out;
     for (unsigned char c : text) {
-        switch (c) {
-            case '\\':
-                out += "\\\\";
-                break;
-            case '"':
-                out += "\\\"";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", c);
-                    out += hex;
-                } else {
-                    out += static_cast<char>(c);
-                }
+        const char* named = c == '\\'   ? "\\\\"
+                            : c == '"'  ? "\\\""
+                            : c == '\n' ? "\\n"
+                            : c == '\r' ? "\\r"
+                            : c == '\t' ? "\\t"
+                                        : nullptr;
+        if (named) {
+            out += named;
+        } else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
         }
     }
     return out;
@@ -326,8 +316,11 @@ int usage() {
     return 2;
 }
 
+// Kept within an hour so that the conversion to milliseconds cannot overflow.
 double secondsArg(int argc, char** argv, int index) {
-    return argc > index ? std::atof(argv[index]) : 10.0;
+    const double seconds = argc > index ? std::atof(argv[index]) : 10.0;
+    if (!(seconds >= 0)) return 0;
+    return seconds > 3600 ? 3600 : seconds;
 }
 
 }  // namespace
