@@ -121,6 +121,41 @@ TEST(DecodePicture, RejectsHostileInputWithAMessage) {
     }
 }
 
+// Seeded random damage to the header, the palette count and the length: every result is either
+// a picture whose rows lie inside the bytes or a message, never a read outside them (the
+// sanitizer build runs this).
+TEST(DecodePicture, SurvivesRandomDamage) {
+    const Bytes valid = validBody();
+    std::uint32_t state = 12345;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 20000; ++round) {
+        Bytes bytes = valid;
+        const int damage = 1 + static_cast<int>(next() % 4);
+        for (int k = 0; k < damage; ++k) {
+            const std::size_t at = next() % 48;  // the header and the start of the palette
+            bytes[at] = static_cast<std::uint8_t>(next());
+        }
+        if (next() % 3 == 0) bytes.resize(next() % (bytes.size() + 1));
+        // A copy of exactly the right length, so that any overread is outside the allocation.
+        const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size()]);
+        std::copy(bytes.begin(), bytes.end(), exact.get());
+        Picture picture;
+        std::string error;
+        if (decodePicture({exact.get(), bytes.size()}, body279, picture, error)) {
+            ++accepted;
+            const Texture texture = pictureToTexture(picture);
+            delete[] texture.pixels;
+        } else {
+            ASSERT_EQ(error.rfind("picture 279: ", 0), 0u) << error;
+        }
+    }
+    EXPECT_GT(accepted, 0);
+}
+
 TEST(DecodePicture, SizeProductsDoNotOverflow) {
     // 2^30 x 2^30 one-byte pixels: 2^60 row bytes overflow any 32-bit product, and the check must
     // still see that they cannot fit in the 1 KB that follow the palette.

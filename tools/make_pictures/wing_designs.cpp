@@ -733,9 +733,9 @@ WingDesign burnet() {
 WingDesign comma() {
     WingDesign d{"comma", pointedFore(), roundHind(), {}, {}};
     d.fore.scallops = 5;
-    d.fore.scallopDepth = 0.18;
+    d.fore.scallopDepth = 0.11;
     d.hind.scallops = 4;
-    d.hind.scallopDepth = 0.22;
+    d.hind.scallopDepth = 0.15;
     d.hind.tails.push_back({150, 0.08, 6});
     const WingPart f = d.fore;
     const WingPart h = d.hind;
