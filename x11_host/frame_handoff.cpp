@@ -13,7 +13,9 @@ void FrameHandoff::limitFrames(RenderLoop& loop, int frameLimit) {
     frameLimit_ = frameLimit;
 }
 
-void FrameHandoff::present(const Scene& scene) { publish(scene.frameHeader, scene.framePixels()); }
+void FrameHandoff::present(const Scene& scene) {
+    publish(scene.frameHeader, scene.framePixels());
+}
 
 void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {
     convertFrame(header, pixels, layout_, slots_[static_cast<std::size_t>(writing_)], stride_);

@@ -20,8 +20,8 @@ public:
 
     void limitFrames(RenderLoop& loop, int frameLimit);
 
-    void present(const Scene& scene) override;   // render thread
-    void publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);   // render thread
+    void present(const Scene& scene) override;                                 // render thread
+    void publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);  // render thread
 
     // X thread: the slot with the newest frame, which stays untouched until the next call, or -1
     // when no frame has arrived since the last call.
@@ -39,8 +39,8 @@ private:
     std::atomic<int> composed_{0};
 
     std::mutex mutex_;
-    int writing_ = 0;   // the render thread's alone
+    int writing_ = 0;  // the render thread's alone
     int ready_ = 1;
-    int showing_ = 2;   // the X thread's alone
+    int showing_ = 2;  // the X thread's alone
     bool fresh_ = false;
 };

@@ -62,8 +62,10 @@ void convertFrame(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, co
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* bgr = pixels + static_cast<std::size_t>(height - 1 - y) * inStride;
         std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        if (usual) convertRowRgb(bgr, layout.opaque, row, width);
-        else convertRow(bgr, layout, row, width);
+        if (usual)
+            convertRowRgb(bgr, layout.opaque, row, width);
+        else
+            convertRow(bgr, layout, row, width);
     }
 }
 
@@ -71,7 +73,8 @@ void scaleImage(const std::uint32_t* in, int width, int height, int inStride, st
                 int outWidth, int outHeight, int outStride) {
     if (outWidth <= 0 || outHeight <= 0) return;
     std::vector<int> column(static_cast<std::size_t>(outWidth));
-    for (int x = 0; x < outWidth; ++x) column[static_cast<std::size_t>(x)] = nearestSource(x, width, outWidth);
+    for (int x = 0; x < outWidth; ++x)
+        column[static_cast<std::size_t>(x)] = nearestSource(x, width, outWidth);
     const std::size_t rowBytes = static_cast<std::size_t>(outWidth) * sizeof(std::uint32_t);
     int previous = -1;
     for (int y = 0; y < outHeight; ++y) {
@@ -82,7 +85,8 @@ void scaleImage(const std::uint32_t* in, int width, int height, int inStride, st
             std::memcpy(row, row - outStride, rowBytes);
             continue;
         }
-        const std::uint32_t* source = in + static_cast<std::size_t>(sourceY) * static_cast<std::size_t>(inStride);
+        const std::uint32_t* source =
+            in + static_cast<std::size_t>(sourceY) * static_cast<std::size_t>(inStride);
         for (int x = 0; x < outWidth; ++x) row[x] = source[column[static_cast<std::size_t>(x)]];
         previous = sourceY;
     }

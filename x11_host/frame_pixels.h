@@ -34,6 +34,6 @@ void scaleImage(const std::uint32_t* in, int width, int height, int inStride, st
 // the source pixel under the target pixel's centre. A centre on the edge between two source pixels
 // takes the first of them, as the X server's nearest filter does, so that both outputs agree.
 inline int nearestSource(int i, int size, int outSize) {
-    const std::int64_t centre = (2 * static_cast<std::int64_t>(i) + 1) * size;   // in 1/(2 outSize) units
+    const std::int64_t centre = (2 * static_cast<std::int64_t>(i) + 1) * size;  // in 1/(2 outSize) units
     return static_cast<int>((centre - 1) / (2 * static_cast<std::int64_t>(outSize)));
 }

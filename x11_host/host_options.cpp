@@ -56,8 +56,7 @@ std::optional<std::uint32_t> parseWindowId(const std::string& text) {
     return static_cast<std::uint32_t>(id);
 }
 
-ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
-                             std::string& error) {
+ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error) {
     static const std::set<std::string> flags{"root", "fps", "no-xrender", "no-shm"};
     static const std::set<std::string> valued{"window-id", "seed", "max-insects", "frames", "pictures"};
     std::set<std::string> seen;
@@ -83,10 +82,14 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
                 error = "option -" + name + " takes no value";
                 return ParseResult::usageError;
             }
-            if (name == "root") options.target = Target::root;
-            else if (name == "fps") options.fps = true;
-            else if (name == "no-xrender") options.useXRender = false;
-            else options.useShm = false;
+            if (name == "root")
+                options.target = Target::root;
+            else if (name == "fps")
+                options.fps = true;
+            else if (name == "no-xrender")
+                options.useXRender = false;
+            else
+                options.useShm = false;
             continue;
         }
 

@@ -10,21 +10,20 @@ enum class Target { ownWindow, root, windowId };
 
 struct HostOptions {
     Target target = Target::ownWindow;
-    std::uint32_t windowId = 0;          // with Target::windowId
-    std::optional<std::uint32_t> seed;   // none: seed from the time, as the saver does
+    std::uint32_t windowId = 0;         // with Target::windowId
+    std::optional<std::uint32_t> seed;  // none: seed from the time, as the saver does
     int maxInsects = 20;
-    int frames = 0;                      // 0: compose for ever; else stop there and keep the last
-    std::string pictures;                // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
+    int frames = 0;        // 0: compose for ever; else stop there and keep the last
+    std::string pictures;  // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
     bool fps = false;
-    bool useXRender = true;              // false: scale in this program instead of the server
+    bool useXRender = true;  // false: scale in this program instead of the server
     bool useShm = true;
 };
 
 enum class ParseResult { ok, help, usageError };
 
 // `args` excludes the program name. On a usage error `error` says what is wrong.
-ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& options,
-                             std::string& error);
+ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
 
 // A window id as X11 programs write it: decimal or 0x hex, 1..0xFFFFFFFF.
 std::optional<std::uint32_t> parseWindowId(const std::string& text);

@@ -1,3 +1,5 @@
 #include "x11_host/x11_host.h"
 
-int main(int argc, char** argv) { return hostMain(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char** argv) {
+    return hostMain(std::vector<std::string>(argv + 1, argv + argc));
+}

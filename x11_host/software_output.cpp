@@ -10,8 +10,7 @@ namespace {
 class SoftwareOutput : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
-        : target_(target), layout_(layout),
-          frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {
+        : target_(target), layout_(layout), frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {
         gc_ = XCreateGC(target_.display, target_.window, 0, nullptr);
         reshape(target.width, target.height);
     }
@@ -40,8 +39,8 @@ public:
 
     void show(int slot, bool) override {
         if (image_.width() == 0) return;
-        scaleImage(slots()[static_cast<std::size_t>(slot)], frameWidth, frameHeight, frameWidth, image_.pixels(),
-                   image_.width(), image_.height(), image_.stride());
+        scaleImage(slots()[static_cast<std::size_t>(slot)], frameWidth, frameHeight, frameWidth,
+                   image_.pixels(), image_.width(), image_.height(), image_.stride());
         image_.put(target_.window, gc_);
     }
 

@@ -27,6 +27,7 @@ public:
 
 struct OutputTarget {
     Display* display;
+    int screen;  // the window's
     Window window;
     Visual* visual;
     int depth;

@@ -22,7 +22,10 @@ ErrorTrap::ErrorTrap(Display* display) : display_(display), previous_(trapped) {
     trapped = &code_;
 }
 
-ErrorTrap::~ErrorTrap() { finish(); trapped = previous_; }
+ErrorTrap::~ErrorTrap() {
+    finish();
+    trapped = previous_;
+}
 
 int ErrorTrap::finish() {
     XSync(display_, False);

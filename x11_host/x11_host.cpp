@@ -80,8 +80,9 @@ bool X11Host::openWindow(std::string& error) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen);
     attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
-    window_ = XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
-                            CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    window_ =
+        XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     if (!window_) {
         error = "cannot create a window";
         return false;
@@ -94,11 +95,18 @@ bool X11Host::openWindow(std::string& error) {
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
     XClassHint classHint{const_cast<char*>("zephyrine"), const_cast<char*>("Zephyrine")};
     XSetClassHint(display_, window_, &classHint);
+    protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     XMapWindow(display_, window_);
-    target_ = OutputTarget{display_, window_, DefaultVisual(display_, screen), DefaultDepth(display_, screen),
-                           frameWidth, frameHeight, options_.useShm};
+    target_ = OutputTarget{display_,
+                           screen,
+                           window_,
+                           DefaultVisual(display_, screen),
+                           DefaultDepth(display_, screen),
+                           frameWidth,
+                           frameHeight,
+                           options_.useShm};
     return true;
 }
 
@@ -118,8 +126,10 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
         return false;
     }
     window_ = window;
-    target_ = OutputTarget{display_, window_, attributes.visual, attributes.depth,
-                           attributes.width, attributes.height, options_.useShm};
+    target_ = OutputTarget{display_,          XScreenNumberOfScreen(attributes.screen),
+                           window_,           attributes.visual,
+                           attributes.depth,  attributes.width,
+                           attributes.height, options_.useShm};
     return true;
 }
 
@@ -141,10 +151,10 @@ bool X11Host::startScene(std::string& error) {
     wakeWrite_ = wake[1];
     const int wakeWrite = wakeWrite_;
     handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->slotStride(), output_->layout(),
-                                             [wakeWrite] {
-                                                 // A full pipe already holds a wake-up.
-                                                 [[maybe_unused]] const auto n = write(wakeWrite, "", 1);
-                                             });
+                                              [wakeWrite] {
+                                                  // A full pipe already holds a wake-up.
+                                                  [[maybe_unused]] const auto n = write(wakeWrite, "", 1);
+                                              });
     loop_ = std::make_unique<RenderLoop>(*scene_, *handoff_);
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
@@ -172,7 +182,8 @@ void X11Host::waitForWork() {
     int timeout = -1;
     if (options_.fps) {
         const auto next = rateStart_ + std::chrono::seconds(1);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
         timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
     }
     pollfd sources[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -190,7 +201,8 @@ void X11Host::reportFrameRate() {
     const std::chrono::duration<double> elapsed = now - rateStart_;
     if (elapsed.count() < 1.0) return;
     char line[96];
-    std::snprintf(line, sizeof line, "%s: %.1f frames per second\n", programName, shownFrames_ / elapsed.count());
+    std::snprintf(line, sizeof line, "%s: %.1f frames per second\n", programName,
+                  shownFrames_ / elapsed.count());
     std::cerr << line << std::flush;
     shownFrames_ = 0;
     rateStart_ = now;
@@ -222,29 +234,31 @@ void X11Host::reshape(int width, int height) {
 
 void X11Host::event(const XEvent& event) {
     switch (event.type) {
-    case ConfigureNotify:
-        if (event.xconfigure.window == window_) reshape(event.xconfigure.width, event.xconfigure.height);
-        break;
-    case Expose:
-        if (event.xexpose.count == 0) redraw_ = true;
-        break;
-    case DestroyNotify:
-        if (event.xdestroywindow.window == window_) {
-            windowGone_ = true;
-            running_ = false;
+        case ConfigureNotify:
+            if (event.xconfigure.window == window_) reshape(event.xconfigure.width, event.xconfigure.height);
+            break;
+        case Expose:
+            if (event.xexpose.count == 0) redraw_ = true;
+            break;
+        case DestroyNotify:
+            if (event.xdestroywindow.window == window_) {
+                windowGone_ = true;
+                running_ = false;
+            }
+            break;
+        case ClientMessage:
+            if (ownWindow_ && event.xclient.message_type == protocols_ &&
+                static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
+                running_ = false;
+            break;
+        case KeyPress: {
+            XKeyEvent key = event.xkey;
+            const KeySym symbol = XLookupKeysym(&key, 0);
+            if (symbol == XK_Escape || symbol == XK_q) running_ = false;
+            break;
         }
-        break;
-    case ClientMessage:
-        if (ownWindow_ && static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) running_ = false;
-        break;
-    case KeyPress: {
-        XKeyEvent key = event.xkey;
-        const KeySym symbol = XLookupKeysym(&key, 0);
-        if (symbol == XK_Escape || symbol == XK_q) running_ = false;
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -274,14 +288,14 @@ int hostMain(const std::vector<std::string>& args) {
     HostOptions options;
     std::string error;
     switch (parseHostOptions(args, options, error)) {
-    case ParseResult::help:
-        std::cout << hostUsage;
-        return exitOk;
-    case ParseResult::usageError:
-        std::cerr << programName << ": " << error << "\n\n" << hostUsage;
-        return exitUsage;
-    case ParseResult::ok:
-        break;
+        case ParseResult::help:
+            std::cout << hostUsage;
+            return exitOk;
+        case ParseResult::usageError:
+            std::cerr << programName << ": " << error << "\n\n" << hostUsage;
+            return exitUsage;
+        case ParseResult::ok:
+            break;
     }
     // A lost connection must reach the handler above, not end the program on a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -52,6 +52,7 @@ private:
     Window window_ = 0;
     bool ownWindow_ = false;
     bool windowGone_ = false;
+    Atom protocols_ = 0;
     Atom deleteWindow_ = 0;
     OutputTarget target_{};
     std::unique_ptr<WindowOutput> output_;

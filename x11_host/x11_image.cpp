@@ -30,8 +30,10 @@ bool X11Image::create(Display* display, Visual* visual, int depth, int width, in
     image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!image_ || image_->bits_per_pixel != 32) {
-        if (image_) XDestroyImage(image_);   // frees data too
-        else std::free(data);
+        if (image_)
+            XDestroyImage(image_);  // frees data too
+        else
+            std::free(data);
         image_ = nullptr;
         return false;
     }
@@ -49,7 +51,8 @@ bool X11Image::createShared(Visual* visual, int depth, int width, int height) {
         image_ = nullptr;
         return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
+    const std::size_t bytes =
+        static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height);
     segment_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     void* address = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
     bool attached = false;
@@ -90,6 +93,8 @@ void X11Image::release() {
 
 void X11Image::put(Drawable target, GC gc) const {
     const auto w = static_cast<unsigned>(image_->width), h = static_cast<unsigned>(image_->height);
-    if (shared_) XShmPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h, False);
-    else XPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h);
+    if (shared_)
+        XShmPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h, False);
+    else
+        XPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h);
 }

@@ -13,10 +13,10 @@ public:
     void release();
     ~X11Image() { release(); }
 
-    void put(Drawable target, GC gc) const;   // the whole image at 0, 0
+    void put(Drawable target, GC gc) const;  // the whole image at 0, 0
 
     std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
-    int stride() const { return image_->bytes_per_line / 4; }   // in pixels
+    int stride() const { return image_->bytes_per_line / 4; }  // in pixels
     int width() const { return image_ ? image_->width : 0; }
     int height() const { return image_ ? image_->height : 0; }
     bool shared() const { return shared_; }

@@ -87,9 +87,8 @@ std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std:
     XRenderPictFormat* frameFormat = XRenderFindStandardFormat(target.display, PictStandardRGB24);
     XRenderPictFormat* windowFormat = XRenderFindVisualFormat(target.display, target.visual);
     XVisualInfo frameVisual{};
-    const int screen = DefaultScreen(target.display);
     if (!frameFormat || !windowFormat || !has32BitPixels(target.display, 24) ||
-        !XMatchVisualInfo(target.display, screen, 24, TrueColor, &frameVisual)) {
+        !XMatchVisualInfo(target.display, target.screen, 24, TrueColor, &frameVisual)) {
         why = "XRender cannot draw this window's visual";
         return nullptr;
     }

@@ -17,10 +17,11 @@ constexpr int height = 4;
 // Frames whose every pixel holds the frame's number in its blue and green bytes.
 struct Frames {
     BITMAPINFOHEADER header = makeImageHeader(width, height);
-    std::vector<std::uint8_t> bgr = std::vector<std::uint8_t>(static_cast<std::size_t>(rowStride(width)) * height);
+    std::vector<std::uint8_t> bgr =
+        std::vector<std::uint8_t>(static_cast<std::size_t>(rowStride(width)) * height);
     std::vector<std::uint32_t> memory = std::vector<std::uint32_t>(3 * width * height);
-    std::array<std::uint32_t*, 3> slots{memory.data(), memory.data() + width * height,
-                                        memory.data() + 2 * width * height};
+    std::array<std::uint32_t*, 3> slots{memory.data(), memory.data() + width* height,
+                                        memory.data() + 2 * width* height};
 
     const std::uint8_t* frame(int number) {
         for (std::size_t i = 0; i + 2 < bgr.size(); i += 3) {
@@ -70,7 +71,7 @@ TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
                          frameWidth, PixelLayout{16, 8, 0, 0}, nullptr);
     RenderLoop loop(scene, handoff);
     handoff.limitFrames(loop, 3);
-    loop.run();   // returns only once stopped
+    loop.run();  // returns only once stopped
     EXPECT_EQ(handoff.composedFrames(), 3);
     const int shown = handoff.takeNewest();
     ASSERT_GE(shown, 0);
@@ -86,7 +87,7 @@ TEST(FrameHandoff, AReaderOnAnotherThreadSeesWholeFramesInOrder) {
     FrameHandoff handoff(f.slots, width, PixelLayout{16, 8, 0, 0}, nullptr);
     constexpr int last = 20000;
     std::thread writer([&] {
-        Frames own;   // the writer's source frame is its own; only the slots are shared
+        Frames own;  // the writer's source frame is its own; only the slots are shared
         for (int n = 1; n <= last; ++n) handoff.publish(own.header, own.frame(n));
     });
     int seen = 0;

@@ -16,12 +16,12 @@ TEST(PixelLayout, FollowsTheVisualsMasks) {
         PixelLayout layout;
     } cases[] = {
         {0xFF0000, 0x00FF00, 0x0000FF, 24, true, {16, 8, 0, 0}},
-        {0xFF0000, 0x00FF00, 0x0000FF, 32, true, {16, 8, 0, 0xFF000000u}},   // alpha set: opaque
+        {0xFF0000, 0x00FF00, 0x0000FF, 32, true, {16, 8, 0, 0xFF000000u}},  // alpha set: opaque
         {0x0000FF, 0x00FF00, 0xFF0000, 24, true, {0, 8, 16, 0}},
         {0xFF000000u, 0xFF0000, 0xFF00, 32, true, {24, 16, 8, 0xFFu}},
-        {0xF800, 0x07E0, 0x001F, 16, false, {}},      // 16-bit: not a layout of 8-bit channels
+        {0xF800, 0x07E0, 0x001F, 16, false, {}},  // 16-bit: not a layout of 8-bit channels
         {0x3FF00000, 0x000FFC00, 0x000003FF, 30, false, {}},
-        {0xFF0000, 0xFF0000, 0x0000FF, 24, false, {}},   // overlapping masks
+        {0xFF0000, 0xFF0000, 0x0000FF, 24, false, {}},  // overlapping masks
         {0xFF0000, 0x00FF00, 0x0000FF, 8, false, {}},
     };
     for (const auto& c : cases) {
@@ -39,13 +39,13 @@ TEST(PixelLayout, FollowsTheVisualsMasks) {
 TEST(ConvertFrame, TurnsBottomUpBgrRowsIntoTopDownPixels) {
     const BITMAPINFOHEADER header = makeImageHeader(3, 2);
     const std::vector<std::uint8_t> bgr{
-        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xEE, 0xEE, 0xEE,   // bottom row
-        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0xEE, 0xEE, 0xEE,   // top row
+        0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0xEE, 0xEE, 0xEE,  // bottom row
+        0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0xEE, 0xEE, 0xEE,  // top row
     };
-    std::vector<std::uint32_t> out(2 * 4, 0xDEADBEEF);   // stride 4: the last pixel of a row is spare
+    std::vector<std::uint32_t> out(2 * 4, 0xDEADBEEF);  // stride 4: the last pixel of a row is spare
     convertFrame(header, bgr.data(), PixelLayout{16, 8, 0, 0xFF000000u}, out.data(), 4);
-    EXPECT_EQ(out, (std::vector<std::uint32_t>{0xFF131211, 0xFF161514, 0xFF191817, 0xDEADBEEF,
-                                               0xFF030201, 0xFF060504, 0xFF090807, 0xDEADBEEF}));
+    EXPECT_EQ(out, (std::vector<std::uint32_t>{0xFF131211, 0xFF161514, 0xFF191817, 0xDEADBEEF, 0xFF030201,
+                                               0xFF060504, 0xFF090807, 0xDEADBEEF}));
 
     convertFrame(header, bgr.data(), PixelLayout{0, 8, 16, 0}, out.data(), 4);
     EXPECT_EQ(out[0], 0x111213u);
@@ -94,10 +94,10 @@ std::vector<std::uint32_t> scaled(int width, int height, int outWidth, int outHe
 TEST(ScaleImage, SamplesTheSourcePixelUnderEachTargetCentre) {
     EXPECT_EQ(scaled(3, 2, 3, 2), coordinateImage(3, 2));
     // Doubling repeats each pixel twice, each row twice.
-    EXPECT_EQ(scaled(2, 2, 4, 4), (std::vector<std::uint32_t>{0x00000, 0x00000, 0x00001, 0x00001,
-                                                             0x00000, 0x00000, 0x00001, 0x00001,
-                                                             0x10000, 0x10000, 0x10001, 0x10001,
-                                                             0x10000, 0x10000, 0x10001, 0x10001}));
+    EXPECT_EQ(
+        scaled(2, 2, 4, 4),
+        (std::vector<std::uint32_t>{0x00000, 0x00000, 0x00001, 0x00001, 0x00000, 0x00000, 0x00001, 0x00001,
+                                    0x10000, 0x10000, 0x10001, 0x10001, 0x10000, 0x10000, 0x10001, 0x10001}));
     // Shrinking 6 -> 2: the centres fall at 1.5 and 4.5, inside pixels 1 and 4.
     EXPECT_EQ(scaled(6, 1, 2, 1), (std::vector<std::uint32_t>{0x1, 0x4}));
     // Centres on an edge between source pixels take the first: 1.0 and 3.0 give 0 and 2.
@@ -120,13 +120,14 @@ TEST(ScaleImage, TheWholeFrameFillsAnyWindowTopRowAtTheTop) {
         EXPECT_GE(last & 0xFFFF, std::uint32_t(640 - spanX)) << w.width << 'x' << w.height;
         EXPECT_GE(last >> 16, std::uint32_t(480 - spanY)) << w.width << 'x' << w.height;
         // Coordinates never decrease along a row or down a column.
-        for (int x = 1; x < w.width; ++x) ASSERT_LE(at(x - 1, w.height / 2) & 0xFFFF, at(x, w.height / 2) & 0xFFFF);
+        for (int x = 1; x < w.width; ++x)
+            ASSERT_LE(at(x - 1, w.height / 2) & 0xFFFF, at(x, w.height / 2) & 0xFFFF);
         for (int y = 1; y < w.height; ++y) ASSERT_LE(at(w.width / 2, y - 1) >> 16, at(w.width / 2, y) >> 16);
     }
 }
 
 TEST(ScaleImage, HonoursStridesAndLeavesPaddingAlone) {
-    const std::vector<std::uint32_t> in{1, 2, 99, 3, 4, 99};   // 2x2 with a stride of 3
+    const std::vector<std::uint32_t> in{1, 2, 99, 3, 4, 99};  // 2x2 with a stride of 3
     std::vector<std::uint32_t> out(3 * 5, 0);                 // 4x3 target, stride 5
     scaleImage(in.data(), 2, 2, 3, out.data(), 4, 3, 5);
     EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 1, 2, 2, 0, 1, 1, 2, 2, 0, 3, 3, 4, 4, 0}));

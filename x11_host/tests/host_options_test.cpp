@@ -29,8 +29,8 @@ TEST(HostOptions, DefaultsAreOwnWindowTwentyInsectsTimeSeed) {
 }
 
 TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
-    const Parsed p = parse({"-window-id", "0x1a00005", "--seed=4294967295", "-max-insects", "1", "--frames", "50",
-                            "-pictures", "art", "-fps", "--no-xrender", "-no-shm"});
+    const Parsed p = parse({"-window-id", "0x1a00005", "--seed=4294967295", "-max-insects", "1", "--frames",
+                            "50", "-pictures", "art", "-fps", "--no-xrender", "-no-shm"});
     ASSERT_EQ(p.result, ParseResult::ok) << p.error;
     EXPECT_EQ(p.options.target, Target::windowId);
     EXPECT_EQ(p.options.windowId, 0x1a00005u);
@@ -51,11 +51,25 @@ TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
 TEST(HostOptions, WindowIdsAreDecimalOrHex) {
     const struct {
         const char* text;
-        std::uint32_t id;   // 0: refused
+        std::uint32_t id;  // 0: refused
     } cases[] = {
-        {"12345", 12345}, {"0x1A00005", 0x1a00005}, {"0XfF", 255}, {"4294967295", 0xffffffffu},
-        {"0xffffffff", 0xffffffffu}, {"0", 0}, {"0x0", 0}, {"4294967296", 0}, {"0x100000000", 0},
-        {"", 0}, {"0x", 0}, {"-5", 0}, {"+5", 0}, {"12a", 0}, {"0x-1", 0}, {" 7", 0}, {"1e3", 0},
+        {"12345", 12345},
+        {"0x1A00005", 0x1a00005},
+        {"0XfF", 255},
+        {"4294967295", 0xffffffffu},
+        {"0xffffffff", 0xffffffffu},
+        {"0", 0},
+        {"0x0", 0},
+        {"4294967296", 0},
+        {"0x100000000", 0},
+        {"", 0},
+        {"0x", 0},
+        {"-5", 0},
+        {"+5", 0},
+        {"12a", 0},
+        {"0x-1", 0},
+        {" 7", 0},
+        {"1e3", 0},
     };
     for (const auto& c : cases) {
         const auto id = parseWindowId(c.text);

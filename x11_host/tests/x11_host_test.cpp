@@ -1,6 +1,7 @@
 // GoogleTest comes before Xlib, whose macros (None, Bool) would break its templates.
+// clang-format off
 #include <gtest/gtest.h>
-
+// clang-format on
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -28,7 +29,8 @@ std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int wi
     EXPECT_TRUE(scene->load());
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    convertFrame(scene->frameHeader, scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(), frameWidth);
+    convertFrame(scene->frameHeader, scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+                 frameWidth);
     std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     scaleImage(frame.data(), frameWidth, frameHeight, frameWidth, scaled.data(), width, height, width);
     return scaled;
@@ -87,12 +89,14 @@ TEST_P(OwnWindow, ShowsTheMeadowScaledToTheWindowAndFollowsItsSize) {
     const struct {
         int width, height;
         double share;
-    } sizes[] = {{1280, 960, 1.0}, {1000, 700, serverScaled}, {1920, 1080, serverScaled}, {333, 517, serverScaled}};
+    } sizes[] = {
+        {1280, 960, 1.0}, {1000, 700, serverScaled}, {1920, 1080, serverScaled}, {333, 517, serverScaled}};
     const bool ownScaler = std::ranges::count(GetParam(), "-no-xrender") > 0;
     for (const auto& size : sizes) {
         resize(x.display(), window, size.width, size.height);
         const double share = ownScaler ? 1.0 : size.share;
-        EXPECT_GE(waitForPicture(x.display(), window, expectedWindow(7, 40, size.width, size.height), share), share)
+        EXPECT_GE(waitForPicture(x.display(), window, expectedWindow(7, 40, size.width, size.height), share),
+                  share)
             << size.width << 'x' << size.height;
     }
     EXPECT_TRUE(program.running()) << program.output();
@@ -152,7 +156,8 @@ TEST(ForeignWindow, DrawsIntoTheGivenWindowAndEndsWhenItIsDestroyed) {
     ASSERT_TRUE(x.ok());
     const Window window = createTestWindow(x.display(), 800, 600);
     Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30"}, x.name());
-    EXPECT_GE(waitForPicture(x.display(), window, expectedWindow(3, 30, 800, 600), serverScaled), serverScaled)
+    EXPECT_GE(waitForPicture(x.display(), window, expectedWindow(3, 30, 800, 600), serverScaled),
+              serverScaled)
         << program.output();
     resize(x.display(), window, 400, 300);
     EXPECT_EQ(waitForPicture(x.display(), window, expectedWindow(3, 30, 400, 300), 1.0), 1.0);
@@ -168,11 +173,12 @@ TEST(ForeignWindow, IsLeftAloneWhileItLivesWhateverItsInput) {
     const Window window = createTestWindow(x.display(), 320, 240);
     // A daemon's window takes the input; the program must not compete for it.
     XSelectInput(x.display(), window, KeyPressMask | ButtonPressMask);
-    Program program({"-window-id", "0x" + [&] {
-                         char text[16];
-                         std::snprintf(text, sizeof text, "%lx", window);
-                         return std::string(text);
-                     }()},
+    Program program({"-window-id", "0x" +
+                                       [&] {
+                                           char text[16];
+                                           std::snprintf(text, sizeof text, "%lx", window);
+                                           return std::string(text);
+                                       }()},
                     x.name());
     std::this_thread::sleep_for(300ms);
     sendKey(x.display(), window, XK_Escape);
@@ -189,8 +195,8 @@ TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
     ASSERT_TRUE(x.ok());
     {
         Program program({"-root", "-seed", "5", "-frames", "20"}, x.name());
-        EXPECT_GE(waitForPicture(x.display(), DefaultRootWindow(x.display()), expectedWindow(5, 20, 1024, 768),
-                                 serverScaled),
+        EXPECT_GE(waitForPicture(x.display(), DefaultRootWindow(x.display()),
+                                 expectedWindow(5, 20, 1024, 768), serverScaled),
                   serverScaled)
             << program.output();
         EXPECT_TRUE(program.running());
@@ -198,7 +204,8 @@ TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
     const Window virtualRoot = createTestWindow(x.display(), 500, 400);
     Program program({"-root", "-seed", "5", "-frames", "20"}, x.name(),
                     {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
-    EXPECT_GE(waitForPicture(x.display(), virtualRoot, expectedWindow(5, 20, 500, 400), serverScaled), serverScaled)
+    EXPECT_GE(waitForPicture(x.display(), virtualRoot, expectedWindow(5, 20, 500, 400), serverScaled),
+              serverScaled)
         << program.output();
     XDestroyWindow(x.display(), virtualRoot);
     XSync(x.display(), False);

@@ -41,8 +41,9 @@ Xvfb::Xvfb(const std::string& screen) {
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execBounded({"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-                    "300");
+        execBounded(
+            {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+            "300");
     }
     close(ready[1]);
     std::string number;
@@ -60,7 +61,9 @@ Xvfb::Xvfb(const std::string& screen) {
     display_ = XOpenDisplay(name_.c_str());
 }
 
-Xvfb::~Xvfb() { kill(); }
+Xvfb::~Xvfb() {
+    kill();
+}
 
 void Xvfb::kill() {
     // The test's connection goes first: Xlib would end the test on a server that vanished under it.
@@ -115,7 +118,9 @@ std::optional<int> Program::waitFor(std::chrono::milliseconds limit) {
     return status_;
 }
 
-bool Program::running() { return pid_ > 0 && !waitFor(0ms); }
+bool Program::running() {
+    return pid_ > 0 && !waitFor(0ms);
+}
 
 std::string Program::output() const {
     std::ifstream file(outputFile_);
@@ -162,13 +167,14 @@ std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& wi
     XGetWindowAttributes(display, window, &attributes);
     width = attributes.width;
     height = attributes.height;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
     std::vector<std::uint32_t> pixels;
     if (!image) return pixels;
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
     XDestroyImage(image);
     return pixels;
 }

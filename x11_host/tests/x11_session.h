@@ -2,11 +2,11 @@
 // What the X11 tests drive: a private Xvfb display and the program run on it, both under
 // `timeout` and ended with the test, so nothing outlives a failing or killed test.
 #include <X11/Xlib.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 class Xvfb {
@@ -18,7 +18,7 @@ public:
 
     bool ok() const { return display_ != nullptr; }
     Display* display() const { return display_; }
-    const std::string& name() const { return name_; }   // ":N"
+    const std::string& name() const { return name_; }  // ":N"
     void kill();
 
 private:
@@ -39,7 +39,7 @@ public:
     // The exit status once it has ended within `limit`, else none (it keeps running).
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     bool running();
-    std::string output() const;   // stdout and stderr so far
+    std::string output() const;  // stdout and stderr so far
 
 private:
     pid_t pid_ = -1;
