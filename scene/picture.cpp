@@ -51,7 +51,7 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
     const std::uint32_t colours = readU32(d + 32);
 
     // The later header versions only append fields; the palette follows whichever is used.
-    if (headerSize != 40 && headerSize != 108 && headerSize != 124)
+    if (headerSize != coreHeaderSize && headerSize != 108 && headerSize != 124)
         return fail(error, n, "unknown header size " + std::to_string(headerSize));
     if (headerSize > bytes.size) return fail(error, n, "header is cut short");
     if (width <= 0 || height == 0) return fail(error, n, "has no pixels (" + sizeText(width, height) + ")");
@@ -103,10 +103,7 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
 }
 
 BITMAPINFOHEADER textureHeaderFor(const Picture& picture) {
-    BITMAPINFOHEADER header = makeImageHeader(picture.width, picture.height);
-    header.biSizeImage =
-        static_cast<std::uint32_t>(picture.height) * static_cast<std::uint32_t>(rowStride(picture.width));
-    return header;
+    return makeImageHeader(picture.width, picture.height);
 }
 
 void convertPicture(const Picture& picture, const BITMAPINFOHEADER& layout, std::uint8_t* pixels) {
