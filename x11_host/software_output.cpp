@@ -7,7 +7,7 @@
 namespace {
 
 // Frames stay in client memory; each one is scaled into a window-sized image and sent whole.
-class SoftwareOutput : public WindowOutput {
+class SoftwareOutput final : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
         : target_(target), layout_(layout), frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {

@@ -8,7 +8,7 @@
 namespace {
 
 // The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
-class XRenderOutput : public WindowOutput {
+class XRenderOutput final : public WindowOutput {
 public:
     XRenderOutput(const OutputTarget& target, Visual* frameVisual, XRenderPictFormat* frameFormat,
                   XRenderPictFormat* windowFormat)
