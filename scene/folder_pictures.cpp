@@ -2,8 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
+#include "scene/picture_fields.h"
 #include "scene/picture_table.h"
 
 namespace {
@@ -13,38 +13,30 @@ constexpr std::size_t coreHeaderSize = 40;
 // The meadow, the largest picture, is about 300 KB; anything far beyond is not a picture.
 constexpr std::uintmax_t maxFileSize = 4u << 20;
 
-std::uint32_t readU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-bool fail(std::string& error, int number, const std::string& what) {
-    error = "picture " + std::to_string(number) + ": " + what;
-    return false;
-}
-
 }  // namespace
 
 bool pictureFromFile(const std::uint8_t* data, std::size_t size, int number, PictureBytes& picture,
                      std::string& error) {
-    if (size < fileHeaderSize + coreHeaderSize) return fail(error, number, "file is truncated");
-    if (data[0] != 'B' || data[1] != 'M') return fail(error, number, "not a BMP file");
+    if (size < fileHeaderSize + coreHeaderSize) return pictureError(error, number, "file is truncated");
+    if (data[0] != 'B' || data[1] != 'M') return pictureError(error, number, "not a BMP file");
     const std::uint32_t offset = readU32(data + 10);
     if (offset < fileHeaderSize + coreHeaderSize || offset > size)
-        return fail(error, number, "pixel data offset " + std::to_string(offset) + " lies outside the file");
+        return pictureError(error, number,
+                            "pixel data offset " + std::to_string(offset) + " lies outside the file");
 
     // Only an 8-bit picture's palette size is known here; the decoder rejects anything else.
     const std::uint8_t* info = data + fileHeaderSize;
     const std::uint32_t headerSize = readU32(info);
-    const unsigned bitCount = info[14] | info[15] << 8;
+    const std::uint16_t bitCount = readU16(info + 14);
     const std::uint32_t colours = readU32(info + 32);
     if (bitCount == 8 && colours <= 256 && headerSize <= size) {
         const std::uint64_t rowsStart =
             fileHeaderSize + std::uint64_t{headerSize} + 4u * (colours ? colours : 256u);
         if (offset != rowsStart)
-            return fail(error, number,
-                        "pixel data offset " + std::to_string(offset) +
-                            " does not match its header (expected " + std::to_string(rowsStart) + ")");
+            return pictureError(error, number,
+                                "pixel data offset " + std::to_string(offset) +
+                                    " does not match its header (expected " + std::to_string(rowsStart) +
+                                    ")");
     }
     picture.data = info;
     picture.size = size - fileHeaderSize;
@@ -59,20 +51,21 @@ bool FolderPictures::load(const std::string& folder, std::string& error) {
     for (int number : numbers) {
         const std::string path = folder + "/" + std::to_string(number) + ".bmp";
         std::error_code status;
-        if (!std::filesystem::exists(path, status)) return fail(error, number, "missing file " + path);
+        if (!std::filesystem::exists(path, status))
+            return pictureError(error, number, "missing file " + path);
         if (!std::filesystem::is_regular_file(path, status))
-            return fail(error, number, path + " is not a file");
+            return pictureError(error, number, path + " is not a file");
         std::ifstream file(path, std::ios::binary);
-        if (!file) return fail(error, number, "cannot open " + path);
+        if (!file) return pictureError(error, number, "cannot open " + path);
         file.seekg(0, std::ios::end);
         const std::streamoff length = file.tellg();
-        if (length < 0) return fail(error, number, "cannot read " + path);
+        if (length < 0) return pictureError(error, number, "cannot read " + path);
         if (static_cast<std::uintmax_t>(length) > maxFileSize)
-            return fail(error, number, path + " is far too large for a picture");
+            return pictureError(error, number, path + " is far too large for a picture");
         file.seekg(0, std::ios::beg);
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
         if (!file.read(reinterpret_cast<char*>(bytes.data()), length))
-            return fail(error, number, "cannot read " + path);
+            return pictureError(error, number, "cannot read " + path);
 
         const std::vector<std::uint8_t>& stored = files_[number] = std::move(bytes);
         PictureBytes picture;

@@ -2,32 +2,13 @@
 
 #include <cstring>
 
+#include "scene/picture_fields.h"
+
 namespace {
 
 constexpr std::uint32_t coreHeaderSize = 40;
 constexpr std::uint32_t maxPaletteEntries = 256;
 constexpr std::size_t paletteEntryBytes = 4;
-
-std::uint32_t readU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::int32_t readI32(const std::uint8_t* p) {
-    std::uint32_t u = readU32(p);
-    std::int32_t value;
-    std::memcpy(&value, &u, sizeof value);
-    return value;
-}
-
-std::uint16_t readU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-
-bool fail(std::string& error, int number, const std::string& what) {
-    error = "picture " + std::to_string(number) + ": " + what;
-    return false;
-}
 
 std::string sizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -38,8 +19,8 @@ std::string sizeText(std::int64_t width, std::int64_t height) {
 bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Picture& picture,
                    std::string& error) {
     const int n = expected.number;
-    if (bytes.data == nullptr || bytes.size == 0) return fail(error, n, "not found");
-    if (bytes.size < coreHeaderSize) return fail(error, n, "header is cut short");
+    if (bytes.data == nullptr || bytes.size == 0) return pictureError(error, n, "not found");
+    if (bytes.size < coreHeaderSize) return pictureError(error, n, "header is cut short");
 
     const std::uint8_t* d = bytes.data;
     const std::uint32_t headerSize = readU32(d);
@@ -52,31 +33,34 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
 
     // The later header versions only append fields; the palette follows whichever is used.
     if (headerSize != coreHeaderSize && headerSize != 108 && headerSize != 124)
-        return fail(error, n, "unknown header size " + std::to_string(headerSize));
-    if (headerSize > bytes.size) return fail(error, n, "header is cut short");
-    if (width <= 0 || height == 0) return fail(error, n, "has no pixels (" + sizeText(width, height) + ")");
-    if (height < 0) return fail(error, n, "is stored top-down; only bottom-up pictures are supported");
+        return pictureError(error, n, "unknown header size " + std::to_string(headerSize));
+    if (headerSize > bytes.size) return pictureError(error, n, "header is cut short");
+    if (width <= 0 || height == 0)
+        return pictureError(error, n, "has no pixels (" + sizeText(width, height) + ")");
+    if (height < 0)
+        return pictureError(error, n, "is stored top-down; only bottom-up pictures are supported");
     if (width != expected.width || height != expected.height)
-        return fail(error, n,
-                    "is " + sizeText(width, height) + " pixels, expected " +
-                        sizeText(expected.width, expected.height));
-    if (planes != 1) return fail(error, n, "has " + std::to_string(planes) + " planes, expected 1");
+        return pictureError(error, n,
+                            "is " + sizeText(width, height) + " pixels, expected " +
+                                sizeText(expected.width, expected.height));
+    if (planes != 1) return pictureError(error, n, "has " + std::to_string(planes) + " planes, expected 1");
     if (bitCount != 8)
-        return fail(error, n, "has " + std::to_string(bitCount) + " bits per pixel, expected 8");
+        return pictureError(error, n, "has " + std::to_string(bitCount) + " bits per pixel, expected 8");
     if (compression != BI_RGB)
-        return fail(error, n, "is compressed; only uncompressed pictures are supported");
+        return pictureError(error, n, "is compressed; only uncompressed pictures are supported");
     if (colours > maxPaletteEntries)
-        return fail(error, n,
-                    "declares " + std::to_string(colours) + " palette entries, at most 256 are allowed");
+        return pictureError(
+            error, n, "declares " + std::to_string(colours) + " palette entries, at most 256 are allowed");
 
     const std::uint64_t paletteEntries = colours == 0 ? maxPaletteEntries : colours;
     const std::uint64_t paletteEnd = headerSize + paletteEntries * paletteEntryBytes;
-    if (paletteEnd > bytes.size) return fail(error, n, "palette runs past the end of the data");
+    if (paletteEnd > bytes.size) return pictureError(error, n, "palette runs past the end of the data");
 
     // 64-bit arithmetic: a width and height below 2^31 each cannot overflow it.
     const std::uint64_t indexStride = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
     const std::uint64_t rowsBytes = indexStride * static_cast<std::uint64_t>(height);
-    if (rowsBytes > bytes.size - paletteEnd) return fail(error, n, "pixel rows run past the end of the data");
+    if (rowsBytes > bytes.size - paletteEnd)
+        return pictureError(error, n, "pixel rows run past the end of the data");
 
     const std::uint8_t* rows = d + paletteEnd;
     for (std::int32_t y = 0; y < height; ++y) {
@@ -84,10 +68,11 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
         for (std::int32_t x = 0; x < width; ++x) {
             if (row[x] >= paletteEntries) {
                 // Rows are stored bottom-up; report the position as a viewer counts it.
-                return fail(error, n,
-                            "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - y) +
-                                ") uses colour " + std::to_string(row[x]) + ", but the palette has only " +
-                                std::to_string(paletteEntries) + " entries");
+                return pictureError(error, n,
+                                    "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - y) +
+                                        ") uses colour " + std::to_string(row[x]) +
+                                        ", but the palette has only " + std::to_string(paletteEntries) +
+                                        " entries");
             }
         }
     }
