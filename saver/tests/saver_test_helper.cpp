@@ -69,6 +69,10 @@ int host(const char* saver, const std::string& tracePath, const std::string& end
         std::printf("no child window\n");
         return 1;
     }
+    if (!waitFor([&] { return traceHas(tracePath, "present gdi 100"); }, 30)) {
+        std::printf("no presents\n");
+        return 1;
+    }
     RECT childRect;
     GetClientRect(child, &childRect);
     DWORD childProcess = 0;
@@ -76,10 +80,6 @@ int host(const char* saver, const std::string& tracePath, const std::string& end
     LONG style = GetWindowLongA(child, GWL_STYLE);
     std::printf("child style child=%d visible=%d client %ldx%ld same-process=%d\n", (style & WS_CHILD) != 0,
                 (style & WS_VISIBLE) != 0, childRect.right, childRect.bottom, childProcess == process.dwProcessId);
-    if (!waitFor([&] { return traceHas(tracePath, "present gdi 100"); }, 30)) {
-        std::printf("no presents\n");
-        return 1;
-    }
     std::printf("presenting\n");
     std::fflush(stdout);
     if (ending == "exit") ExitProcess(0);   // the parent's process ends without destroying its window
