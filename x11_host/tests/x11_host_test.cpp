@@ -6,13 +6,17 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
 #include "insects/random.h"
 #include "render/image.h"
 #include "saver/pictures/builtin_pictures.h"
+#include "scene/picture.h"
+#include "scene/picture_table.h"
 #include "scene/scene.h"
+#include "tools/render/image_files.h"
 #include "x11_host/frame_pixels.h"
 #include "x11_host/tests/x11_session.h"
 
@@ -210,6 +214,43 @@ TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
     XDestroyWindow(x.display(), virtualRoot);
     XSync(x.display(), False);
     EXPECT_EQ(program.waitFor(1s), 0) << program.output();
+}
+
+// The built-in art written to a folder, except that every colour of the meadow is one red.
+std::string redMeadowFolder() {
+    char pattern[] = "/tmp/zephyrine-pictures-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    std::string error;
+    const auto write = [&](const PictureEntry& entry) {
+        const PictureBytes original = builtinPictures().find(entry.number);
+        Picture picture;
+        ASSERT_TRUE(decodePicture(original, entry, picture, error)) << error;
+        std::vector<std::uint8_t> bytes(original.data, original.data + original.size);
+        if (entry.number == backgroundPicture) {
+            const std::size_t palette = static_cast<std::size_t>(picture.palette - original.data);
+            for (int i = 0; i < picture.paletteEntries; ++i)
+                std::copy_n("\x00\x00\xFF\x00", 4, bytes.begin() + palette + 4 * static_cast<std::size_t>(i));
+        }
+        const std::string path = folder + "/" + std::to_string(entry.number) + ".bmp";
+        ASSERT_TRUE(writePictureBmp(path, PictureBytes{bytes.data(), bytes.size()},
+                                    static_cast<std::size_t>(picture.rows - original.data), error))
+            << error;
+    };
+    write(PictureEntry{backgroundPicture, frameWidth, frameHeight});
+    for (const PictureEntry& entry : wingPictures) write(entry);
+    for (const PictureEntry& entry : bodyPictures) write(entry);
+    return folder;
+}
+
+TEST(Pictures, AFolderReplacesTheBuiltInArt) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    const std::string folder = redMeadowFolder();
+    // The first frame holds no insect: the whole root is the meadow, all red.
+    Program program({"-root", "-frames", "1", "-pictures", folder}, x.name());
+    const std::vector<std::uint32_t> red(1024 * 768, 0xFF0000);
+    EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), red, 1.0), 1.0) << program.output();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Display, LosingItEndsTheProgramWithAMessage) {
