@@ -1,5 +1,6 @@
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -77,8 +78,36 @@ bool Scene::loadBodyBank() { return loadBank(pictures_, bodyPictures, bodyHeader
 
 std::uint8_t* Scene::framePixels() const { return frameBufferPixels; }
 
+void Scene::invalidateFrame() { frameKnown_ = false; }
+
+void Scene::restoreBackground() {
+    if (copyWholeBackground || !frameKnown_) {
+        std::memcpy(frameBufferPixels, backgroundPixels, frameHeader.biSizeImage);
+        frameKnown_ = true;
+    } else {
+        for (const Box& box : drawn_) {
+            const int xLo = std::max(box.xMin, 0);
+            const int xHi = std::min(box.xMax, frameWidth - 1);
+            if (xLo > xHi) continue;
+            const std::size_t bytes = 3 * static_cast<std::size_t>(xHi - xLo + 1);
+            for (int y = std::max(box.yMin, 0); y <= std::min(box.yMax, frameHeight - 1); ++y) {
+                const std::size_t at = framePixelOffset(xLo, y);
+                std::memcpy(frameBufferPixels + at, backgroundPixels + at, bytes);
+            }
+        }
+    }
+    drawn_.clear();
+}
+
+// A quad writes only inside its bounding box clipped to the screen. A quad that was not drawn
+// keeps an older box, which costs a needless copy and nothing else.
+void Scene::noteDrawn(const Insect& insect) {
+    for (const Quad* quad : {&insect.wing1, &insect.body, &insect.wing2})
+        drawn_.push_back({quad->xMin, quad->xMax, quad->yMin, quad->yMax});
+}
+
 void Scene::composeFrame() {
-    std::memcpy(frameBufferPixels, backgroundPixels, frameHeader.biSizeImage);
+    restoreBackground();
 
     for (Insect* insect : insects) insect->pose();
 
@@ -97,7 +126,9 @@ void Scene::composeFrame() {
     }
 
     for (Insect*& insect : insects) {
-        if (!insect->stepAndDraw(frameBufferPixels)) {
+        const bool flying = insect->stepAndDraw(frameBufferPixels) != 0;
+        noteDrawn(*insect);
+        if (!flying) {
             delete insect;
             insect = nullptr;
         }

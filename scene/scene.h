@@ -35,6 +35,13 @@ public:
 
     std::uint8_t* framePixels() const;   // the FrameBuffer, 921600 bytes
 
+    // A frame starts by restoring from the Background only the screen boxes of the quads drawn
+    // in the frame before, which leaves the FrameBuffer as a whole copy would. Whoever writes
+    // the FrameBuffer outside the Scene calls invalidateFrame, so the next frame copies it all.
+    void invalidateFrame();
+    // Copy the whole Background every frame, as the first frame does (for comparison).
+    bool copyWholeBackground = false;
+
     std::vector<Point3> attractors;
     // Drawing order, farthest first. Null entries exist only inside composeFrame.
     std::vector<Insect*> insects;
@@ -50,5 +57,14 @@ public:
     std::int32_t targetPopulation = 0;
 
 private:
+    struct Box {
+        std::int32_t xMin, xMax, yMin, yMax;
+    };
+    void restoreBackground();
+    void noteDrawn(const Insect& insect);
+
     const PictureSource& pictures_;
+    // The unclipped screen boxes of the quads drawn since the last restore.
+    std::vector<Box> drawn_;
+    bool frameKnown_ = false;
 };

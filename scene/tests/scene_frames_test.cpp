@@ -1,0 +1,141 @@
+// Long seeded runs of the real pictures: the frames the Scene composes, restoring only what
+// the frame before drew and drawing with the fast fills, against frames made the plain way,
+// copying the whole Background and drawing with the reference fills.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "insects/insect.h"
+#include "insects/random.h"
+#include "render/image.h"
+#include "render/reference_fill.h"
+#include "saver/pictures/builtin_pictures.h"
+#include "scene/scene.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int restoreFrames = 1500;
+constexpr int referenceFrames = 300;
+#else
+constexpr int restoreFrames = 6000;
+constexpr int referenceFrames = 2500;
+#endif
+
+// Four independent lanes, so the multiplications need not wait on one another.
+std::uint64_t frameHash(const std::uint8_t* frame) {
+    std::uint64_t lanes[4] = {1, 2, 3, 4};
+    for (int i = 0; i < frameBytes; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, frame + i + 8 * k, sizeof word);
+            lanes[k] = (lanes[k] ^ word) * 0x9E3779B97F4A7C15ull;
+            lanes[k] ^= lanes[k] >> 29;
+        }
+    }
+    return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+}
+
+class SceneFrames : public testing::TestWithParam<int> {
+protected:
+    void TearDown() override { maxInsects = 20; }
+
+    // Seeds, sets the ceiling and loads as every host does, then hashes `frames` frames made by
+    // `compose`, which may also touch the Scene between frames.
+    template <typename Compose>
+    std::vector<std::uint64_t> run(std::uint32_t seed, int frames, Compose compose) {
+        seedRandom(seed);
+        maxInsects = GetParam();
+        Scene scene(builtinPictures());
+        EXPECT_TRUE(scene.load());
+        std::vector<std::uint64_t> hashes;
+        for (int frame = 1; frame <= frames; ++frame) {
+            compose(scene, frame);
+            hashes.push_back(frameHash(scene.framePixels()));
+        }
+        EXPECT_FALSE(scene.insects.empty()) << "a run that ends with no insect tests little";
+        return hashes;
+    }
+};
+
+void expectSameFrames(const std::vector<std::uint64_t>& expected, const std::vector<std::uint64_t>& actual,
+                      std::uint32_t seed) {
+    ASSERT_EQ(expected.size(), actual.size());
+    const auto differ = std::mismatch(expected.begin(), expected.end(), actual.begin());
+    EXPECT_TRUE(differ.first == expected.end())
+        << "seed " << seed << ": frame " << (differ.first - expected.begin()) + 1 << " differs";
+}
+
+const std::uint32_t seeds[] = {7, 2026, 31337};
+
+TEST_P(SceneFrames, RestoringTheDrawnBoxesGivesTheWholeCopyFrames) {
+    for (const std::uint32_t seed : seeds) {
+        const auto whole = run(seed, restoreFrames, [](Scene& s, int) {
+            s.copyWholeBackground = true;
+            s.composeFrame();
+        });
+        const auto restored = run(seed, restoreFrames, [](Scene& s, int) { s.composeFrame(); });
+        expectSameFrames(whole, restored, seed);
+    }
+}
+
+// A host that draws into the FrameBuffer says so, and the next frame is whole again.
+TEST_P(SceneFrames, AFrameWrittenOutsideTheSceneIsCopiedWhole) {
+    const std::uint32_t seed = seeds[0];
+    const auto whole = run(seed, 800, [](Scene& s, int) {
+        s.copyWholeBackground = true;
+        s.composeFrame();
+    });
+    const auto scribbled = run(seed, 800, [](Scene& s, int frame) {
+        if (frame % 97 == 0) {
+            std::memset(s.framePixels() + frame * 600, 0xC3, 300'000);
+            s.invalidateFrame();
+        }
+        s.composeFrame();
+    });
+    expectSameFrames(whole, scribbled, seed);
+}
+
+// Scene::composeFrame step by step, with the Background copied whole and every quad drawn
+// again, in the insect's order, by the reference fills over what the fast ones drew.
+void composeWithReferenceFills(Scene& scene) {
+    std::memcpy(scene.framePixels(), scene.backgroundPixels, frameBytes);
+    for (Insect* insect : scene.insects) insect->pose();
+    std::stable_sort(scene.insects.begin(), scene.insects.end(),
+                     [](const Insect* a, const Insect* b) { return a->centre().z > b->centre().z; });
+    std::vector<std::uint8_t> scratch(frameBytes);
+    for (Insect*& insect : scene.insects) {
+        const bool flying = insect->stepAndDraw(scratch.data()) != 0;
+        if (!insect->path.empty()) {
+            const bool wing1First = insect->wing1.centre().z > insect->wing2.centre().z;
+            Quad* order[3] = {&insect->wing2, &insect->body, &insect->wing1};
+            if (wing1First) std::swap(order[0], order[2]);
+            for (Quad* quad : order) referenceDraw(*quad, scene.framePixels());
+        }
+        if (!flying) {
+            delete insect;
+            insect = nullptr;
+        }
+    }
+    scene.updatePopulation();
+}
+
+TEST_P(SceneFrames, FramesMatchTheReferenceFillsOverAWholeCopy) {
+    for (const std::uint32_t seed : {seeds[1], seeds[2]}) {
+        const auto reference =
+            run(seed, referenceFrames, [](Scene& s, int) { composeWithReferenceFills(s); });
+        const auto fast = run(seed, referenceFrames, [](Scene& s, int) { s.composeFrame(); });
+        expectSameFrames(reference, fast, seed);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ceilings, SceneFrames, testing::Values(20, 10),
+                         [](const testing::TestParamInfo<int>& ceiling) {
+                             return "maxInsects" + std::to_string(ceiling.param);
+                         });
+
+}  // namespace
