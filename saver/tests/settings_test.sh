@@ -1,0 +1,87 @@
+# The NoDirect setting and the configuration dialog that changes it.
+. "$(dirname "$0")/saver_session.sh" "$@"
+key='HKCU\Software\Quelt Screen Savers\Zephyrine\ZEPHYRINE'
+
+set_value() { timeout 30 wine reg add "$key" /v NoDirect /t REG_DWORD /d "$1" /f > /dev/null 2>&1; }
+clear_settings() { timeout 30 wine reg delete 'HKCU\Software\Quelt Screen Savers' /f > /dev/null 2>&1; }
+
+# run_dialog <toggle 0|1> <ok|cancel|close>: one configure run driven by the helper.
+run_dialog() {
+    start_saver /c
+    timeout 30 wine helper.exe dialog "$1" "$2" | tr -d '\r' > dialog.out
+    wait_saver
+    shown=$(sed -n 's/^checked //p' dialog.out | head -1)
+    [ "$saver_status" -eq 0 ] || fail "configure run ended with $saver_status"
+}
+
+# stored value (or "none"), toggle, ending, box shown, value after ("none": absent).
+# A stored 2 goes to the two-state box unchanged; the box shows and reports it as checked.
+while read -r stored toggle ending expect_shown expect_after; do
+    clear_settings
+    [ "$stored" = none ] || set_value "$stored"
+    run_dialog "$toggle" "$ending"
+    after=$(reg_value "$key"); after=${after:-none}
+    check "stored $stored, toggle $toggle, $ending: box shows $expect_shown, value $expect_after (got $shown, $after)" \
+        [ "$shown" = "$expect_shown" -a "$after" = "$expect_after" ]
+done <<'CASES'
+none 0 ok 0 0x0
+none 1 ok 0 0x1
+none 1 cancel 0 none
+none 1 close 0 none
+1 0 ok 1 0x1
+1 1 ok 1 0x0
+1 1 cancel 1 0x1
+5 0 ok 0 0x0
+5 1 ok 0 0x1
+0xffffffff 0 ok 0 0x0
+2 0 ok 1 0x1
+CASES
+
+check "the dialog is centred on the screen" grep -q 'centred 1' dialog.out
+clear_settings
+run_dialog 1 cancel
+check "reading creates the key path, Cancel stores nothing" \
+    bash -c "timeout 30 wine reg query '$key' > /dev/null 2>&1 && [ -z \"\$(reg_value '$key')\" ]"
+
+# Keys: OK has the focus, so space presses it; Escape cancels.
+clear_settings
+start_saver /c
+w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zephyrine configuration$' | head -1)
+xdotool key space
+wait_saver
+check "space on the focused OK button stores the setting" [ "$(reg_value "$key")" = 0x0 ]
+clear_settings
+start_saver /c
+w=$(timeout 20 xdotool search --sync --onlyvisible --name '^Zephyrine configuration$' | head -1)
+xdotool key Escape
+wait_saver
+check "Escape ends the dialog and stores nothing" [ -z "$(reg_value "$key")" ]
+
+# The same program under another name keeps its own setting.
+clear_settings
+cp Zephyrine.scr Other.scr
+saver_program=Other.scr run_dialog 1 ok
+check "another file name writes its own key" [ "$(reg_value 'HKCU\Software\Quelt Screen Savers\Other\ZEPHYRINE')" = 0x1 ]
+check "... and leaves this one alone" [ -z "$(reg_value "$key")" ]
+
+# The home-page button: the scratch file exists only for the look-up, an existing one stays.
+start_saver /c
+timeout 30 wine helper.exe dialog 0 homepage > /dev/null
+await 'home page:' 10
+check "the home page opens with the program for web pages" has 'home page: started .*winebrowser.exe www.quelt.example'
+check "the scratch file is gone" [ ! -e aaa.htm ]
+echo keep > aaa.htm
+timeout 30 wine helper.exe dialog 0 homepage > /dev/null
+await 'home page: started' 10
+check "the dialog stays open after the button" bash -c "timeout 30 wine helper.exe dialog 0 cancel | grep -q pressed"
+wait_saver
+check "an existing aaa.htm is left as it was" [ "$(cat aaa.htm 2>/dev/null)" = keep ]
+
+# A stored non-zero value keeps full screen on GDI without the dialog ever being opened.
+set_value 0xffffffff
+start_saver /s
+if await 'present gdi 1$'; then
+    check "NoDirect -1: no DirectDraw, 10 insects" has 'nodirect=-1 maxInsects=10'
+    closes_on "a key" key a
+fi
+finish
