@@ -262,8 +262,8 @@ WingDesign smallCopper() {
 
 WingDesign blueMorpho() {
     WingDesign d{"blue morpho", roundFore(), roundHind(), {}, {}};
-    d.fore.keys = {{42, 0.98},  {48, 1.02},  {60, 0.98}, {80, 0.9},
-                   {100, 0.82}, {120, 0.74}, {132, 0.6}, {138, 0.4}};
+    d.fore.keys = {{42, 0.98}, {48, 1.02},  {58, 0.96},  {74, 0.86},
+                   {92, 0.76}, {108, 0.68}, {118, 0.56}, {124, 0.4}};
     d.hind.scallops = 6;
     d.hind.scallopDepth = 0.08;
     // Bright blue with enough red and green that the key never takes it for the ground.
@@ -884,8 +884,8 @@ WingDesign speckledWood(bool meadowBrown) {
 
 WingDesign apollo() {
     WingDesign d{"apollo", roundFore(), roundHind(), {}, {}};
-    d.fore.keys = {{44, 0.96},  {50, 1.0},  {64, 0.96},  {84, 0.88},
-                   {104, 0.78}, {120, 0.7}, {130, 0.58}, {136, 0.4}};
+    d.fore.keys = {{44, 0.96}, {50, 1.0},   {62, 0.95},  {80, 0.85},
+                   {98, 0.75}, {112, 0.67}, {121, 0.56}, {127, 0.4}};
     const WingPart f = d.fore;
     const WingPart h = d.hind;
     d.paintFore = [f](const WingPoint& p) {
