@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 
@@ -22,6 +23,7 @@
 namespace {
 
 const char* const programName = "zephyrine";
+const char* const windowTitle = "Zephyrine";
 
 X11Host* liveHost = nullptr;
 
@@ -68,8 +70,7 @@ bool X11Host::init(std::string& error) {
     }
     if (!windowReady) return false;
 
-    std::string why;
-    if (options_.useXRender) output_ = makeXRenderOutput(target_, why);
+    if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
     if (!output_) output_ = makeSoftwareOutput(target_, error);
     if (!output_) return false;
     return startScene(error);
@@ -88,11 +89,11 @@ bool X11Host::openWindow(std::string& error) {
         return false;
     }
     ownWindow_ = true;
-    XStoreName(display_, window_, "Zephyrine");
-    const std::string title = "Zephyrine";
+    XStoreName(display_, window_, windowTitle);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+                    reinterpret_cast<const unsigned char*>(windowTitle),
+                    static_cast<int>(std::strlen(windowTitle)));
     XClassHint classHint{const_cast<char*>("zephyrine"), const_cast<char*>("Zephyrine")};
     XSetClassHint(display_, window_, &classHint);
     protocols_ = XInternAtom(display_, "WM_PROTOCOLS", False);
@@ -134,7 +135,9 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
 }
 
 bool X11Host::startScene(std::string& error) {
-    seedRandom(options_.seed ? *options_.seed : static_cast<std::uint32_t>(std::time(nullptr)));
+    const std::uint32_t seed =
+        options_.seed ? *options_.seed : static_cast<std::uint32_t>(std::time(nullptr));
+    seedRandom(seed);
     maxInsects = options_.maxInsects;
     scene_ = std::make_unique<Scene>(options_.pictures.empty() ? builtinPictures() : folder_);
     if (!scene_->load()) {
@@ -158,7 +161,11 @@ bool X11Host::startScene(std::string& error) {
     loop_ = std::make_unique<RenderLoop>(*scene_, *handoff_);
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
-    if (options_.fps) std::cerr << programName << ": drawing with " << output_->name() << '\n';
+    if (options_.fps) {
+        std::cerr << programName << ": seed " << seed << ", drawing with " << output_->name();
+        if (!noXRender_.empty()) std::cerr << " (" << noXRender_ << ')';
+        std::cerr << '\n';
+    }
     rateStart_ = std::chrono::steady_clock::now();
     return true;
 }

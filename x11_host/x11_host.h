@@ -56,6 +56,7 @@ private:
     Atom deleteWindow_ = 0;
     OutputTarget target_{};
     std::unique_ptr<WindowOutput> output_;
+    std::string noXRender_;  // why the server does not scale, when it does not
 
     FolderPictures folder_;
     std::unique_ptr<Scene> scene_;
