@@ -27,6 +27,30 @@ if await 'present gdi 100'; then
     check "the display keeps its mode" grep -q 'screen 1024x768' metrics.out
 fi
 
+# Messages the window swallows or refuses: the close and screen-saver system commands, the
+# help command, and deactivation of its frame. Each is sent and answered before the next.
+xdotool mousemove 512 384
+start_saver /s
+if await 'mouse at 512,384'; then
+    for message in "0x0112 0xF060" "0x0112 0xF140" "0x0111 0xE146" "0x0086 0"; do
+        timeout 30 wine helper.exe send $message | tr -d '\r' > send.out
+        check "message $message is answered" grep -q '^answer' send.out
+    done
+    check "WM_NCACTIVATE 0 is refused" grep -q 'answer 0' send.out
+    xdotool mousemove 514 386
+    await 'mouse at 514,386' 10
+    check "SC_CLOSE, SC_SCREENSAVE, help and WM_NCACTIVATE 0 close nothing" bash -c "! grep -q close: '$ZEPHYRINE_TRACE'"
+    timeout 30 wine helper.exe send 0x0006 0 > /dev/null    # WM_ACTIVATE WA_INACTIVE
+    await 'exit ' 10 && wait_saver
+    check "WM_ACTIVATE with WA_INACTIVE closes" has 'close: deactivated'
+fi
+start_saver /s
+if await 'mouse at'; then
+    timeout 30 wine helper.exe send 0x001C 0 > /dev/null     # WM_ACTIVATEAPP 0
+    await 'exit ' 10 && wait_saver
+    check "WM_ACTIVATEAPP 0 closes" has 'close: application deactivated'
+fi
+
 # Every key, Shift, Ctrl, F1 and keys with Alt (system keys) included, and every button closes.
 for input in "key shift" "key ctrl" "key F1" "key alt" "key alt+F10" "key Escape" "click 1" "click 2" "click 3"; do
     start_saver /s

@@ -2,10 +2,12 @@
 //   host <saver> <trace> destroy|exit   a window of the display settings running the preview
 //   dialog <toggle 0|1> ok|cancel|close  drives the configuration dialog
 //   probe                                describes the full-screen window
+//   send <message> <wParam>              sends a message to the full-screen window
 //   metrics                              prints the screen size
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -133,16 +135,31 @@ BOOL CALLBACK findSaver(HWND window, LPARAM result) {
     return TRUE;
 }
 
-int probe() {
+HWND saverWindow() {
     HWND saver = nullptr;
     waitFor([&] {
         EnumWindows(findSaver, reinterpret_cast<LPARAM>(&saver));
         return saver != nullptr;
     }, 20);
-    if (!saver) {
-        std::printf("no saver window\n");
+    if (!saver) std::printf("no saver window\n");
+    return saver;
+}
+
+int send(UINT message, WPARAM wParam) {
+    HWND saver = saverWindow();
+    if (!saver) return 1;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutA(saver, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
+        std::printf("no answer\n");
         return 1;
     }
+    std::printf("answer %llu\n", static_cast<unsigned long long>(result));
+    return 0;
+}
+
+int probe() {
+    HWND saver = saverWindow();
+    if (!saver) return 1;
     RECT r;
     GetWindowRect(saver, &r);
     LONG exStyle = GetWindowLongA(saver, GWL_EXSTYLE);
@@ -161,6 +178,8 @@ int main(int argc, char** argv) {
     if (command == "host" && argc == 5) return host(argv[2], argv[3], argv[4]);
     if (command == "dialog" && argc == 4) return dialog(std::strcmp(argv[2], "1") == 0, argv[3]);
     if (command == "probe") return probe();
+    if (command == "send" && argc == 4)
+        return send(static_cast<UINT>(std::strtoul(argv[2], nullptr, 0)), std::strtoull(argv[3], nullptr, 0));
     if (command == "metrics") {
         std::printf("screen %dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         return 0;

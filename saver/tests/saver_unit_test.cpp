@@ -364,12 +364,47 @@ void checkPresent() {
     CHECK(fake.calls.empty());
 }
 
+void checkResources() {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HCURSOR cursor = LoadCursorA(module, MAKEINTRESOURCEA(129));
+    CHECK(cursor != nullptr);
+    ICONINFO info{};
+    if (cursor && GetIconInfo(cursor, &info)) {
+        CHECK(!info.fIcon);
+        CHECK(info.xHotspot == 15 && info.yHotspot == 15);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+    } else {
+        CHECK(!"cursor 129 has icon information");
+    }
+    CHECK(LoadIconA(module, MAKEINTRESOURCEA(128)) != nullptr);
+    char text[64] = {};
+    LoadStringA(module, 1, text, sizeof text);
+    CHECK(std::strcmp(text, "Zephyrine") == 0);
+    CHECK(FindResourceA(module, MAKEINTRESOURCEA(133), MAKEINTRESOURCEA(5)) != nullptr);   // RT_DIALOG
+    // Both icon images: 16 and 256 colours at 32x32.
+    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14));     // RT_GROUP_ICON
+    CHECK(group != nullptr);
+    if (group) {
+        const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
+        int count = bytes[4] | bytes[5] << 8;
+        CHECK(count == 2);
+        for (int i = 0; i < count && i < 2; ++i) {
+            const unsigned char* entry = bytes + 6 + 14 * i;
+            int colours = entry[2], bits = entry[6] | entry[7] << 8;
+            CHECK(entry[0] == 32 && entry[1] == 32);
+            CHECK((colours == 16 && bits == 4) || (colours == 0 && bits == 8));
+        }
+    }
+}
+
 }  // namespace
 
 int main() {
     bool loaded = app.scene.load();   // the test program carries the saver's pictures
     CHECK(loaded);
     if (loaded) app.scene.composeFrame();
+    checkResources();
     checkMatchOption();
     checkMouseRule();
     checkModeChoice();
