@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 // clang-format on
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -192,6 +193,34 @@ TEST(ForeignWindow, IsLeftAloneWhileItLivesWhateverItsInput) {
     XDestroyWindow(x.display(), window);
     XSync(x.display(), False);
     EXPECT_EQ(program.waitFor(1s), 0) << program.output();
+}
+
+// A window of a depth-32 visual with alpha, as compositing desktops make: the frame must arrive
+// opaque, alpha all ones, through either output.
+TEST(ForeignWindow, DrawsOpaqueIntoAWindowWithAlpha) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok());
+    Display* d = x.display();
+    XVisualInfo argb{};
+    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) << "no depth-32 visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), argb.visual, AllocNone);
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 32, InputOutput,
+                                        argb.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    XMapWindow(d, window);
+    XSync(d, False);
+    const auto expected = expectedWindow(9, 10, 640, 480);
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+        std::vector<std::string> args{"-window-id", std::to_string(window), "-seed", "9", "-frames", "10"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Program program(args, x.name());
+        EXPECT_EQ(waitForPicture(d, window, expected, 1.0), 1.0) << program.output();
+        XImage* image = XGetImage(d, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(XGetPixel(image, 17, 400) >> 24, 0xFFu) << (mode.empty() ? "XRender" : "software");
+        XDestroyImage(image);
+        XClearWindow(d, window);
+    }
 }
 
 TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
