@@ -222,26 +222,31 @@ void paintHills(Canvas& canvas) {
     }
 }
 
-// A broad-leaved tree standing on the ground at (x, depth z), `size` scene units tall.
+// A broad-leaved tree standing on the ground at (x, depth z), `size` scene units tall: a short
+// trunk under a lumpy crown of leaf clumps, lit from the top left.
 void paintTree(Canvas& canvas, double x, double z, double size, std::uint32_t seed) {
     const double s = scaleAt(z);
     const double base = rowOfDepth(z);
     const double tall = size * s;
-    const Rgb trunk = hazed(rgb(70, 56, 44), z * 0.6);
-    stroke(canvas, x, base, x + tall * 0.02, base - tall * 0.55, tall * 0.07, tall * 0.04, 0, trunk, trunk);
-    Rng rng(seed);
-    const double crownY = base - tall * 0.68;
-    const double crownR = tall * 0.34;
-    // Shadowed clumps first, lit ones last, each lighter toward the sun at the top left.
-    for (int layer = 0; layer < 3; ++layer) {
-        for (int i = 0; i < 16; ++i) {
-            const double a = rng.range(0, 2 * pi);
-            const double r = rng.range(0, 0.75) * crownR;
-            const double cx = x + cos(a) * r * 1.15 - layer * crownR * 0.06;
-            const double cy = crownY + sin(a) * r * 0.8 - layer * crownR * 0.08;
-            const double cr = crownR * rng.range(0.3, 0.5) * (1 - layer * 0.15);
-            const Rgb leaf = mix(rgb(44, 78, 40), rgb(112, 150, 70), 0.25 + 0.3 * layer + rng.range(0, 0.15));
-            disc(canvas, cx, cy, cr, cr * 0.9, hazed(leaf, z * 0.6));
+    const Rgb trunk = hazed(rgb(66, 54, 44), z * 0.6);
+    stroke(canvas, x, base, x + tall * 0.02, base - tall * 0.5, tall * 0.06, tall * 0.035, 0, trunk, trunk);
+    const double cx = x;
+    const double cy = base - tall * 0.6;
+    const double rx = tall * 0.36;
+    const double ry = tall * 0.33;
+    const double texture = std::max(1.2, tall / 14);  // size of a leaf clump in pixels
+    for (int py = static_cast<int>(cy - ry * 1.3); py <= static_cast<int>(cy + ry * 1.3); ++py) {
+        for (int px = static_cast<int>(cx - rx * 1.3); px <= static_cast<int>(cx + rx * 1.3); ++px) {
+            const double nx = (px + 0.5 - cx) / rx;
+            const double ny = (py + 0.5 - cy) / ry;
+            const double lumps = fbm(px / (texture * 3.5), py / (texture * 3.5), seed, 3) - 0.5;
+            const double d = std::sqrt(nx * nx + ny * ny) + 0.8 * lumps;
+            const double cover = clamp01((1 - d) * std::min(rx, ry) + 0.5);
+            if (cover <= 0) continue;
+            const double leaves = fbm(px / texture, py / texture, seed + 7, 2);
+            const double light = clamp01(0.55 - 0.4 * (0.55 * nx + 0.8 * ny) + 0.9 * (leaves - 0.5));
+            const Rgb leaf = mix(rgb(36, 64, 34), rgb(128, 160, 74), light);
+            canvas.blend(px, py, hazed(leaf, z * 0.6), cover);
         }
     }
 }
