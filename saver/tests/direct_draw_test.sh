@@ -31,6 +31,20 @@ else
     fail "no DirectDraw frames"; kill "$saver_pid"; wait "$saver_pid"
 fi
 
+# Repeated DirectDraw runs: each switches the mode, flips, and gives the mode back.
+clean=0
+for cycle in $(seq 10); do
+    start_saver /s
+    if await 'present directdraw 1 flipped 1$' 20; then
+        xdotool key a
+        wait_saver
+        [ "$saver_status" -eq 0 ] && has 'display mode restored' && has 'exit 0' && clean=$((clean + 1))
+    else
+        kill "$saver_pid"; wait "$saver_pid"
+    fi
+done
+check "10 of 10 DirectDraw runs ended cleanly ($clean)" [ "$clean" -eq 10 ]
+
 # NoDirect forbids DirectDraw even where it would work.
 timeout 30 wine reg add 'HKCU\Software\Quelt Screen Savers\Zephyrine\ZEPHYRINE' /v NoDirect /t REG_DWORD /d 1 /f > /dev/null 2>&1
 start_saver /s

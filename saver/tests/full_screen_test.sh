@@ -12,6 +12,7 @@ if await 'present gdi 100'; then
     timeout 30 wine helper.exe probe | tr -d '\r' > probe.out
     cat probe.out
     check "the window covers the screen, top-most" grep -q 'saver rect 0,0,1024,768 screen 1024x768 topmost=1 popup=1 foreground=1' probe.out
+    check "the cursor is hidden over the window" grep -q 'cursor shown=. handle=0' probe.out
     check "no 640x480 mode: DirectDraw set-up fails at the mode choice" has 'directdraw failed at EnumDisplayModes'
     check "the failed set-up restores the display mode" has 'display mode restored'
     check "GDI output, 20 insects allowed" has 'nodirect=0 maxInsects=20'

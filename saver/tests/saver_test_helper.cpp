@@ -167,6 +167,10 @@ int probe() {
     std::printf("saver rect %ld,%ld,%ld,%ld screen %dx%d topmost=%d popup=%d foreground=%d\n", r.left, r.top, r.right,
                 r.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), (exStyle & WS_EX_TOPMOST) != 0,
                 (style & WS_POPUP) != 0, GetForegroundWindow() == saver);
+    CURSORINFO cursor{};
+    cursor.cbSize = sizeof cursor;
+    GetCursorInfo(&cursor);
+    std::printf("cursor shown=%d handle=%d\n", (cursor.flags & CURSOR_SHOWING) != 0, cursor.hCursor != nullptr);
     return 0;
 }
 
