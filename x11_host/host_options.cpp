@@ -73,7 +73,8 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
             error = "unknown option '" + arg + "'";
             return ParseResult::usageError;
         }
-        if (!seen.insert(name).second) {
+        // A daemon may add -root to a command line that has it already; a flag said twice is harmless.
+        if (!seen.insert(name).second && !flags.contains(name)) {
             error = "option -" + name + " is given twice";
             return ParseResult::usageError;
         }

@@ -43,6 +43,7 @@ TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
     EXPECT_FALSE(p.options.useShm);
 
     EXPECT_EQ(parse({"--root"}).options.target, Target::root);
+    EXPECT_EQ(parse({"-root", "-fps", "-root"}).result, ParseResult::ok);
     EXPECT_EQ(parse({"-help"}).result, ParseResult::help);
     EXPECT_EQ(parse({"-seed", "x", "--help"}).result, ParseResult::usageError);
     EXPECT_EQ(parse({"-h"}).result, ParseResult::help);

@@ -77,7 +77,7 @@ class OwnWindow : public testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(OwnWindow, ShowsTheMeadowScaledToTheWindowAndFollowsItsSize) {
     Xvfb x("1920x1080x24");
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     std::vector<std::string> args{"-seed", "7", "-frames", "40"};
     args.insert(args.end(), GetParam().begin(), GetParam().end());
     Program program(args, x.name());
@@ -142,7 +142,7 @@ TEST(OwnWindowEnds, OnEscapeQOrTheCloseButtonAndOnNothingElse) {
         {"close button", sendClose},
     };
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     for (const auto& way : ways) {
         Program program({"-fps"}, x.name());
         const Window window = findWindowNamed(x.display(), "Zephyrine");
@@ -158,7 +158,7 @@ TEST(OwnWindowEnds, OnEscapeQOrTheCloseButtonAndOnNothingElse) {
 
 TEST(ForeignWindow, DrawsIntoTheGivenWindowAndEndsWhenItIsDestroyed) {
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const Window window = createTestWindow(x.display(), 800, 600);
     Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30"}, x.name());
     EXPECT_GE(waitForPicture(x.display(), window, expectedWindow(3, 30, 800, 600), serverScaled),
@@ -174,7 +174,7 @@ TEST(ForeignWindow, DrawsIntoTheGivenWindowAndEndsWhenItIsDestroyed) {
 
 TEST(ForeignWindow, IsLeftAloneWhileItLivesWhateverItsInput) {
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const Window window = createTestWindow(x.display(), 320, 240);
     // A daemon's window takes the input; the program must not compete for it.
     XSelectInput(x.display(), window, KeyPressMask | ButtonPressMask);
@@ -199,7 +199,7 @@ TEST(ForeignWindow, IsLeftAloneWhileItLivesWhateverItsInput) {
 // opaque, alpha all ones, through either output.
 TEST(ForeignWindow, DrawsOpaqueIntoAWindowWithAlpha) {
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     Display* d = x.display();
     XVisualInfo argb{};
     ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) << "no depth-32 visual";
@@ -225,7 +225,7 @@ TEST(ForeignWindow, DrawsOpaqueIntoAWindowWithAlpha) {
 
 TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
     Xvfb x("1024x768x24");
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     {
         Program program({"-root", "-seed", "5", "-frames", "20"}, x.name());
         EXPECT_GE(waitForPicture(x.display(), DefaultRootWindow(x.display()),
@@ -273,7 +273,7 @@ std::string redMeadowFolder() {
 
 TEST(Pictures, AFolderReplacesTheBuiltInArt) {
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const std::string folder = redMeadowFolder();
     // The first frame holds no insect: the whole root is the meadow, all red.
     Program program({"-root", "-frames", "1", "-pictures", folder}, x.name());
@@ -284,7 +284,7 @@ TEST(Pictures, AFolderReplacesTheBuiltInArt) {
 
 TEST(Display, LosingItEndsTheProgramWithAMessage) {
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     Program program({"-root"}, x.name());
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(program.running()) << program.output();
@@ -296,7 +296,7 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
-    ASSERT_TRUE(x.ok());
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
