@@ -19,10 +19,10 @@ struct Outcome {
     std::string err;
 };
 
-Outcome render(const std::vector<std::string>& args) {
+Outcome render(const std::vector<std::string>& args, bool progress = false) {
     std::ostringstream out;
     std::ostringstream err;
-    const int status = rendererMain(args, out, err, false);
+    const int status = rendererMain(args, out, err, progress);
     return {status, out.str(), err.str()};
 }
 
@@ -103,6 +103,18 @@ TEST_F(RendererTest, SequenceHoldsEveryKthFrame) {
 
     ASSERT_EQ(0, render({"--seed", "7", "--frames", "20", "--out", at("twenty.png")}).status);
     EXPECT_EQ(readPng(dir / "twenty.png"), readPng(dir / "seq" / "frame-000020.png"));
+}
+
+TEST_F(RendererTest, ProgressOnlyOnATerminal) {
+    const Outcome quiet = render({"--seed", "1", "--frames", "400", "--out", at("a.bmp")});
+    EXPECT_EQ("", quiet.err);
+    const Outcome shown = render({"--seed", "1", "--frames", "400", "--out", at("a.bmp")}, true);
+    EXPECT_NE(std::string::npos, shown.err.find("\rframe 200 of 400")) << shown.err;
+    EXPECT_TRUE(shown.err.ends_with("\rframe 400 of 400\n")) << shown.err;
+    EXPECT_LT(shown.err.size(), 4000u) << "sparse updates, not one a frame";
+
+    const Outcome unseeded = render({"--frames", "1", "--out", at("a.bmp")});
+    EXPECT_NE(std::string::npos, unseeded.err.find("zephyrine-render: seed ")) << "so the run can be repeated";
 }
 
 TEST_F(RendererTest, UnwritableOutputNamesThePathBeforeRendering) {
