@@ -18,4 +18,6 @@ void RenderLoop::run() {
     }
 }
 
-void RenderLoop::requestStop() { stopRequested_.store(true, std::memory_order_release); }
+void RenderLoop::requestStop() {
+    stopRequested_.store(true, std::memory_order_release);
+}

@@ -72,13 +72,21 @@ void Scene::makeAttractors() {
     }
 }
 
-bool Scene::loadWingBank() { return loadBank(pictures_, wingPictures, wingHeaders, wingPixels); }
+bool Scene::loadWingBank() {
+    return loadBank(pictures_, wingPictures, wingHeaders, wingPixels);
+}
 
-bool Scene::loadBodyBank() { return loadBank(pictures_, bodyPictures, bodyHeaders, bodyPixels); }
+bool Scene::loadBodyBank() {
+    return loadBank(pictures_, bodyPictures, bodyHeaders, bodyPixels);
+}
 
-std::uint8_t* Scene::framePixels() const { return frameBufferPixels; }
+std::uint8_t* Scene::framePixels() const {
+    return frameBufferPixels;
+}
 
-void Scene::invalidateFrame() { frameKnown_ = false; }
+void Scene::invalidateFrame() {
+    frameKnown_ = false;
+}
 
 void Scene::restoreBackground() {
     if (copyWholeBackground || !frameKnown_) {

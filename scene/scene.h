@@ -33,7 +33,7 @@ public:
     void composeFrame();
     void updatePopulation();
 
-    std::uint8_t* framePixels() const;   // the FrameBuffer, 921600 bytes
+    std::uint8_t* framePixels() const;  // the FrameBuffer, 921600 bytes
 
     // A frame starts by restoring from the Background only the screen boxes of the quads drawn
     // in the frame before, which leaves the FrameBuffer as a whole copy would. Whoever writes

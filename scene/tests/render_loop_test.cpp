@@ -55,7 +55,8 @@ TEST_F(RenderLoopTest, StopsBetweenFramesAndComposesNothingAfterTheJoin) {
         EXPECT_GE(shown, target);
         if (shown > 0) {
             // The last composed frame is the last one presented: no compose slipped in after it.
-            EXPECT_EQ(0, std::memcmp(presenter.last.data(), scene.framePixels(), frameBytes)) << "run " << run;
+            EXPECT_EQ(0, std::memcmp(presenter.last.data(), scene.framePixels(), frameBytes))
+                << "run " << run;
         }
         std::this_thread::sleep_for(15ms);
         EXPECT_EQ(shown, presenter.frames.load());

@@ -67,7 +67,9 @@ std::uint32_t seedWhoseFirstDraw(Wanted wanted) {
     }
 }
 
-std::vector<Insect*> listOf(std::initializer_list<Insect*> insects) { return insects; }
+std::vector<Insect*> listOf(std::initializer_list<Insect*> insects) {
+    return insects;
+}
 
 TEST_F(SceneTest, FrameHeaderDescribesThe640x480Frame) {
     load();
@@ -109,10 +111,10 @@ TEST_F(SceneTest, BanksHoldThePicturesInTableOrder) {
         const BITMAPINFOHEADER& header;
         std::uint32_t sizeImage;
     };
-    for (const Size& s : {Size{scene.wingHeaders[0], 6912},     // 163, 64 x 36
-                          Size{scene.wingHeaders[13], 15872},   // 233, 82 x 64
-                          Size{scene.wingHeaders[6], 23316},    // 216, 89 x 87
-                          Size{scene.bodyHeaders[3], 864}}) {   // 279, 35 x 8
+    for (const Size& s : {Size{scene.wingHeaders[0], 6912},    // 163, 64 x 36
+                          Size{scene.wingHeaders[13], 15872},  // 233, 82 x 64
+                          Size{scene.wingHeaders[6], 23316},   // 216, 89 x 87
+                          Size{scene.bodyHeaders[3], 864}}) {  // 279, 35 x 8
         EXPECT_EQ(s.sizeImage, s.header.biSizeImage);
         EXPECT_EQ(24, s.header.biBitCount);
     }
@@ -137,8 +139,8 @@ TEST_F(SceneTest, TexturesCarryTheExactPaletteColoursAndZeroPadding) {
             const std::uint8_t* row = c.pixels + static_cast<std::size_t>(y) * stride;
             for (int x = 0; x < c.entry.width; ++x) {
                 std::uint8_t bgr[3];
-                SyntheticPictures::paletteColour(
-                    c.entry.number, SyntheticPictures::indexAt(c.entry.number, x, y), bgr);
+                SyntheticPictures::paletteColour(c.entry.number,
+                                                 SyntheticPictures::indexAt(c.entry.number, x, y), bgr);
                 ASSERT_EQ(0, std::memcmp(bgr, row + 3 * x, 3)) << c.what << " texel " << x << ", " << y;
             }
             for (int k = 3 * c.entry.width; k < stride; ++k) ASSERT_EQ(0, row[k]) << c.what << " row " << y;
@@ -167,8 +169,10 @@ TEST(SceneLoad, FailsOnAMissingOrMalformedPictureWithoutLeaking) {
     };
     const Spoil spoils[] = {
         {"background missing", backgroundPicture, [](std::vector<std::uint8_t>& b) { b.clear(); }},
-        {"wing 233 truncated", shortPalettePicture, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); }},
-        {"last body 4 bits a pixel", bodyPictures.back().number, [](std::vector<std::uint8_t>& b) { b[14] = 4; }},
+        {"wing 233 truncated", shortPalettePicture,
+         [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"last body 4 bits a pixel", bodyPictures.back().number,
+         [](std::vector<std::uint8_t>& b) { b[14] = 4; }},
     };
     for (const Spoil& spoil : spoils) {
         SyntheticPictures pictures;
@@ -219,7 +223,8 @@ TEST(ScenePopulation, StaysBelowTheCeiling) {
         for (int frame = 0; frame < 6000; ++frame) {
             longRun.composeFrame();
             ASSERT_LE(longRun.insects.size(), static_cast<std::size_t>(ceiling - 1)) << "frame " << frame;
-            ASSERT_EQ(longRun.insects.end(), std::find(longRun.insects.begin(), longRun.insects.end(), nullptr));
+            ASSERT_EQ(longRun.insects.end(),
+                      std::find(longRun.insects.begin(), longRun.insects.end(), nullptr));
             most = std::max(most, longRun.insects.size());
         }
         EXPECT_EQ(static_cast<std::size_t>(ceiling - 1), most) << "ceiling " << ceiling;
@@ -272,7 +277,7 @@ TEST_F(SceneTest, DepthOrderIsFarthestFirstAndStable) {
     load();
     struct Case {
         std::vector<int> depths;
-        std::vector<int> order;   // indexes into depths, as the list must be after the frame
+        std::vector<int> order;  // indexes into depths, as the list must be after the frame
     };
     const Case cases[] = {
         {{100, 500, 300}, {1, 2, 0}},
@@ -282,7 +287,7 @@ TEST_F(SceneTest, DepthOrderIsFarthestFirstAndStable) {
     for (const Case& c : cases) {
         std::vector<Insect*> made;
         for (int depth : c.depths) made.push_back(addInsectAtDepth(depth));
-        scene.targetPopulation = 100;   // keeps updatePopulation from drawing a new target
+        scene.targetPopulation = 100;  // keeps updatePopulation from drawing a new target
         scene.composeFrame();
         ASSERT_GE(scene.insects.size(), made.size());
         for (std::size_t i = 0; i < c.order.size(); ++i)
@@ -300,7 +305,7 @@ TEST_F(SceneTest, FinishedInsectsLeaveAndTheOthersKeepTheirPlaces) {
     Insect* n = addInsect();
     (void)k;
     (void)m;
-    scene.targetPopulation = 2;   // the two survivors meet it: no insect is created
+    scene.targetPopulation = 2;  // the two survivors meet it: no insect is created
     scene.composeFrame();
     EXPECT_EQ(listOf({l, n}), scene.insects);
 }

@@ -24,8 +24,8 @@ std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
     std::uint8_t* rows = out.data() + 40 + paletteBytes;
     for (int y = 0; y < entry.height; ++y)
         for (int x = 0; x < entry.width; ++x)
-            rows[y * indexStride + x] = static_cast<std::uint8_t>(
-                SyntheticPictures::indexAt(entry.number, x, y));
+            rows[y * indexStride + x] =
+                static_cast<std::uint8_t>(SyntheticPictures::indexAt(entry.number, x, y));
     return out;
 }
 

@@ -14,7 +14,9 @@ namespace {
 
 constexpr std::size_t fileHeaderSize = 14;
 
-std::string reason(int code) { return std::strerror(code); }
+std::string reason(int code) {
+    return std::strerror(code);
+}
 
 bool failWrite(std::string& error, const std::string& path, const std::string& why) {
     error = "cannot write '" + path + "': " + why;
@@ -103,8 +105,7 @@ bool encodePng(std::FILE* file, const BITMAPINFOHEADER& header, const std::uint8
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_set_bgr(png);
-    for (int y = height - 1; y >= 0; --y)
-        png_write_row(png, pixels + static_cast<std::size_t>(y) * stride);
+    for (int y = height - 1; y >= 0; --y) png_write_row(png, pixels + static_cast<std::size_t>(y) * stride);
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -126,7 +127,8 @@ bool writeBmp(const std::string& path, const BITMAPINFOHEADER& header, const std
     std::uint8_t head[fileHeaderSize];
     const std::size_t offset = fileHeaderSize + sizeof header;
     fileHeader(head, offset + header.biSizeImage, offset);
-    const bool written = writeAll(out.file, head, sizeof head) && writeAll(out.file, &header, sizeof header) &&
+    const bool written = writeAll(out.file, head, sizeof head) &&
+                         writeAll(out.file, &header, sizeof header) &&
                          writeAll(out.file, pixels, header.biSizeImage);
     return finish(out, written, error);
 }
@@ -156,7 +158,8 @@ bool writePictureBmp(const std::string& path, const PictureBytes& picture, std::
     if (!open(path, out, error)) return false;
     std::uint8_t head[fileHeaderSize];
     fileHeader(head, fileHeaderSize + picture.size, fileHeaderSize + rowsOffset);
-    const bool written = writeAll(out.file, head, sizeof head) && writeAll(out.file, picture.data, picture.size);
+    const bool written =
+        writeAll(out.file, head, sizeof head) && writeAll(out.file, picture.data, picture.size);
     return finish(out, written, error);
 }
 

@@ -52,8 +52,8 @@ ParseResult parseRenderOptions(const std::vector<std::string>& args, RenderOptio
             return ParseResult::help;
         }
 
-        static const std::set<std::string> known{"--seed",  "--frames",   "--max-insects",
-                                                 "--out",   "--out-dir",  "--every",
+        static const std::set<std::string> known{"--seed",     "--frames",         "--max-insects",
+                                                 "--out",      "--out-dir",        "--every",
                                                  "--pictures", "--export-pictures"};
         if (!known.contains(name)) {
             error = "unknown option '" + args[i] + "'";

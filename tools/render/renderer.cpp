@@ -122,19 +122,18 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
     return exitOk;
 }
 
-int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool progress) {
+int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
     RenderOptions options;
     std::string error;
     switch (parseRenderOptions(args, options, error)) {
-    case ParseResult::help:
-        out << renderUsage;
-        return exitOk;
-    case ParseResult::usageError:
-        err << programName << ": " << error << "\n\n" << renderUsage;
-        return exitUsage;
-    case ParseResult::ok:
-        break;
+        case ParseResult::help:
+            out << renderUsage;
+            return exitOk;
+        case ParseResult::usageError:
+            err << programName << ": " << error << "\n\n" << renderUsage;
+            return exitUsage;
+        case ParseResult::ok:
+            break;
     }
     return runRenderer(options, err, progress);
 }

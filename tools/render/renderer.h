@@ -13,8 +13,7 @@ enum ExitStatus { exitOk = 0, exitFailure = 1, exitUsage = 2 };
 int runRenderer(const RenderOptions& options, std::ostream& err, bool progress);
 
 // The whole program: parses `args` (without the program name) and runs.
-int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                 bool progress);
+int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress);
 
 // File name of frame `frame` (counted from 1) in a sequence: frame-000010.png.
 std::string sequenceFileName(int frame);

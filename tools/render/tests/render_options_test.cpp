@@ -53,10 +53,9 @@ TEST(RenderOptions, GoodCommandLines) {
     EXPECT_EQ(20, o.maxInsects);
 
     RenderOptions p;
-    ASSERT_EQ(ParseResult::ok,
-              parseRenderOptions({"--seed", "4294967295", "--frames=1", "--max-insects", "1000", "--out-dir",
-                                  "seq", "--pictures", "art"},
-                                 p, error))
+    ASSERT_EQ(ParseResult::ok, parseRenderOptions({"--seed", "4294967295", "--frames=1", "--max-insects",
+                                                   "1000", "--out-dir", "seq", "--pictures", "art"},
+                                                  p, error))
         << error;
     EXPECT_EQ(4294967295u, p.seed.value());
     EXPECT_EQ(1, p.frames);

@@ -45,9 +45,8 @@ std::vector<std::uint8_t> readPng(const fs::path& path) {
 class RendererTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zephyrine-render-" + std::to_string(getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("zephyrine-render-" + std::to_string(getpid()) + "-" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
@@ -58,8 +57,9 @@ protected:
 };
 
 TEST_F(RendererTest, BadCommandLineExitsWithUsage) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--bogus"}, {"--frames", "ten", "--out", "x.bmp"}, {"--max-insects", "0"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
+                                                 {"--frames", "ten", "--out", "x.bmp"},
+                                                 {"--max-insects", "0"}}) {
         const Outcome run = render(args);
         EXPECT_EQ(2, run.status);
         EXPECT_NE(std::string::npos, run.err.find("zephyrine-render: ")) << run.err;
@@ -85,7 +85,7 @@ TEST_F(RendererTest, WritesTheLastFrameAsBmpAndAsTheSamePng) {
 
     const std::vector<std::uint8_t> png = readPng(dir / "last.PNG");
     ASSERT_EQ(921600u, png.size());
-    for (int y = 0; y < 480; ++y)   // the BMP is bottom-up, the PNG top-down
+    for (int y = 0; y < 480; ++y)  // the BMP is bottom-up, the PNG top-down
         ASSERT_TRUE(std::equal(png.begin() + y * 1920, png.begin() + (y + 1) * 1920,
                                bmp.begin() + 54 + (479 - y) * 1920))
             << "row " << y;
@@ -114,7 +114,8 @@ TEST_F(RendererTest, ProgressOnlyOnATerminal) {
     EXPECT_LT(shown.err.size(), 4000u) << "sparse updates, not one a frame";
 
     const Outcome unseeded = render({"--frames", "1", "--out", at("a.bmp")});
-    EXPECT_NE(std::string::npos, unseeded.err.find("zephyrine-render: seed ")) << "so the run can be repeated";
+    EXPECT_NE(std::string::npos, unseeded.err.find("zephyrine-render: seed "))
+        << "so the run can be repeated";
 }
 
 TEST_F(RendererTest, UnwritableOutputNamesThePathBeforeRendering) {
@@ -138,8 +139,8 @@ TEST_F(RendererTest, ExportedPicturesRenderTheSameFrames) {
     ASSERT_EQ(0, render({"--export-pictures", at("art")}).status);
     EXPECT_EQ(48, std::distance(fs::directory_iterator(dir / "art"), fs::directory_iterator{}));
     ASSERT_EQ(0, render({"--seed", "3", "--frames", "200", "--out", at("builtin.bmp")}).status);
-    const Outcome fromFolder = render({"--seed", "3", "--frames", "200", "--pictures", at("art"), "--out",
-                                   at("folder.bmp")});
+    const Outcome fromFolder =
+        render({"--seed", "3", "--frames", "200", "--pictures", at("art"), "--out", at("folder.bmp")});
     ASSERT_EQ(0, fromFolder.status) << fromFolder.err;
     EXPECT_EQ(readFile(dir / "builtin.bmp"), readFile(dir / "folder.bmp"));
 }
