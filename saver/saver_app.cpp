@@ -87,16 +87,15 @@ bool SaverApp::runFullScreen() {
         return false;
     }
     saverWindow = new SaverWindow;
-    SaverWindow* window = saverWindow;
-    window->create();
-    if (!window->hwnd) {
+    // A window whose creation failed has already deleted itself: forget it and end quietly.
+    if (!saverWindow->create()) {
         saverWindow = nullptr;
         trace("window saver: creation failed, ending");
         return false;
     }
     trace("window saver %dx%d output=%s", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
           directDrawActive ? "directdraw" : "gdi");
-    mainWindow = window;
+    mainWindow = saverWindow;
     startRenderThread();
     return true;
 }

@@ -86,11 +86,11 @@ const winfw::MessageMap* SaverWindow::GetMessageMap() const {
     return &map;
 }
 
-void SaverWindow::create() {
+bool SaverWindow::create() {
     mouseAnchor = unsetMousePosition;
     int height = GetSystemMetrics(SM_CYSCREEN);
     int width = GetSystemMetrics(SM_CXSCREEN);
-    PreviewWindow::create(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height}, nullptr, 0, nullptr);
+    return PreviewWindow::create(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height}, nullptr, 0, nullptr);
 }
 
 void SaverWindow::close() { PostMessageA(hwnd, WM_CLOSE, 0, 0); }

@@ -37,7 +37,8 @@ public:
     ~SaverWindow() override;
 
     const winfw::MessageMap* GetMessageMap() const override;
-    void create();
+    // False when the window could not be made; the object has then deleted itself.
+    bool create();
 
     void setUpDirectDraw();
     void releaseDirectDraw();
