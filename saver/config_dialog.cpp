@@ -17,15 +17,17 @@ const winfw::MessageMap* ConfigDialog::GetMessageMap() const {
     return &map;
 }
 
-void ConfigDialog::DoDataExchange(winfw::DataExchange& dx) { winfw::DDX_Check(dx, IDC_NODIRECT, noDirect); }
+void ConfigDialog::DoDataExchange(winfw::DataExchange& dx) {
+    winfw::DDX_Check(dx, IDC_NODIRECT, noDirect);
+}
 
 // The program registered for web pages is found through a scratch ".htm" file, which exists
 // only for the look-up unless it was there before.
 LRESULT ConfigDialog::onHomePage(WPARAM, LPARAM) {
     const char scratch[] = "aaa.htm";
     bool created = false;
-    HANDLE file = CreateFileA(scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(scratch, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         // CREATE_NEW, not CREATE_ALWAYS: a file that appeared meanwhile is neither emptied nor
         // later deleted.

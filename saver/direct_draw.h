@@ -1,8 +1,8 @@
 #pragma once
 // The DirectDraw operations the saver uses, behind a small interface: the real one wraps the
 // platform's objects, and tests substitute one that can fail any step.
-#include <windows.h>
 #include <ddraw.h>
+#include <windows.h>
 
 class DrawSurface {
 public:
@@ -14,7 +14,7 @@ public:
     virtual HRESULT releaseDC(HDC dc) = 0;
     virtual HRESULT flip() = 0;
     virtual HRESULT restore() = 0;
-    virtual void release() = 0;   // frees the surface, its chain and this object
+    virtual void release() = 0;  // frees the surface, its chain and this object
 };
 
 class DrawDevice {
@@ -25,7 +25,7 @@ public:
     virtual HRESULT setDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel) = 0;
     virtual HRESULT createSurface(DDSURFACEDESC* description, DrawSurface** surface) = 0;
     virtual HRESULT restoreDisplayMode() = 0;
-    virtual void release() = 0;   // frees the device and this object
+    virtual void release() = 0;  // frees the device and this object
 };
 
 using DrawDeviceFactory = HRESULT (*)(DrawDevice** device);

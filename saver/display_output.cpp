@@ -42,7 +42,8 @@ void SaverWindow::setUpDirectDraw() {
     SaverApp& app = saverApp();
     try {
         check(app.directDrawCreate(&app.directDraw), "DirectDrawCreate");
-        check(app.directDraw->setCooperativeLevel(hwnd, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), "SetCooperativeLevel");
+        check(app.directDraw->setCooperativeLevel(hwnd, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE),
+              "SetCooperativeLevel");
         app.directDraw->enumDisplayModes(0, acceptDisplayMode, nullptr);
         if (chosenMode.dwSize == 0) throw SetUpFailed{"EnumDisplayModes", 0};
         check(app.directDraw->setDisplayMode(chosenMode.dwWidth, chosenMode.dwHeight,
@@ -84,7 +85,7 @@ void SaverWindow::releaseDirectDraw() {
         app.primarySurface->release();
         app.primarySurface = nullptr;
     }
-    app.backBuffer = nullptr;   // it went with its chain
+    app.backBuffer = nullptr;  // it went with its chain
     if (app.offscreenSurface) {
         app.offscreenSurface->release();
         app.offscreenSurface = nullptr;
@@ -103,8 +104,9 @@ bool presentDirectDraw(SaverApp& app, const Scene& scene) {
     HDC dc = nullptr;
     if (app.backBuffer->getDC(&dc) == DD_OK) {
         const BITMAPINFOHEADER& header = scene.frameHeader;
-        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(header.biWidth), static_cast<DWORD>(header.biHeight), 0, 0, 0,
-                          static_cast<UINT>(header.biHeight), scene.framePixels(), frameInfo(scene), DIB_RGB_COLORS);
+        SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(header.biWidth), static_cast<DWORD>(header.biHeight),
+                          0, 0, 0, static_cast<UINT>(header.biHeight), scene.framePixels(), frameInfo(scene),
+                          DIB_RGB_COLORS);
         app.backBuffer->releaseDC(dc);
     }
     HRESULT result;

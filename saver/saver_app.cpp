@@ -14,11 +14,15 @@ bool matchOption(const char* argument, const char* option) {
     return lstrcmpiA(argument, option) == 0;
 }
 
-SaverApp& saverApp() { return static_cast<SaverApp&>(*winfw::App::current()); }
+SaverApp& saverApp() {
+    return static_cast<SaverApp&>(*winfw::App::current());
+}
 
 SaverApp::SaverApp() = default;
 
-SaverApp::~SaverApp() { stopRenderThread(); }
+SaverApp::~SaverApp() {
+    stopRenderThread();
+}
 
 namespace {
 

@@ -20,7 +20,7 @@ public:
     explicit SaverPresenter(SaverApp& app) : app_(app) {}
     void present(const Scene& scene) override;
 
-    HWND window = nullptr;    // set on the RenderThread from its main window
+    HWND window = nullptr;  // set on the RenderThread from its main window
     long long presents = 0;
     long long flips = 0;
 

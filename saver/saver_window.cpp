@@ -53,7 +53,9 @@ LRESULT PreviewWindow::onPaint(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT PreviewWindow::onCreate(WPARAM, LPARAM) { return Default() == -1 ? -1 : 0; }
+LRESULT PreviewWindow::onCreate(WPARAM, LPARAM) {
+    return Default() == -1 ? -1 : 0;
+}
 
 LRESULT PreviewWindow::onDestroy(WPARAM, LPARAM) {
     SaverApp& app = saverApp();
@@ -90,10 +92,13 @@ bool SaverWindow::create() {
     mouseAnchor = unsetMousePosition;
     int height = GetSystemMetrics(SM_CYSCREEN);
     int width = GetSystemMetrics(SM_CXSCREEN);
-    return PreviewWindow::create(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height}, nullptr, 0, nullptr);
+    return PreviewWindow::create(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height}, nullptr, 0,
+                                 nullptr);
 }
 
-void SaverWindow::close() { PostMessageA(hwnd, WM_CLOSE, 0, 0); }
+void SaverWindow::close() {
+    PostMessageA(hwnd, WM_CLOSE, 0, 0);
+}
 
 LRESULT SaverWindow::onSysCommand(WPARAM wParam, LPARAM) {
     if (wParam == SC_SCREENSAVE || wParam == SC_CLOSE) return 0;
@@ -115,7 +120,9 @@ LRESULT SaverWindow::onSetCursor(WPARAM, LPARAM) {
 }
 
 // Refusing deactivation keeps the saver in front; WM_ACTIVATE still closes it.
-LRESULT SaverWindow::onNcActivate(WPARAM wParam, LPARAM) { return wParam ? Default() : FALSE; }
+LRESULT SaverWindow::onNcActivate(WPARAM wParam, LPARAM) {
+    return wParam ? Default() : FALSE;
+}
 
 LRESULT SaverWindow::onActivate(WPARAM wParam, LPARAM) {
     if (LOWORD(wParam) == WA_INACTIVE) {

@@ -18,7 +18,9 @@ void traceClose() {
     traceFile = nullptr;
 }
 
-bool tracing() { return traceFile != nullptr; }
+bool tracing() {
+    return traceFile != nullptr;
+}
 
 void trace(const char* format, ...) {
     if (!traceFile) return;

@@ -9,21 +9,31 @@ namespace {
 App* theApp = nullptr;
 }
 
-App::App() { theApp = this; }
+App::App() {
+    theApp = this;
+}
 
 App::~App() {
     if (theApp == this) theApp = nullptr;
 }
 
-App* App::current() { return theApp; }
+App* App::current() {
+    return theApp;
+}
 
-bool App::InitInstance() { return false; }
+bool App::InitInstance() {
+    return false;
+}
 
-int App::ExitInstance() { return quitCode_; }
+int App::ExitInstance() {
+    return quitCode_;
+}
 
 void App::WinHelp(DWORD_PTR, UINT) {}
 
-void App::OnHelp() { WinHelp(0, HELP_FINDER); }
+void App::OnHelp() {
+    WinHelp(0, HELP_FINDER);
+}
 
 int App::run() {
     instance = GetModuleHandleA(nullptr);
@@ -45,7 +55,9 @@ int App::run() {
     return ExitInstance();
 }
 
-void App::SetRegistryKey(const char* key) { registryKey_ = key; }
+void App::SetRegistryKey(const char* key) {
+    registryKey_ = key;
+}
 
 HKEY App::openSectionKey(const char* section) {
     HKEY software = nullptr;

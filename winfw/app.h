@@ -23,7 +23,7 @@ public:
     App& operator=(const App&) = delete;
 
     virtual bool InitInstance();
-    virtual int ExitInstance();          // the quit message's code, 0 when there was no loop
+    virtual int ExitInstance();  // the quit message's code, 0 when there was no loop
     virtual void WinHelp(DWORD_PTR data, UINT command);
     // The help command (ID_HELP) that no window handled ends here.
     virtual void OnHelp();

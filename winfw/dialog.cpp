@@ -29,7 +29,9 @@ bool Dialog::UpdateData(bool saveAndValidate) {
     return true;
 }
 
-void Dialog::EndDialog(INT_PTR result) { ::EndDialog(hwnd, result); }
+void Dialog::EndDialog(INT_PTR result) {
+    ::EndDialog(hwnd, result);
+}
 
 void Dialog::DoDataExchange(DataExchange&) {}
 
@@ -42,7 +44,9 @@ void Dialog::OnOK() {
     if (UpdateData(true)) EndDialog(IDOK);
 }
 
-void Dialog::OnCancel() { EndDialog(IDCANCEL); }
+void Dialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 LRESULT Dialog::unmapped(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
@@ -83,7 +87,8 @@ void centreOnScreen(HWND handle) {
     int width = box.right - box.left;
     int height = box.bottom - box.top;
     SetWindowPos(handle, nullptr, work.left + (work.right - work.left - width) / 2,
-                 work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 work.top + (work.bottom - work.top - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 }  // namespace
 

@@ -21,7 +21,7 @@ class Dialog;
 
 struct DataExchange {
     Dialog& dialog;
-    bool saveAndValidate;   // true: from the controls into the fields
+    bool saveAndValidate;  // true: from the controls into the fields
 };
 
 // Toward the control 0, 1 and 2 become the check state and any other value is first replaced by

@@ -34,6 +34,8 @@ void Thread::join() {
     if (thread_.joinable()) thread_.join();
 }
 
-HWND Thread::mainWindow() { return threadMainWindow; }
+HWND Thread::mainWindow() {
+    return threadMainWindow;
+}
 
 }  // namespace winfw

@@ -15,7 +15,9 @@ const MessageMap Window::messageMap{nullptr, {}};
 
 Window::~Window() = default;
 
-const MessageMap* Window::GetMessageMap() const { return &messageMap; }
+const MessageMap* Window::GetMessageMap() const {
+    return &messageMap;
+}
 
 void Window::PostNcDestroy() {}
 
@@ -38,8 +40,8 @@ std::string Window::registerClass(UINT style, HCURSOR cursor, HBRUSH background,
     return name;
 }
 
-bool Window::CreateEx(DWORD exStyle, const std::string& className, const char* title, DWORD style, int x, int y,
-                      int width, int height, HWND parent, HMENU id) {
+bool Window::CreateEx(DWORD exStyle, const std::string& className, const char* title, DWORD style, int x,
+                      int y, int width, int height, HWND parent, HMENU id) {
     Window* outer = creating;
     creating = this;
     HWND handle = CreateWindowExA(exStyle, className.c_str(), title, style, x, y, width, height, parent, id,

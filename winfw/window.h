@@ -31,7 +31,7 @@ using MessageHandler = LRESULT (*)(Window& window, WPARAM wParam, LPARAM lParam)
 
 struct MessageEntry {
     UINT message;
-    bool isCommand;     // WM_COMMAND entry: also match id and code
+    bool isCommand;  // WM_COMMAND entry: also match id and code
     WORD id;
     WORD code;
     MessageHandler handler;

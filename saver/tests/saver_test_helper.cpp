@@ -49,12 +49,13 @@ int host(const char* saver, const std::string& tracePath, const std::string& end
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
     wc.lpszClassName = "PreviewHost";
     RegisterClassA(&wc);
-    HWND parent = CreateWindowExA(0, "PreviewHost", "Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 330,
-                                  260, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND parent = CreateWindowExA(0, "PreviewHost", "Preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50,
+                                  330, 260, nullptr, nullptr, wc.hInstance, nullptr);
     RECT client;
     GetClientRect(parent, &client);
-    std::printf("parent %llu client %ldx%ld\n", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(parent)),
-                client.right, client.bottom);
+    std::printf("parent %llu client %ldx%ld\n",
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(parent)), client.right,
+                client.bottom);
 
     char command[MAX_PATH + 64];
     std::snprintf(command, sizeof command, "\"%s\" /p %llu", saver,
@@ -81,10 +82,11 @@ int host(const char* saver, const std::string& tracePath, const std::string& end
     GetWindowThreadProcessId(child, &childProcess);
     LONG style = GetWindowLongA(child, GWL_STYLE);
     std::printf("child style child=%d visible=%d client %ldx%ld same-process=%d\n", (style & WS_CHILD) != 0,
-                (style & WS_VISIBLE) != 0, childRect.right, childRect.bottom, childProcess == process.dwProcessId);
+                (style & WS_VISIBLE) != 0, childRect.right, childRect.bottom,
+                childProcess == process.dwProcessId);
     std::printf("presenting\n");
     std::fflush(stdout);
-    if (ending == "exit") ExitProcess(0);   // the parent's process ends without destroying its window
+    if (ending == "exit") ExitProcess(0);  // the parent's process ends without destroying its window
 
     DestroyWindow(parent);
     bool ended = waitFor([&] { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 10);
@@ -137,10 +139,12 @@ BOOL CALLBACK findSaver(HWND window, LPARAM result) {
 
 HWND saverWindow() {
     HWND saver = nullptr;
-    waitFor([&] {
-        EnumWindows(findSaver, reinterpret_cast<LPARAM>(&saver));
-        return saver != nullptr;
-    }, 20);
+    waitFor(
+        [&] {
+            EnumWindows(findSaver, reinterpret_cast<LPARAM>(&saver));
+            return saver != nullptr;
+        },
+        20);
     if (!saver) std::printf("no saver window\n");
     return saver;
 }
@@ -164,13 +168,14 @@ int probe() {
     GetWindowRect(saver, &r);
     LONG exStyle = GetWindowLongA(saver, GWL_EXSTYLE);
     LONG style = GetWindowLongA(saver, GWL_STYLE);
-    std::printf("saver rect %ld,%ld,%ld,%ld screen %dx%d topmost=%d popup=%d foreground=%d\n", r.left, r.top, r.right,
-                r.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), (exStyle & WS_EX_TOPMOST) != 0,
-                (style & WS_POPUP) != 0, GetForegroundWindow() == saver);
+    std::printf("saver rect %ld,%ld,%ld,%ld screen %dx%d topmost=%d popup=%d foreground=%d\n", r.left, r.top,
+                r.right, r.bottom, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                (exStyle & WS_EX_TOPMOST) != 0, (style & WS_POPUP) != 0, GetForegroundWindow() == saver);
     CURSORINFO cursor{};
     cursor.cbSize = sizeof cursor;
     GetCursorInfo(&cursor);
-    std::printf("cursor shown=%d handle=%d\n", (cursor.flags & CURSOR_SHOWING) != 0, cursor.hCursor != nullptr);
+    std::printf("cursor shown=%d handle=%d\n", (cursor.flags & CURSOR_SHOWING) != 0,
+                cursor.hCursor != nullptr);
     return 0;
 }
 

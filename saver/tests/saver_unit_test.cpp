@@ -13,25 +13,25 @@ namespace {
 
 int failures = 0;
 
-#define CHECK(condition)                                                               \
-    do {                                                                               \
-        if (!(condition)) {                                                            \
+#define CHECK(condition)                                                              \
+    do {                                                                              \
+        if (!(condition)) {                                                           \
             std::printf("%s:%d: CHECK(%s) failed\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                                \
-        }                                                                              \
+            ++failures;                                                               \
+        }                                                                             \
     } while (0)
 
 // What the stand-in device records and how it is told to fail.
 struct Fake {
     std::vector<std::string> calls;
-    std::string failAt;                  // the call that fails, e.g. "SetDisplayMode"
-    std::vector<DDSURFACEDESC> modes;    // what EnumDisplayModes reports
-    std::vector<HRESULT> flipResults;    // one per Flip, DD_OK once exhausted
+    std::string failAt;                // the call that fails, e.g. "SetDisplayMode"
+    std::vector<DDSURFACEDESC> modes;  // what EnumDisplayModes reports
+    std::vector<HRESULT> flipResults;  // one per Flip, DD_OK once exhausted
     HRESULT primaryRestore = DD_OK;
     std::vector<DDSURFACEDESC> created;  // descriptions passed to CreateSurface
     DWORD cooperativeFlags = 0;
     std::string displayMode;
-    int live = 0;                        // objects made and not yet released
+    int live = 0;  // objects made and not yet released
 
     HRESULT call(const std::string& name) {
         calls.push_back(name);
@@ -143,14 +143,14 @@ std::string join(const std::vector<std::string>& calls, std::size_t from = 0) {
     return text;
 }
 
-#define CHECK_CALLS(actual, expected)                                                              \
-    do {                                                                                           \
-        std::string got = (actual);                                                                \
-        if (got != (expected)) {                                                                   \
-            std::printf("%s:%d: calls\n  got      %s\n  expected %s\n", __FILE__, __LINE__,        \
-                        got.c_str(), std::string(expected).c_str());                               \
-            ++failures;                                                                            \
-        }                                                                                          \
+#define CHECK_CALLS(actual, expected)                                                                    \
+    do {                                                                                                 \
+        std::string got = (actual);                                                                      \
+        if (got != (expected)) {                                                                         \
+            std::printf("%s:%d: calls\n  got      %s\n  expected %s\n", __FILE__, __LINE__, got.c_str(), \
+                        std::string(expected).c_str());                                                  \
+            ++failures;                                                                                  \
+        }                                                                                                \
     } while (0)
 
 SaverApp app;
@@ -162,10 +162,11 @@ void checkMatchOption() {
         bool matches;
     };
     const Case cases[] = {
-        {"/s", "s", true},  {"-s", "s", true},   {"S", "s", true},     {"/S", "s", true},  {"s", "s", true},
-        {"/p", "p", true},  {"/P", "p", true},   {"/c", "s", false},   {"/c", "p", false}, {"/c:1234", "c", false},
-        {"c", "s", false},  {"x", "s", false},   {"/s5", "s", false},  {"//s", "s", false}, {"", "s", false},
-        {"/", "s", false},  {" /s", "s", false}, {"/s:1", "s", false}, {"-", "p", false},  {"/a", "p", false},
+        {"/s", "s", true},   {"-s", "s", true},       {"S", "s", true},  {"/S", "s", true},
+        {"s", "s", true},    {"/p", "p", true},       {"/P", "p", true}, {"/c", "s", false},
+        {"/c", "p", false},  {"/c:1234", "c", false}, {"c", "s", false}, {"x", "s", false},
+        {"/s5", "s", false}, {"//s", "s", false},     {"", "s", false},  {"/", "s", false},
+        {" /s", "s", false}, {"/s:1", "s", false},    {"-", "p", false}, {"/a", "p", false},
     };
     for (const Case& c : cases) {
         if (matchOption(c.argument, c.option) != c.matches) {
@@ -180,11 +181,11 @@ void checkMouseRule() {
         int dx, dy;
         bool closes;
     };
-    const Case cases[] = {{6, 6, true},   {-6, -6, true},  {6, -6, true},    {6, 5, false},
-                          {5, 6, false},  {500, 0, false}, {0, -300, false}, {5, 5, false}};
+    const Case cases[] = {{6, 6, true},  {-6, -6, true},  {6, -6, true},    {6, 5, false},
+                          {5, 6, false}, {500, 0, false}, {0, -300, false}, {5, 5, false}};
     for (const Case& c : cases) {
         mouseAnchor = unsetMousePosition;
-        CHECK(!mouseMoveCloses(300, 200));   // the first move only sets the anchor
+        CHECK(!mouseMoveCloses(300, 200));  // the first move only sets the anchor
         bool closes = mouseMoveCloses(300 + c.dx, 200 + c.dy);
         if (closes != c.closes) {
             std::printf("move by %d,%d should %sclose\n", c.dx, c.dy, c.closes ? "" : "not ");
@@ -208,14 +209,17 @@ void checkModeChoice() {
     struct Case {
         const char* name;
         std::vector<DDSURFACEDESC> modes;
-        DWORD chosenBits;   // 0: none accepted
+        DWORD chosenBits;  // 0: none accepted
         int modesSeen;
     };
     const Case cases[] = {
         {"16, 32, 24 at 640x480", {mode(640, 480, 16), mode(640, 480, 32), mode(640, 480, 24)}, 32, 2},
         {"24 first", {mode(1024, 768, 32), mode(640, 480, 24), mode(640, 480, 32)}, 24, 2},
         {"only 8 and 16", {mode(640, 480, 8), mode(640, 480, 16), mode(1024, 768, 32)}, 0, 3},
-        {"32 with an extra flag", {mode(640, 480, 32, DDPF_RGB | DDPF_ALPHAPIXELS), mode(640, 400, 32)}, 0, 2},
+        {"32 with an extra flag",
+         {mode(640, 480, 32, DDPF_RGB | DDPF_ALPHAPIXELS), mode(640, 400, 32)},
+         0,
+         2},
         {"wrong sizes", {mode(640, 400, 32), mode(480, 640, 32), mode(800, 600, 24)}, 0, 3},
         {"palette format", {mode(640, 480, 32, DDPF_PALETTEINDEXED8)}, 0, 1},
         {"none", {}, 0, 0},
@@ -235,8 +239,8 @@ void checkModeChoice() {
                                       chosenMode.ddpfPixelFormat.dwRGBBitCount == c.chosenBits
                                 : (c.modesSeen == 0 || chosenMode.dwSize == 0));
         if (!ok) {
-            std::printf("mode choice \"%s\": saw %d modes, dwSize %lu, bits %lu\n", c.name, seen, chosenMode.dwSize,
-                        chosenMode.ddpfPixelFormat.dwRGBBitCount);
+            std::printf("mode choice \"%s\": saw %d modes, dwSize %lu, bits %lu\n", c.name, seen,
+                        chosenMode.dwSize, chosenMode.ddpfPixelFormat.dwRGBBitCount);
             ++failures;
         }
     }
@@ -250,21 +254,25 @@ void checkRefsEmpty(const char* when) {
 }
 
 void checkSetUp() {
-    SaverWindow window;   // never created: the stand-in ignores the window handle
+    SaverWindow window;  // never created: the stand-in ignores the window handle
     const std::string made = "DirectDrawCreate, SetCooperativeLevel, EnumDisplayModes, mode, SetDisplayMode";
     struct Case {
         const char* failAt;
         bool noModes;
-        std::string expected;   // every call, failure path included
+        std::string expected;  // every call, failure path included
     };
     const Case cases[] = {
         {"DirectDrawCreate", false, "DirectDrawCreate"},
-        {"SetCooperativeLevel", false, "DirectDrawCreate, SetCooperativeLevel, RestoreDisplayMode, device.Release"},
-        {"", true, "DirectDrawCreate, SetCooperativeLevel, EnumDisplayModes, mode, RestoreDisplayMode, device.Release"},
+        {"SetCooperativeLevel", false,
+         "DirectDrawCreate, SetCooperativeLevel, RestoreDisplayMode, device.Release"},
+        {"", true,
+         "DirectDrawCreate, SetCooperativeLevel, EnumDisplayModes, mode, RestoreDisplayMode, device.Release"},
         {"SetDisplayMode", false, made + ", RestoreDisplayMode, device.Release"},
-        {"CreateSurface primary", false, made + ", CreateSurface primary, RestoreDisplayMode, device.Release"},
+        {"CreateSurface primary", false,
+         made + ", CreateSurface primary, RestoreDisplayMode, device.Release"},
         {"GetAttachedSurface", false,
-         made + ", CreateSurface primary, GetAttachedSurface, primary.Release, RestoreDisplayMode, device.Release"},
+         made + ", CreateSurface primary, GetAttachedSurface, primary.Release, RestoreDisplayMode, "
+                "device.Release"},
         {"CreateSurface offscreen", false,
          made + ", CreateSurface primary, GetAttachedSurface, CreateSurface offscreen, primary.Release, "
                 "RestoreDisplayMode, device.Release"},
@@ -305,7 +313,8 @@ void checkSetUp() {
     }
     std::size_t before = fake.calls.size();
     window.releaseDirectDraw();
-    CHECK_CALLS(join(fake.calls, before), "primary.Release, offscreen.Release, RestoreDisplayMode, device.Release");
+    CHECK_CALLS(join(fake.calls, before),
+                "primary.Release, offscreen.Release, RestoreDisplayMode, device.Release");
     checkRefsEmpty("after release");
     // Releasing again, with nothing made, does nothing.
     before = fake.calls.size();
@@ -327,11 +336,22 @@ void checkPresent() {
     const Case cases[] = {
         {"plain", {}, DD_OK, false, true, drawn + ", primary.Flip"},
         {"still drawing three times",
-         {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DD_OK}, DD_OK, false, true,
+         {DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DDERR_WASSTILLDRAWING, DD_OK},
+         DD_OK,
+         false,
+         true,
          drawn + ", primary.Flip, primary.Flip, primary.Flip, primary.Flip"},
-        {"surface lost", {DDERR_SURFACELOST}, DD_OK, false, false,
+        {"surface lost",
+         {DDERR_SURFACELOST},
+         DD_OK,
+         false,
+         false,
          drawn + ", primary.Flip, primary.Restore, back.Restore"},
-        {"surface lost, restore fails", {DDERR_SURFACELOST}, DDERR_SURFACELOST, false, false,
+        {"surface lost, restore fails",
+         {DDERR_SURFACELOST},
+         DDERR_SURFACELOST,
+         false,
+         false,
          drawn + ", primary.Flip, primary.Restore"},
         {"other failure", {DDERR_GENERIC}, DD_OK, false, false, drawn + ", primary.Flip"},
         {"GetDC fails", {}, DD_OK, true, true, "back.Restore, back.GetDC, primary.Flip"},
@@ -381,9 +401,9 @@ void checkResources() {
     char text[64] = {};
     LoadStringA(module, 1, text, sizeof text);
     CHECK(std::strcmp(text, "Zephyrine") == 0);
-    CHECK(FindResourceA(module, MAKEINTRESOURCEA(133), MAKEINTRESOURCEA(5)) != nullptr);   // RT_DIALOG
+    CHECK(FindResourceA(module, MAKEINTRESOURCEA(133), MAKEINTRESOURCEA(5)) != nullptr);  // RT_DIALOG
     // Both icon images: 16 and 256 colours at 32x32.
-    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14));     // RT_GROUP_ICON
+    HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
     CHECK(group != nullptr);
     if (group) {
         const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(module, group)));
@@ -401,7 +421,7 @@ void checkResources() {
 }  // namespace
 
 int main() {
-    bool loaded = app.scene.load();   // the test program carries the saver's pictures
+    bool loaded = app.scene.load();  // the test program carries the saver's pictures
     CHECK(loaded);
     if (loaded) app.scene.composeFrame();
     checkResources();

@@ -1,9 +1,9 @@
 // Writes the saver's program icon (a small butterfly, 32x32 in 16 and 256 colours) and its
 // four-headed arrow cursor (32x32, two colours, hot spot 15,15) as .ico and .cur files.
 //   make_icons <icon.ico> <cursor.cur>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <vector>
@@ -58,7 +58,8 @@ Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bit
             int index = picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             int value = index < 0 ? 0 : index;
             int bit = x * bits;
-            row[static_cast<std::size_t>(bit / 8)] |= static_cast<std::uint8_t>(value << (8 - bits - bit % 8));
+            row[static_cast<std::size_t>(bit / 8)] |=
+                static_cast<std::uint8_t>(value << (8 - bits - bit % 8));
         }
         b.insert(b.end(), row.begin(), row.end());
     }
@@ -74,9 +75,9 @@ Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bit
 
 struct Entry {
     Bytes image;
-    int colours;         // 0 for 256
-    unsigned field1;     // icon: planes; cursor: hot spot x
-    unsigned field2;     // icon: bit count; cursor: hot spot y
+    int colours;      // 0 for 256
+    unsigned field1;  // icon: planes; cursor: hot spot x
+    unsigned field2;  // icon: bit count; cursor: hot spot y
 };
 
 Bytes directory(int type, const std::vector<Entry>& entries) {
@@ -131,7 +132,8 @@ Role butterflyRole(int x, int y) {
 Picture butterfly(const int (&colourOf)[6]) {
     Picture roles(side, std::vector<int>(side, clear));
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) roles[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = butterflyRole(x, y);
+        for (int x = 0; x < side; ++x)
+            roles[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = butterflyRole(x, y);
     // A dark outline around every painted pixel.
     Picture out = roles;
     for (int y = 0; y < side; ++y)
@@ -154,7 +156,7 @@ Picture butterfly(const int (&colourOf)[6]) {
 bool arrowInside(int x, int y) {
     int dx = std::abs(x - 15), dy = std::abs(y - 15);
     int along = dx > dy ? dx : dy, across = dx > dy ? dy : dx;
-    if (across <= 1 && along <= 10) return true;               // the two shafts
+    if (across <= 1 && along <= 10) return true;                // the two shafts
     return along >= 10 && along <= 14 && across <= 14 - along;  // a head, apex 14 from the centre
 }
 
@@ -168,7 +170,8 @@ Picture arrow() {
             }
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx)
-                    if (arrowInside(x + dx, y + dy)) p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 0;
+                    if (arrowInside(x + dx, y + dy))
+                        p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 0;
         }
     return p;
 }
