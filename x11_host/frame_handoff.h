@@ -1,7 +1,8 @@
 #pragma once
 // Hands converted frames from the render thread to the thread that talks to the X server.
 // Three slots: the render thread fills one, one waits with the newest frame, the X thread shows
-// the third. Neither side ever waits for the other; a frame not taken in time is replaced.
+// the third. Neither side waits for the other beyond a brief lock; a frame not taken in time is
+// replaced by the next.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -14,10 +15,11 @@
 class FrameHandoff : public FramePresenter {
 public:
     // `slots` are three 640x480 images of `stride` pixels a row, written in `layout`. `wake` is
-    // called on the render thread after each frame; `frameLimit` frames (0: none) end `loop`.
+    // called on the render thread after each frame.
     FrameHandoff(std::array<std::uint32_t*, 3> slots, int stride, const PixelLayout& layout,
                  std::function<void()> wake);
 
+    // The frame numbered `frameLimit` is the last: presenting it asks `loop` to stop.
     void limitFrames(RenderLoop& loop, int frameLimit);
 
     void present(const Scene& scene) override;                                 // render thread
