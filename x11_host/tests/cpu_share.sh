@@ -2,7 +2,7 @@
 # Measures what the X11 program costs: its CPU time over wall time while it fills a 1920x1080
 # window on Xvfb for a while, against the CPU time of composing the same number of frames alone
 # (zephyrine-render). Prints shares of one core; not a test, nothing here can fail on a slow machine.
-# Usage: x11_host/tests/cpu_share.sh BUILD_DIR [SECONDS]   (default 30)
+# Usage: x11_host/tests/cpu_share.sh BUILD_DIR [SECONDS]   (default 30), or the x11_cpu_share target.
 set -eu
 build=${1:?usage: $0 BUILD_DIR [SECONDS]}
 seconds=${2:-30}
@@ -55,8 +55,8 @@ report() {
     frames=$(awk -v f="$fps" -v s="$seconds" 'BEGIN {printf "%d", f * s}')
     # Composing alone: the same number of frames back to back, written nowhere but one last file.
     local compose
-    compose=$( { /usr/bin/time -f '%U %S' "$renderer" --seed 1 --frames "$frames" --out "$work/last.bmp" 2>&1 >/dev/null; } | tail -1 |
-        awk -v n="$frames" '{printf "%.6f", ($1 + $2) / n}')
+    compose=$( { TIMEFORMAT='%U %S'; time "$renderer" --seed 1 --frames "$frames" --out "$work/last.bmp" >/dev/null 2>&1; } 2>&1 |
+        tail -1 | awk -v n="$frames" '{printf "%.6f", ($1 + $2) / n}')
     awk -v name="$name" -v fps="$fps" -v share="$share" -v x="$xshare" -v c="$compose" 'BEGIN {
         printf "%-24s %5.1f frames/s  program %5.1f%% of a core (render thread %4.1f%%, X thread %4.1f%%)  composing alone %4.1f%% (%.2f ms a frame)  ratio %.1f\n",
                name, fps, 100 * share, 100 * (share - x), 100 * x, 100 * c * fps, 1000 * c, share / (c * fps) }'
