@@ -401,7 +401,6 @@ void checkResources() {
     char text[64] = {};
     LoadStringA(module, 1, text, sizeof text);
     CHECK(std::strcmp(text, "Zephyrine") == 0);
-    CHECK(FindResourceA(module, MAKEINTRESOURCEA(133), MAKEINTRESOURCEA(5)) != nullptr);  // RT_DIALOG
     // Both icon images: 16 and 256 colours at 32x32.
     HRSRC group = FindResourceA(module, MAKEINTRESOURCEA(128), MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
     CHECK(group != nullptr);
@@ -418,6 +417,85 @@ void checkResources() {
     }
 }
 
+// Reads dialog template 133 control by control.
+struct TemplateItem {
+    DWORD style;
+    short x, y, cx, cy;
+    WORD id;
+    WORD classAtom;
+    std::string text;  // "#<n>" for an ordinal; empty: any text
+};
+
+std::string ordinal(unsigned number) {
+    std::string text = "#";
+    text += std::to_string(number);
+    return text;
+}
+
+const WORD* readText(const WORD* p, std::string& text) {
+    if (*p == 0xFFFF) {
+        text = ordinal(p[1]);
+        return p + 2;
+    }
+    for (; *p; ++p) text += static_cast<char>(*p);
+    return p + 1;
+}
+
+void checkDialogTemplate() {
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(133), MAKEINTRESOURCEA(5));  // RT_DIALOG
+    CHECK(found != nullptr);
+    if (!found) return;
+    const auto* dialog = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(module, found)));
+    CHECK(dialog->style == 0x80C800C0);
+    CHECK(dialog->x == 0 && dialog->y == 0 && dialog->cx == 186 && dialog->cy == 78);
+    CHECK(dialog->cdit == 7);
+    const WORD* p = reinterpret_cast<const WORD*>(dialog + 1);
+    std::string menu, windowClass, caption, font;
+    p = readText(p, menu);
+    p = readText(p, windowClass);
+    p = readText(p, caption);
+    WORD points = *p++;
+    p = readText(p, font);
+    CHECK(caption == "Zephyrine configuration");
+    CHECK(points == 8 && font == "MS Sans Serif");
+
+    const TemplateItem expected[] = {
+        {WS_TABSTOP | BS_DEFPUSHBUTTON, 129, 7, 50, 14, IDOK, 0x80, "OK"},
+        {WS_TABSTOP | BS_PUSHBUTTON, 129, 24, 50, 14, IDCANCEL, 0x80, "Cancel"},
+        {WS_TABSTOP | BS_AUTOCHECKBOX, 7, 44, 88, 10, 1011, 0x80, "Do not use &DirectDraw"},
+        {WS_TABSTOP | BS_PUSHBUTTON, 7, 57, 172, 14, 1012, 0x80, "&Go to the QUELT Software home page"},
+        {WS_GROUP | SS_LEFT, 41, 14, 66, 8, 0xFFFF, 0x82, "Zephyrine Version 1.0"},
+        {WS_GROUP | SS_LEFT, 7, 30, 110, 8, 0xFFFF, 0x82, ""},
+        {SS_ICON, 7, 7, 21, 20, 0xFFFF, 0x82, "#128"},
+    };
+    for (int i = 0; i < dialog->cdit && i < 7; ++i) {
+        p = reinterpret_cast<const WORD*>((reinterpret_cast<UINT_PTR>(p) + 3) & ~UINT_PTR{3});
+        const auto* item = reinterpret_cast<const DLGITEMTEMPLATE*>(p);
+        p = reinterpret_cast<const WORD*>(item + 1);
+        std::string itemClass, text;
+        p = readText(p, itemClass);
+        // A class given by name stands for its predefined atom.
+        if (lstrcmpiA(itemClass.c_str(), "Static") == 0) itemClass = ordinal(0x82);
+        if (lstrcmpiA(itemClass.c_str(), "Button") == 0) itemClass = ordinal(0x80);
+        p = readText(p, text);
+        p += 1 + *p / 2;  // creation data
+        const TemplateItem& e = expected[i];
+        bool kind = (item->style & 0xF) == (e.style & 0xF) &&
+                    (item->style & WS_TABSTOP) == (e.style & WS_TABSTOP) &&
+                    (item->style & WS_GROUP) == (e.style & WS_GROUP) && (item->style & WS_VISIBLE);
+        bool place = item->x == e.x && item->y == e.y && item->cx == e.cx && item->cy == e.cy;
+        bool what = item->id == e.id && itemClass == ordinal(e.classAtom) &&
+                    (e.text.empty() ? !text.empty() : text == e.text);
+        if (!kind || !place || !what) {
+            std::printf(
+                "dialog control %d (\"%s\", id %u, style 0x%lx at %d,%d %dx%d) differs from the template\n",
+                i + 1, text.c_str(), item->id, item->style, item->x, item->y, item->cx, item->cy);
+            ++failures;
+        }
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -425,6 +503,7 @@ int main() {
     CHECK(loaded);
     if (loaded) app.scene.composeFrame();
     checkResources();
+    checkDialogTemplate();
     checkMatchOption();
     checkMouseRule();
     checkModeChoice();
