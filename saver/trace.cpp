@@ -18,10 +18,6 @@ void traceClose() {
     traceFile = nullptr;
 }
 
-bool tracing() {
-    return traceFile != nullptr;
-}
-
 void trace(const char* format, ...) {
     if (!traceFile) return;
     std::va_list arguments;

@@ -6,4 +6,3 @@
 void traceOpen();
 void traceClose();
 [[gnu::format(printf, 1, 2)]] void trace(const char* format, ...);
-bool tracing();
