@@ -18,9 +18,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Exec in a child that dies with the test; `timeout` bounds it even if the test hangs.
+// Exec in a child that ends with the test; `timeout` bounds it even if the test hangs.
 [[noreturn]] void execBounded(const std::vector<std::string>& command, const char* seconds) {
-    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // SIGTERM, which timeout passes on to what it runs; a SIGKILL would orphan that.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     std::vector<std::string> full{"timeout", "-k", "2", seconds};
     full.insert(full.end(), command.begin(), command.end());
     std::vector<char*> argv;
