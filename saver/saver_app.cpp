@@ -61,9 +61,9 @@ bool SaverApp::runPreview() {
         trace("mode preview: no parent window, ending");
         return false;
     }
-    trace("mode preview");
     directDrawActive = 0;
     maxInsects = 10;
+    trace("mode preview maxInsects=%d", maxInsects);
     if (!scene.load()) {
         trace("scene: pictures missing, ending");
         return false;

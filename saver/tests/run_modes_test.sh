@@ -33,7 +33,10 @@ for args in "/p" "/p abc" "/p 0" "/p 12x" "/p 99999999" "/p -65552" "/p 18446744
         bash -c "grep -q 'no parent window' '$ZEPHYRINE_TRACE' && ! grep -q -e '^window' -e 'render thread' '$ZEPHYRINE_TRACE'"
 done
 
-timeout 30 wine helper.exe host Zephyrine.scr "$ZEPHYRINE_TRACE" destroy > host.out
-check "'/p <window>' previews in that window" grep -q 'presenting' host.out
-check "the preview is a GDI run" has 'mode preview'
+for option in /p /P; do
+    timeout 30 wine helper.exe host Zephyrine.scr "$ZEPHYRINE_TRACE" $option destroy > host.out
+    check "'$option <window>' previews in that window" grep -q 'presenting' host.out
+    check "'$option <window>' is a preview run" has 'mode preview'
+    : > "$ZEPHYRINE_TRACE"
+done
 finish

@@ -1,5 +1,6 @@
 // The other side of the saver's Wine tests, run as a separate Windows process:
-//   host <saver> <trace> destroy|exit   a window of the display settings running the preview
+//   host <saver> <trace> <option> destroy|exit   a window of the display settings running
+//                                        the preview with "<saver> <option> <window>"
 //   dialog <toggle 0|1> ok|cancel|close  drives the configuration dialog
 //   probe                                describes the full-screen window
 //   send <message> <wParam>              sends a message to the full-screen window
@@ -42,7 +43,7 @@ bool traceHas(const std::string& path, const std::string& text) {
     return content.str().find(text) != std::string::npos;
 }
 
-int host(const char* saver, const std::string& tracePath, const std::string& ending) {
+int host(const char* saver, const std::string& tracePath, const char* option, const std::string& ending) {
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
     wc.hInstance = GetModuleHandleA(nullptr);
@@ -58,7 +59,7 @@ int host(const char* saver, const std::string& tracePath, const std::string& end
                 client.bottom);
 
     char command[MAX_PATH + 64];
-    std::snprintf(command, sizeof command, "\"%s\" /p %llu", saver,
+    std::snprintf(command, sizeof command, "\"%s\" %s %llu", saver, option,
                   static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(parent)));
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
@@ -184,7 +185,7 @@ int probe() {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::string command = argc > 1 ? argv[1] : "";
-    if (command == "host" && argc == 5) return host(argv[2], argv[3], argv[4]);
+    if (command == "host" && argc == 6) return host(argv[2], argv[3], argv[4], argv[5]);
     if (command == "dialog" && argc == 4) return dialog(std::strcmp(argv[2], "1") == 0, argv[3]);
     if (command == "probe") return probe();
     if (command == "send" && argc == 4)
