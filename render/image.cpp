@@ -16,13 +16,6 @@ int rowStride(int width) {
     return ((3 * width + 3) / 4) * 4;
 }
 
-bool isKeyTexel(const std::uint8_t* texel) {
-    const int b = texel[0];
-    const int g = texel[1];
-    const int r = texel[2];
-    return b >= 128 && 5 * (b + g + r) < 8 * b;
-}
-
 BITMAPINFOHEADER makeImageHeader(int width, int height) {
     BITMAPINFOHEADER header{};
     header.biSize = sizeof(BITMAPINFOHEADER);

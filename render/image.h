@@ -14,7 +14,13 @@ constexpr int frameBytes = 921600;
 int rowStride(int width);
 
 // True for the transparent blue ground of wing and body pictures; `texel` points at its blue byte.
-bool isKeyTexel(const std::uint8_t* texel);
+// Inline: the fills test four texels a pixel.
+inline bool isKeyTexel(const std::uint8_t* texel) {
+    const int b = texel[0];
+    const int g = texel[1];
+    const int r = texel[2];
+    return b >= 128 && 5 * (b + g + r) < 8 * b;
+}
 
 // A 24-bit BI_RGB header for a width x height image, every other field 0.
 BITMAPINFOHEADER makeImageHeader(int width, int height);
