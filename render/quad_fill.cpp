@@ -16,54 +16,76 @@
 
 namespace {
 
-// Both for d > 0.
+// For d > 0.
 std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
     const std::int64_t q = n / d;
     return n % d < 0 ? q - 1 : q;
 }
 
-std::int64_t ceilDiv(std::int64_t n, std::int64_t d) {
-    const std::int64_t q = n / d;
-    return n % d > 0 ? q + 1 : q;
-}
+// n / d held as n = q * d + r with 0 <= r < d. For q >= 1 the floor q is the truncated
+// quotient that the reference computes.
+struct Quotient {
+    std::int64_t q;
+    std::int64_t r;
+    std::int64_t truncated() const { return q < 0 && r != 0 ? q + 1 : q; }
+};
 
-// A triangle coordinate n / d along a row, held as n = q * d + r with 0 <= r < d. Numerator and
-// determinant are both negated when the determinant is negative, which leaves the quotient as
-// it is. For q >= 1 the floor q is the reference's truncated quotient.
-struct SteppedCoordinate {
-    SteppedCoordinate(std::int64_t n, std::int64_t step, std::int64_t determinant)
-        : d(determinant),
-          q(floorDiv(n, d)),
-          r(n - q * d),
-          stepQ(floorDiv(step, d)),
-          stepR(step - stepQ * d) {}
+// Adding a fixed amount to the numerator, in quotient and remainder.
+class Step {
+public:
+    Step(std::int64_t amount, std::int64_t d) : d_(d), q_(floorDiv(amount, d)), r_(amount - q_ * d) {}
+    // Without a branch: whether the remainder carries is as good as random.
+    void apply(Quotient& v) const {
+        v.r += r_;
+        const std::int64_t carry = v.r >= d_ ? 1 : 0;
+        v.q += q_ + carry;
+        v.r -= carry * d_;
+    }
 
-    void next() {
-        q += stepQ;
-        r += stepR;
-        if (r >= d) {
-            r -= d;
-            ++q;
+private:
+    std::int64_t d_, q_, r_;
+};
+
+// One bound of a row's span, for the condition n(x, y) >= 0 on a numerator n = w(y) + k x that
+// is linear in both: with k > 0 it holds from x = ceil(-w / k) on, with k < 0 up to
+// x = floor(w / -k), with k = 0 on the whole row or nowhere. w / |k| is stepped down the rows
+// like the coordinates along them (dividing by 1 when k = 0), so a row costs no division.
+class RowBound {
+public:
+    RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
+        : k_(k),
+          value_{floorDiv(w, divisor(k)), w - floorDiv(w, divisor(k)) * divisor(k)},
+          down_(down, divisor(k)) {}
+
+    void narrow(std::int64_t& lo, std::int64_t& hi) const {
+        if (k_ > 0) {
+            lo = std::max(lo, -value_.q);
+        } else if (k_ < 0) {
+            hi = std::min(hi, value_.q);
+        } else if (value_.q < 0) {
+            hi = lo - 1;
         }
     }
-    std::int64_t truncated() const { return q < 0 && r != 0 ? q + 1 : q; }
+    void nextRow() { down_.apply(value_); }
 
-    std::int64_t d, q, r, stepQ, stepR;
+private:
+    static std::int64_t divisor(std::int64_t k) { return k == 0 ? 1 : (k < 0 ? -k : k); }
+
+    std::int64_t k_;
+    Quotient value_;
+    Step down_;
 };
 
-// Columns lo..hi of a row; empty when lo > hi.
-struct Span {
-    int lo;
-    int hi;
-};
-
-// One triangle with origin O and edges e1 (toward V1) and e3 (toward V3). Its first coordinate
-// (alpha of T1, gamma of T2) is ((x - ox) ey3 - (y - oy) ex3) 128 / det, its second (beta,
-// delta) ((y - oy) ex1 - (x - ox) ey1) 128 / det, as in QuadRaster.
+// One triangle with origin O and edges e1 (toward V1) and e3 (toward V3): alpha and beta of T1
+// (origin V0) or gamma and delta of T2 (origin V2), ((x - ox) ey3 - (y - oy) ex3) 128 / det and
+// ((y - oy) ex1 - (x - ox) ey1) 128 / det as QuadRaster has them. Numerators and determinant
+// are all negated when the determinant is negative, which leaves the quotients as they are.
 class Triangle {
 public:
+    // `least` is what both coordinates must reach, 1 for the textured fill, 0 for the flat
+    // one; the span bounds start at row `top`.
     Triangle(std::int64_t ox, std::int64_t oy, std::int64_t ex1, std::int64_t ey1, std::int64_t ex3,
-             std::int64_t ey3, std::int64_t det)
+             std::int64_t ey3, std::int64_t det, int least, int top)
         : ox_(ox),
           oy_(oy),
           ex1_(ex1),
@@ -71,79 +93,91 @@ public:
           ex3_(ex3),
           ey3_(ey3),
           sign_(det < 0 ? -1 : 1),
-          d_(sign_ * det) {}
+          d_(sign_ * det),
+          firstStep(sign_ * ey3 * fullSide, d_),
+          secondStep(-sign_ * ey1 * fullSide, d_),
+          // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
+          // quotients sum to more than (n1 + n2) / d - 2, so a sum within 128 needs
+          // n1 + n2 <= 130 d - 1. Pixels outside these bounds cannot be covered; the ones inside
+          // are tested exactly.
+          firstBound_(firstNumerator(0, top) - threshold(least), sign_ * ey3 * fullSide,
+                      -sign_ * ex3 * fullSide),
+          secondBound_(secondNumerator(0, top) - threshold(least), -sign_ * ey1 * fullSide,
+                       sign_ * ex1 * fullSide),
+          sumBound_((130 * d_ - 1) - (firstNumerator(0, top) + secondNumerator(0, top)),
+                    -sign_ * (ey3 - ey1) * fullSide, sign_ * (ex3 - ex1) * fullSide) {}
 
-    SteppedCoordinate first(int x, int y) const {
-        return {firstNumerator(x, y), sign_ * ey3_ * fullSide, d_};
-    }
-    SteppedCoordinate second(int x, int y) const {
-        return {secondNumerator(x, y), -sign_ * ey1_ * fullSide, d_};
-    }
+    Quotient first(int x, int y) const { return divided(firstNumerator(x, y)); }
+    Quotient second(int x, int y) const { return divided(secondNumerator(x, y)); }
 
-    // The columns of row y within left..right where both coordinates reach `least` (0 for the
-    // flat fill, 1 for the textured one) and their sum can still be 128 or less: every pixel
-    // the triangle covers, and at most a pixel or two more at each end.
-    Span span(int y, int left, int right, int least) const {
-        // Truncated n / d >= 1 means n >= d; >= 0 means n > -d. Two truncated quotients sum to
-        // more than (n1 + n2) / d - 2, so a sum of at most 128 needs n1 + n2 < 130 d.
-        const std::int64_t threshold = least == 1 ? d_ : 1 - d_;
-        const std::int64_t n1 = firstNumerator(left, y);
-        const std::int64_t n2 = secondNumerator(left, y);
-        const std::int64_t k1 = sign_ * ey3_ * fullSide;
-        const std::int64_t k2 = -sign_ * ey1_ * fullSide;
-        std::int64_t lo = 0;
-        std::int64_t hi = right - left;
-        keepWhereNonNegative(n1 - threshold, k1, lo, hi);
-        keepWhereNonNegative(n2 - threshold, k2, lo, hi);
-        keepWhereNonNegative((130 * d_ - 1) - (n1 + n2), -(k1 + k2), lo, hi);
-        if (lo > hi) {
-            return {1, 0};
-        }
-        return {left + static_cast<int>(lo), left + static_cast<int>(hi)};
+    // Narrows lo..hi to the columns of the current row where the triangle may cover a pixel.
+    void narrow(std::int64_t& lo, std::int64_t& hi) const {
+        firstBound_.narrow(lo, hi);
+        secondBound_.narrow(lo, hi);
+        sumBound_.narrow(lo, hi);
+    }
+    void nextRow() {
+        firstBound_.nextRow();
+        secondBound_.nextRow();
+        sumBound_.nextRow();
     }
 
 private:
+    std::int64_t threshold(int least) const { return least == 1 ? d_ : 1 - d_; }
     std::int64_t firstNumerator(int x, int y) const {
         return sign_ * (((x - ox_) * ey3_ - (y - oy_) * ex3_) * fullSide);
     }
     std::int64_t secondNumerator(int x, int y) const {
         return sign_ * (((y - oy_) * ex1_ - (x - ox_) * ey1_) * fullSide);
     }
-
-    // Narrows lo..hi to the offsets u where c + k u >= 0.
-    static void keepWhereNonNegative(std::int64_t c, std::int64_t k, std::int64_t& lo, std::int64_t& hi) {
-        if (k > 0) {
-            lo = std::max(lo, ceilDiv(-c, k));
-        } else if (k < 0) {
-            hi = std::min(hi, floorDiv(c, -k));
-        } else if (c < 0) {
-            hi = lo - 1;
-        }
+    Quotient divided(std::int64_t n) const {
+        const std::int64_t q = floorDiv(n, d_);
+        return {q, n - q * d_};
     }
 
     std::int64_t ox_, oy_, ex1_, ey1_, ex3_, ey3_, sign_, d_;
+
+public:
+    Step firstStep;  // one column right
+    Step secondStep;
+
+private:
+    RowBound firstBound_, secondBound_, sumBound_;
 };
 
-Triangle firstTriangle(const QuadRaster& r) {
-    return {r.x0, r.y0, r.x10, r.y10, r.x30, r.y30, r.a1};
-}
+// Both triangles, and the columns of each row that either may cover.
+struct QuadTriangles {
+    QuadTriangles(const QuadRaster& r, int least, int top)
+        : t1(r.x0, r.y0, r.x10, r.y10, r.x30, r.y30, r.a1, least, top),
+          t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2, least, top) {}
 
-Triangle secondTriangle(const QuadRaster& r) {
-    return {r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2};
-}
+    // Columns lo..hi of the current row, within left..right; empty when lo > hi.
+    void span(int left, int right, int& lo, int& hi) const {
+        std::int64_t lo1 = left, hi1 = right, lo2 = left, hi2 = right;
+        t1.narrow(lo1, hi1);
+        t2.narrow(lo2, hi2);
+        // A narrowed bound can lie far outside the row; only a span that is not empty is
+        // known to lie within left..right.
+        if (lo1 > hi1 && lo2 > hi2) {
+            lo = 1, hi = 0;
+            return;
+        }
+        if (lo1 > hi1) {
+            lo1 = lo2, hi1 = hi2;
+        } else if (lo2 <= hi2) {
+            lo1 = std::min(lo1, lo2), hi1 = std::max(hi1, hi2);
+        }
+        lo = static_cast<int>(lo1);
+        hi = static_cast<int>(hi1);
+    }
+    void nextRow() {
+        t1.nextRow();
+        t2.nextRow();
+    }
 
-// The columns of row y that either triangle may cover.
-Span rowSpan(const Triangle& t1, const Triangle& t2, int y, int left, int right, int least) {
-    const Span s1 = t1.span(y, left, right, least);
-    const Span s2 = t2.span(y, left, right, least);
-    if (s1.lo > s1.hi) {
-        return s2;
-    }
-    if (s2.lo > s2.hi) {
-        return s1;
-    }
-    return {std::min(s1.lo, s2.lo), std::max(s1.hi, s2.hi)};
-}
+    Triangle t1;
+    Triangle t2;
+};
 
 }  // namespace
 
@@ -152,28 +186,30 @@ void Quad::fillFlat(std::uint8_t* frame) const {
         return;
     }
     const QuadRaster raster(posed);
-    const Triangle t1 = firstTriangle(raster);
-    const Triangle t2 = secondTriangle(raster);
+    const int top = std::max(yMin, 0);
+    QuadTriangles triangles(raster, 0, top);
+    const Triangle& t1 = triangles.t1;
+    const Triangle& t2 = triangles.t2;
     std::uint8_t hazed[3];
     hazedFlatColour(flatColour, raster.h, hazed);
     const int left = std::max(xMin, 0);
     const int right = std::min(xMax, frameWidth - 1);
-    for (int y = std::max(yMin, 0); y <= std::min(yMax, frameHeight - 1); ++y) {
-        const Span span = rowSpan(t1, t2, y, left, right, 0);
-        if (span.lo > span.hi) {
+    for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
+        int lo, hi;
+        triangles.span(left, right, lo, hi);
+        if (lo > hi) {
             continue;
         }
-        SteppedCoordinate alpha = t1.first(span.lo, y);
-        SteppedCoordinate beta = t1.second(span.lo, y);
-        SteppedCoordinate gamma = t2.first(span.lo, y);
-        SteppedCoordinate delta = t2.second(span.lo, y);
-        std::uint8_t* out = frame + framePixelOffset(span.lo, y);
-        for (int x = span.lo; x <= span.hi;
-             ++x, out += 3, alpha.next(), beta.next(), gamma.next(), delta.next()) {
+        Quotient alpha = t1.first(lo, y), beta = t1.second(lo, y);
+        Quotient gamma = t2.first(lo, y), delta = t2.second(lo, y);
+        std::uint8_t* out = frame + framePixelOffset(lo, y);
+        for (int x = lo; x <= hi; ++x, out += 3) {
             if (coversFlat(alpha.truncated(), beta.truncated()) ||
                 coversFlat(gamma.truncated(), delta.truncated())) {
                 std::copy(hazed, hazed + 3, out);
             }
+            t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
+            t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
         }
     }
 }
@@ -187,36 +223,37 @@ void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
         return;
     }
     const QuadRaster raster(posed);
-    const Triangle t1 = firstTriangle(raster);
-    const Triangle t2 = secondTriangle(raster);
+    const int top = std::max(yMin, 0);
+    QuadTriangles triangles(raster, 1, top);
+    const Triangle& t1 = triangles.t1;
+    const Triangle& t2 = triangles.t2;
     std::uint8_t haze[256];
     for (int q = 0; q < 256; ++q) {
         haze[q] = hazedFiltered(q, raster.h);
     }
     const int left = std::max(xMin, 0);
     const int right = std::min(xMax, frameWidth - 1);
-    for (int y = std::max(yMin, 0); y <= std::min(yMax, frameHeight - 1); ++y) {
-        const Span span = rowSpan(t1, t2, y, left, right, 1);
-        if (span.lo > span.hi) {
+    for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
+        int lo, hi;
+        triangles.span(left, right, lo, hi);
+        if (lo > hi) {
             continue;
         }
-        SteppedCoordinate alpha = t1.first(span.lo, y);
-        SteppedCoordinate beta = t1.second(span.lo, y);
-        SteppedCoordinate gamma = t2.first(span.lo, y);
-        SteppedCoordinate delta = t2.second(span.lo, y);
-        std::uint8_t* out = frame + framePixelOffset(span.lo, y);
-        for (int x = span.lo; x <= span.hi;
-             ++x, out += 3, alpha.next(), beta.next(), gamma.next(), delta.next()) {
-            std::int64_t s8, t8;
+        Quotient alpha = t1.first(lo, y), beta = t1.second(lo, y);
+        Quotient gamma = t2.first(lo, y), delta = t2.second(lo, y);
+        std::uint8_t* out = frame + framePixelOffset(lo, y);
+        for (int x = lo; x <= hi; ++x, out += 3) {
+            std::int64_t s8 = -1;
+            std::int64_t t8 = -1;
             if (coversTextured(alpha.q, beta.q)) {
                 s8 = (W * alpha.q) >> 4;
                 t8 = (H * beta.q) >> 4;
             } else if (coversTextured(gamma.q, delta.q)) {
                 s8 = 8 * W - ((W * delta.q) >> 4) - 8;
                 t8 = 8 * H - ((H * gamma.q) >> 4) - 8;
-            } else {
-                continue;
             }
+            t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
+            t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
             const std::int64_t tx = s8 >> 3;
             const std::int64_t ty = t8 >> 3;
             if (tx < 0 || tx >= W - 1 || ty < 0 || ty >= H - 1) {

@@ -254,6 +254,12 @@ TEST(QuadFillEquality, ChosenEdgeQuads) {
          {{-3000, -2000, 500}, {4000, -2500, 500}, {3500, 3000, 500}, {-2500, 2600, 500}}},
         {"V0 nearer than depth 0", {{300, 200, -52}, {360, 210, 10}, {370, 260, 10}, {310, 250, -52}}},
         {"far away", {{300, 200, 3000}, {340, 200, 3000}, {340, 230, 3000}, {300, 230, 3000}}},
+        // Neither triangle reaches a row here, and their row bounds lie far outside it.
+        {"huge, its rows empty",
+         {{-64508057, -25104728, 1305},
+          {66296601, 49262816, -163},
+          {60887572, 65081930, 2067},
+          {-55457096, 51396080, 2127}}},
         {"at the drawable limit",
          {{-drawableCoordinateLimit, -drawableCoordinateLimit, 0},
           {drawableCoordinateLimit, -drawableCoordinateLimit + 3, 0},
