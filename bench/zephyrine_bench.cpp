@@ -1,0 +1,221 @@
+// zephyrine-bench: what one frame costs, against the one copy of the Background that a frame
+// used to begin with, and the saver's fills against the reference fills per covered pixel.
+// After the table it prints the ratios that matter, all measured in this run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "insects/insect.h"
+#include "insects/random.h"
+#include "render/image.h"
+#include "render/raster_math.h"
+#include "render/reference_fill.h"
+#include "saver/pictures/builtin_pictures.h"
+#include "scene/scene.h"
+
+namespace {
+
+constexpr std::uint32_t benchSeed = 20261222;
+constexpr int warmUpFrames = 3000;
+// Both compose benchmarks run exactly this many frames, so they compose the same frames.
+constexpr benchmark::IterationCount composedFrames = 20000;
+
+// A loaded Scene from the fixed seed, warmed up with its target held at the ceiling, so that
+// 18 or 19 insects are in flight and at rest all over the meadow.
+std::unique_ptr<Scene> steadyScene() {
+    seedRandom(benchSeed);
+    maxInsects = 20;
+    auto scene = std::make_unique<Scene>(builtinPictures());
+    if (!scene->load()) {
+        std::fprintf(stderr, "zephyrine-bench: the built-in pictures could not be loaded\n");
+        std::exit(1);
+    }
+    for (int frame = 0; frame < warmUpFrames; ++frame) {
+        scene->targetPopulation = maxInsects - 1;
+        scene->composeFrame();
+    }
+    return scene;
+}
+
+void frameCopy(benchmark::State& state) {
+    const std::vector<std::uint8_t> background(frameBytes, 0x55);
+    std::vector<std::uint8_t> frame(frameBytes);
+    for (auto _ : state) {
+        std::memcpy(frame.data(), background.data(), frameBytes);
+        benchmark::DoNotOptimize(frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * frameBytes);
+}
+
+void composeFrames(benchmark::State& state, bool copyWholeBackground) {
+    const std::unique_ptr<Scene> scene = steadyScene();
+    scene->copyWholeBackground = copyWholeBackground;
+    std::int64_t insects = 0;
+    for (auto _ : state) {
+        scene->targetPopulation = maxInsects - 1;
+        scene->composeFrame();
+        insects += static_cast<std::int64_t>(scene->insects.size());
+        benchmark::ClobberMemory();
+    }
+    state.counters["insects"] =
+        benchmark::Counter(static_cast<double>(insects), benchmark::Counter::kAvgIterations);
+}
+
+void composeFrame(benchmark::State& state) {
+    composeFrames(state, false);
+}
+
+void composeFrameFullCopy(benchmark::State& state) {
+    composeFrames(state, true);
+}
+
+// Quads as the Scene drew them, every 50th frame of a steady run, and the pixels their fills cover.
+struct QuadSet {
+    std::unique_ptr<Scene> scene;  // owns the textures the quads point into
+    std::vector<Quad> quads;
+    std::int64_t texturedPixels = 0;
+    std::int64_t flatPixels = 0;
+};
+
+const QuadSet& realQuads() {
+    static const QuadSet set = [] {
+        QuadSet s;
+        s.scene = steadyScene();
+        for (int frame = 0; frame < 2000; ++frame) {
+            s.scene->targetPopulation = maxInsects - 1;
+            s.scene->composeFrame();
+            if (frame % 50 != 0) continue;
+            for (const Insect* insect : s.scene->insects) {
+                for (const Quad* q : {&insect->wing1, &insect->body, &insect->wing2}) s.quads.push_back(*q);
+            }
+        }
+        for (const Quad& q : s.quads) {
+            const QuadRaster raster(q.posed);
+            for (int y = std::max(q.yMin, 0); y <= std::min(q.yMax, frameHeight - 1); ++y) {
+                for (int x = std::max(q.xMin, 0); x <= std::min(q.xMax, frameWidth - 1); ++x) {
+                    const TextureSample t =
+                        textureSample(raster, q.textureHeader.biWidth, q.textureHeader.biHeight, x, y);
+                    s.texturedPixels += t.triangle != 0 ? 1 : 0;
+                    s.flatPixels += coversFlat(raster.alpha(x, y), raster.beta(x, y)) ||
+                                            coversFlat(raster.gamma(x, y), raster.delta(x, y))
+                                        ? 1
+                                        : 0;
+                }
+            }
+        }
+        return s;
+    }();
+    return set;
+}
+
+// Insect quads use one pixel block for both faces, so the face choice does not matter here.
+template <typename Fill>
+void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
+    const QuadSet& set = realQuads();
+    std::vector<std::uint8_t> frame(set.scene->backgroundPixels, set.scene->backgroundPixels + frameBytes);
+    for (auto _ : state) {
+        for (const Quad& q : set.quads) fill(q, frame.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * pixelsPerPass);
+    state.counters["quads"] = static_cast<double>(set.quads.size());
+}
+
+void texturedFillReference(benchmark::State& state) {
+    fillQuads(state, realQuads().texturedPixels,
+              [](const Quad& q, std::uint8_t* frame) { referenceFillTextured(q, frame, q.frontPixels); });
+}
+
+void texturedFillFast(benchmark::State& state) {
+    fillQuads(state, realQuads().texturedPixels,
+              [](const Quad& q, std::uint8_t* frame) { q.fillTextured(frame, q.frontPixels); });
+}
+
+void flatFillReference(benchmark::State& state) {
+    fillQuads(state, realQuads().flatPixels,
+              [](const Quad& q, std::uint8_t* frame) { referenceFillFlat(q, frame); });
+}
+
+void flatFillFast(benchmark::State& state) {
+    fillQuads(state, realQuads().flatPixels, [](const Quad& q, std::uint8_t* frame) { q.fillFlat(frame); });
+}
+
+void sceneLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        seedRandom(benchSeed);
+        Scene scene(builtinPictures());
+        benchmark::DoNotOptimize(scene.load());
+    }
+}
+
+BENCHMARK(frameCopy);
+BENCHMARK(composeFrame)->Iterations(composedFrames);
+BENCHMARK(composeFrameFullCopy)->Iterations(composedFrames);
+BENCHMARK(texturedFillReference);
+BENCHMARK(texturedFillFast);
+BENCHMARK(flatFillReference);
+BENCHMARK(flatFillFast);
+BENCHMARK(sceneLoad);
+
+// Keeps each benchmark's time per iteration, the median when repetitions were asked for.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+            } else {
+                single_[name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void printRatios() const {
+        std::printf("\nRatios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
+        ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.0");
+        ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");
+        ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
+              "per covered pixel, goal >= 8");
+        ratio("flatFillReference / flatFillFast", "flatFillReference", "flatFillFast", "per covered pixel");
+    }
+
+private:
+    double time(const std::string& name) const {
+        const auto& from = medians_.empty() ? single_ : medians_;
+        const auto at = from.find(name);
+        return at == from.end() ? 0 : at->second;
+    }
+    // Both times are in each benchmark's unit, nanoseconds unless a filter or flag changed it.
+    void ratio(const char* label, const std::string& top, const std::string& bottom, const char* note) const {
+        const double t = time(top);
+        const double b = time(bottom);
+        if (t <= 0 || b <= 0) return;
+        std::printf("  %-42s %7.2f  %s\n", label, t / b, note);
+    }
+
+    std::map<std::string, double> medians_;
+    std::map<std::string, double> single_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    return 0;
+}
