@@ -46,6 +46,14 @@ private:
     std::int64_t d_, q_, r_;
 };
 
+// Columns lo..hi of a row.
+struct Span {
+    int lo;
+    int hi;
+    bool empty() const { return lo > hi; }
+    bool has(int x) const { return x >= lo && x <= hi; }
+};
+
 // One bound of a row's span, for the condition n(x, y) >= 0 on a numerator n = w(y) + k x that
 // is linear in both: with k > 0 it holds from x = ceil(-w / k) on, with k < 0 up to
 // x = floor(w / -k), with k = 0 on the whole row or nowhere. w / |k| is stepped down the rows
@@ -110,11 +118,18 @@ public:
     Quotient first(int x, int y) const { return divided(firstNumerator(x, y)); }
     Quotient second(int x, int y) const { return divided(secondNumerator(x, y)); }
 
-    // Narrows lo..hi to the columns of the current row where the triangle may cover a pixel.
-    void narrow(std::int64_t& lo, std::int64_t& hi) const {
+    // The columns of the current row within left..right where the triangle may cover a pixel.
+    Span span(int left, int right) const {
+        std::int64_t lo = left;
+        std::int64_t hi = right;
         firstBound_.narrow(lo, hi);
         secondBound_.narrow(lo, hi);
         sumBound_.narrow(lo, hi);
+        // A narrowed bound can lie far outside the row; a span that is not empty lies within it.
+        if (lo > hi) {
+            return {1, 0};
+        }
+        return {static_cast<int>(lo), static_cast<int>(hi)};
     }
     void nextRow() {
         firstBound_.nextRow();
@@ -151,24 +166,17 @@ struct QuadTriangles {
         : t1(r.x0, r.y0, r.x10, r.y10, r.x30, r.y30, r.a1, least, top),
           t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2, least, top) {}
 
-    // Columns lo..hi of the current row, within left..right; empty when lo > hi.
-    void span(int left, int right, int& lo, int& hi) const {
-        std::int64_t lo1 = left, hi1 = right, lo2 = left, hi2 = right;
-        t1.narrow(lo1, hi1);
-        t2.narrow(lo2, hi2);
-        // A narrowed bound can lie far outside the row; only a span that is not empty is
-        // known to lie within left..right.
-        if (lo1 > hi1 && lo2 > hi2) {
-            lo = 1, hi = 0;
-            return;
+    // The columns of the current row that either triangle may cover.
+    Span span(int left, int right) const {
+        const Span s1 = t1.span(left, right);
+        const Span s2 = t2.span(left, right);
+        if (s1.empty()) {
+            return s2;
         }
-        if (lo1 > hi1) {
-            lo1 = lo2, hi1 = hi2;
-        } else if (lo2 <= hi2) {
-            lo1 = std::min(lo1, lo2), hi1 = std::max(hi1, hi2);
+        if (s2.empty()) {
+            return s1;
         }
-        lo = static_cast<int>(lo1);
-        hi = static_cast<int>(hi1);
+        return {std::min(s1.lo, s2.lo), std::max(s1.hi, s2.hi)};
     }
     void nextRow() {
         t1.nextRow();
@@ -195,15 +203,14 @@ void Quad::fillFlat(std::uint8_t* frame) const {
     const int left = std::max(xMin, 0);
     const int right = std::min(xMax, frameWidth - 1);
     for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
-        int lo, hi;
-        triangles.span(left, right, lo, hi);
-        if (lo > hi) {
+        const Span span = triangles.span(left, right);
+        if (span.empty()) {
             continue;
         }
-        Quotient alpha = t1.first(lo, y), beta = t1.second(lo, y);
-        Quotient gamma = t2.first(lo, y), delta = t2.second(lo, y);
-        std::uint8_t* out = frame + framePixelOffset(lo, y);
-        for (int x = lo; x <= hi; ++x, out += 3) {
+        Quotient alpha = t1.first(span.lo, y), beta = t1.second(span.lo, y);
+        Quotient gamma = t2.first(span.lo, y), delta = t2.second(span.lo, y);
+        std::uint8_t* out = frame + framePixelOffset(span.lo, y);
+        for (int x = span.lo; x <= span.hi; ++x, out += 3) {
             if (coversFlat(alpha.truncated(), beta.truncated()) ||
                 coversFlat(gamma.truncated(), delta.truncated())) {
                 std::copy(hazed, hazed + 3, out);
@@ -234,26 +241,37 @@ void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
     const int left = std::max(xMin, 0);
     const int right = std::min(xMax, frameWidth - 1);
     for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
-        int lo, hi;
-        triangles.span(left, right, lo, hi);
-        if (lo > hi) {
+        // Each triangle's coordinates are stepped across its own span only: T2's is needed
+        // where T1 fails, T1's where it may cover.
+        const Span span1 = t1.span(left, right);
+        const Span span2 = t2.span(left, right);
+        if (span1.empty() && span2.empty()) {
             continue;
         }
-        Quotient alpha = t1.first(lo, y), beta = t1.second(lo, y);
-        Quotient gamma = t2.first(lo, y), delta = t2.second(lo, y);
+        Quotient alpha = t1.first(span1.lo, y), beta = t1.second(span1.lo, y);
+        Quotient gamma = t2.first(span2.lo, y), delta = t2.second(span2.lo, y);
+        const int lo = span1.empty() ? span2.lo : span2.empty() ? span1.lo : std::min(span1.lo, span2.lo);
+        const int hi = std::max(span1.hi, span2.hi);
         std::uint8_t* out = frame + framePixelOffset(lo, y);
         for (int x = lo; x <= hi; ++x, out += 3) {
             std::int64_t s8 = -1;
             std::int64_t t8 = -1;
-            if (coversTextured(alpha.q, beta.q)) {
-                s8 = (W * alpha.q) >> 4;
-                t8 = (H * beta.q) >> 4;
-            } else if (coversTextured(gamma.q, delta.q)) {
-                s8 = 8 * W - ((W * delta.q) >> 4) - 8;
-                t8 = 8 * H - ((H * gamma.q) >> 4) - 8;
+            bool covered = false;
+            if (span1.has(x)) {
+                covered = coversTextured(alpha.q, beta.q);
+                if (covered) {
+                    s8 = (W * alpha.q) >> 4;
+                    t8 = (H * beta.q) >> 4;
+                }
+                t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
             }
-            t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
-            t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
+            if (span2.has(x)) {
+                if (!covered && coversTextured(gamma.q, delta.q)) {
+                    s8 = 8 * W - ((W * delta.q) >> 4) - 8;
+                    t8 = 8 * H - ((H * gamma.q) >> 4) - 8;
+                }
+                t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
+            }
             const std::int64_t tx = s8 >> 3;
             const std::int64_t ty = t8 >> 3;
             if (tx < 0 || tx >= W - 1 || ty < 0 || ty >= H - 1) {
