@@ -57,7 +57,7 @@ struct Span {
 // One bound of a row's span, for the condition n(x, y) >= 0 on a numerator n = w(y) + k x that
 // is linear in both: with k > 0 it holds from x = ceil(-w / k) on, with k < 0 up to
 // x = floor(w / -k), with k = 0 on the whole row or nowhere. w / |k| is stepped down the rows
-// like the coordinates along them (dividing by 1 when k = 0), so a row costs no division.
+// like the coordinates along them (dividing by 1 when k = 0), so the bounds cost no division.
 class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
