@@ -242,7 +242,8 @@ void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
     const int right = std::min(xMax, frameWidth - 1);
     for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
         // Each triangle's coordinates are stepped across its own span only: T2's is needed
-        // where T1 fails, T1's where it may cover.
+        // where T1 fails, T1's where it may cover. Within its span both coordinates of a
+        // triangle are at least 1 (those two bounds are exact), so only their sum is tested.
         const Span span1 = t1.span(left, right);
         const Span span2 = t2.span(left, right);
         if (span1.empty() && span2.empty()) {
@@ -258,7 +259,7 @@ void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
             std::int64_t t8 = -1;
             bool covered = false;
             if (span1.has(x)) {
-                covered = coversTextured(alpha.q, beta.q);
+                covered = alpha.q + beta.q <= fullSide;
                 if (covered) {
                     s8 = (W * alpha.q) >> 4;
                     t8 = (H * beta.q) >> 4;
@@ -266,7 +267,7 @@ void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
                 t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
             }
             if (span2.has(x)) {
-                if (!covered && coversTextured(gamma.q, delta.q)) {
+                if (!covered && gamma.q + delta.q <= fullSide) {
                     s8 = 8 * W - ((W * delta.q) >> 4) - 8;
                     t8 = 8 * H - ((H * gamma.q) >> 4) - 8;
                 }
