@@ -81,21 +81,6 @@ std::vector<std::uint8_t> encodeBmp8(int width, int height, const std::vector<Pa
     return b;
 }
 
-std::vector<std::uint8_t> encodeBmp24(int width, int height, const std::uint8_t* bottomUpRows) {
-    requireSize(width, height);
-    const std::uint32_t stride = paddedRow(3 * static_cast<std::uint32_t>(width));
-    const std::uint32_t imageSize = stride * static_cast<std::uint32_t>(height);
-    std::vector<std::uint8_t> b;
-    putHeaders(b, width, height, 24, 0, imageSize);
-    const std::size_t colourBytes = 3 * static_cast<std::size_t>(width);
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* source = bottomUpRows + static_cast<std::size_t>(row) * stride;
-        b.insert(b.end(), source, source + colourBytes);
-        b.resize(b.size() + (stride - colourBytes), 0);  // padding bytes carry no meaning: write 0
-    }
-    return b;
-}
-
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {

@@ -1,5 +1,6 @@
 #pragma once
-// Windows BMP files, uncompressed and bottom-up: 8-bit palette pictures and 24-bit images.
+// Windows BMP files for the picture generator: uncompressed, bottom-up 8-bit palette pictures.
+// (The renderer writes its 24-bit frames with tools/render/image_files.h.)
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,10 +17,6 @@ struct PaletteEntry {
 // palette.size(). The file declares exactly palette.size() entries (1..256) in biClrUsed.
 std::vector<std::uint8_t> encodeBmp8(int width, int height, const std::vector<PaletteEntry>& palette,
                                      const std::vector<std::uint8_t>& indices);
-
-// A 24-bit picture from rows laid out as the renderer keeps them: bottom-up, blue-green-red,
-// each row padded to a multiple of 4 bytes.
-std::vector<std::uint8_t> encodeBmp24(int width, int height, const std::uint8_t* bottomUpRows);
 
 // Writes `bytes` to `path`; on failure `error` says why.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error);

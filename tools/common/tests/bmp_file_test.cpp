@@ -30,17 +30,6 @@ TEST(BmpFile, EightBitPicturesReadBackThroughTheDecoder) {
     EXPECT_EQ(picture.palette[4 * 2 + 2], 50);
 }
 
-TEST(BmpFile, TwentyFourBitRowsKeepTheirOrderAndGetZeroPadding) {
-    // 2 x 2 in the renderer's layout: rows of 8 bytes, the last two padding (here 0xEE).
-    const std::uint8_t rows[16] = {1, 2, 3, 4, 5, 6, 0xEE, 0xEE, 7, 8, 9, 10, 11, 12, 0xEE, 0xEE};
-    const std::vector<std::uint8_t> file = encodeBmp24(2, 2, rows);
-    ASSERT_EQ(file.size(), 14u + 40 + 16);
-    EXPECT_EQ(file[10], 54);  // the pixels follow the headers
-    EXPECT_EQ(file[28], 24);
-    const std::vector<std::uint8_t> pixels(file.begin() + 54, file.end());
-    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 0, 0, 7, 8, 9, 10, 11, 12, 0, 0}));
-}
-
 TEST(BmpFile, RejectsWhatItCannotWrite) {
     const std::vector<PaletteEntry> palette{{0, 0, 0}};
     EXPECT_THROW(encodeBmp8(0, 1, palette, {}), std::invalid_argument);
