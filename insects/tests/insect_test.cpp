@@ -11,6 +11,7 @@
 #include "insects/random.h"
 #include "insects/scripted_draws.h"
 #include "render/image.h"
+#include "render/trigonometry.h"
 
 namespace {
 
@@ -650,7 +651,7 @@ TEST_F(InsectTest, HeadingsOfManySeedsMatchTheCLibrarysArcTangent) {
                 const std::int32_t j = std::min(i, segment.size() - 2);
                 const double dx = segment[j + 1].x - segment[j].x;
                 const double dz = segment[j + 1].z - segment[j].z;
-                const auto glibc = static_cast<std::int32_t>(std::atan2(dx, dz) * 180 / 3.1415926);
+                const auto glibc = static_cast<std::int32_t>(std::atan2(dx, dz) * 180 / literalPi);
                 ++headings;
                 if (insect.targetHeading() != glibc) {
                     ++differing;
