@@ -1,5 +1,6 @@
-// Composes seeded runs of the Scene and prints a checksum of the frames every 1000 frames, so that
-// the native and the Windows builds can be compared line by line.
+// Composes seeded runs of the Scene and prints a checksum of the frames every 1000 frames, after
+// one of the trigonometry's results, so that the native and the Windows builds can be compared line
+// by line.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "insects/random.h"
 #include "render/image.h"
+#include "render/trigonometry.h"
 #include "scene/folder_pictures.h"
 #include "scene/scene.h"
 
@@ -27,6 +29,30 @@ std::uint64_t frameHash(const std::uint8_t* frame, std::uint64_t h) {
         }
     }
     return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+}
+
+std::uint64_t mixBits(std::uint64_t h, double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (h ^ bits) * 0x100000001B3ull;
+}
+
+// Every whole degree of the table and beyond, fractions, and atan2 over a grid of integer steps
+// wider than any path's and over scaled copies of it across the exponent range.
+std::uint64_t trigonometryChecksum() {
+    std::uint64_t h = 14695981039346656037ull;
+    for (int d = -2 * sineTableLimit; d <= 2 * sineTableLimit; ++d) {
+        for (const double degrees : {static_cast<double>(d), d + 0.25}) {
+            const SineCosine sc = sineCosineOfDegrees(degrees);
+            h = mixBits(mixBits(h, sc.sine), sc.cosine);
+        }
+    }
+    for (const double scale : {1.0, 0x1p-1060, 1e-300, 1e-9, 0.1, 3.0, 1e9, 1e300}) {
+        for (int y = -200; y <= 200; ++y) {
+            for (int x = -200; x <= 200; ++x) h = mixBits(h, arcTangent2(y * scale, x * scale));
+        }
+    }
+    return h;
 }
 
 bool parseRun(const char* text, unsigned long& seed, long& frames) {
@@ -51,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame_checksums: %s\n", error.c_str());
         return 1;
     }
+    std::printf("trigonometry checksum %016llx\n", static_cast<unsigned long long>(trigonometryChecksum()));
     for (int a = 2; a < argc; ++a) {
         unsigned long seed = 0;
         long frames = 0;

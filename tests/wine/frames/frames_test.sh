@@ -1,4 +1,5 @@
-# The Windows build's frames under Wine against the native build's, seed by seed, 100,000 frames.
+# The Windows build's trigonometry and frames under Wine against the native build's, seed by seed,
+# 100,000 frames.
 #   frames_test.sh WINDOWS_PROGRAM NATIVE_PROGRAM PICTURE_FOLDER
 set -u
 windows_program=$(realpath "$1") native_program=$(realpath "$2") pictures=$(realpath "$3")
@@ -25,10 +26,10 @@ if [ "$native_status" -ne 0 ] || [ "$windows_status" -ne 0 ]; then
 elif ! diff native.out windows.out; then
     echo "the Windows build composes other frames than the native build (first differing checkpoint above)"
     status=1
-elif [ "$(wc -l < native.out)" -ne 100 ]; then
-    echo "expected 100 checkpoints, got $(wc -l < native.out)"
+elif [ "$(wc -l < native.out)" -ne 101 ]; then
+    echo "expected the trigonometry line and 100 checkpoints, got $(wc -l < native.out)"
     status=1
 fi
 tail -n 5 native.out
-[ $status -eq 0 ] && echo "PASS: 100,000 frames identical"
+[ $status -eq 0 ] && echo "PASS: the trigonometry and 100,000 frames identical"
 exit $status
