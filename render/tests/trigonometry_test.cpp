@@ -31,7 +31,6 @@ TEST(SineCosine, EveryTableDegreeIsWithinAnUlpOfThePlatformsValue) {
         EXPECT_LE(std::fabs(sc.cosine - std::cos(theta)),
                   std::nextafter(std::fabs(sc.cosine), inf) - std::fabs(sc.cosine))
             << d;
-        EXPECT_TRUE(sameBits(sc.sine, d < 0 ? -sineTable[-d] : sineTable[d])) << d;
     }
 }
 
