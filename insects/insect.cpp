@@ -1,9 +1,9 @@
 #include "insects/insect.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "insects/random.h"
+#include "render/trigonometry.h"
 
 namespace {
 
@@ -189,6 +189,6 @@ std::int32_t Insect::targetHeading() const {
     const std::int32_t i = std::min(sampleIndex, s.size() - 2);
     const std::int32_t dx = s[i + 1].x - s[i].x;
     const std::int32_t dz = s[i + 1].z - s[i].z;
-    return static_cast<std::int32_t>(std::atan2(static_cast<double>(dx), static_cast<double>(dz)) * 180 /
-                                     3.1415926);
+    return static_cast<std::int32_t>(arcTangent2(static_cast<double>(dx), static_cast<double>(dz)) * 180 /
+                                     literalPi);
 }

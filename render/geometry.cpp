@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+#include "render/trigonometry.h"
 
-double radians(double degrees) {
-    return degrees * 3.1415926 * 0.005555555555555556;
-}
+namespace {
 
 // Truncation toward zero; values beyond the int range saturate instead of being undefined.
 std::int32_t truncateToInt(double v) {
@@ -45,9 +43,7 @@ void Transform::setIdentity() {
 }
 
 void Transform::rotateX(double degrees) {
-    const double theta = radians(degrees);
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
+    const auto [s, c] = sineCosineOfDegrees(degrees);
     for (int j = 0; j < 4; ++j) {
         const double m1 = m[1][j];
         const double m2 = m[2][j];
@@ -57,9 +53,7 @@ void Transform::rotateX(double degrees) {
 }
 
 void Transform::rotateY(double degrees) {
-    const double theta = radians(degrees);
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
+    const auto [s, c] = sineCosineOfDegrees(degrees);
     for (int j = 0; j < 4; ++j) {
         const double m0 = m[0][j];
         const double m2 = m[2][j];
@@ -69,9 +63,7 @@ void Transform::rotateY(double degrees) {
 }
 
 void Transform::rotateZ(double degrees) {
-    const double theta = radians(degrees);
-    const double c = std::cos(theta);
-    const double s = std::sin(theta);
+    const auto [s, c] = sineCosineOfDegrees(degrees);
     for (int j = 0; j < 4; ++j) {
         const double m0 = m[0][j];
         const double m1 = m[1][j];

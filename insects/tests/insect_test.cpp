@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "insects/random.h"
 #include "insects/scripted_draws.h"
 #include "render/image.h"
+#include "render/trigonometry.h"
 
 namespace {
 
@@ -629,6 +631,37 @@ TEST_F(InsectTest, PathsOfManySeedsMatchTheReferenceModel) {
         sum = pathChecksum(insect.path, sum);
     }
     EXPECT_EQ(sum, 0x8C216975B0AAD9FEu);
+}
+
+// The heading is computed with the project's own atan2 so that every platform flies alike; it
+// must also fly as the C library's atan2 did. Every flying frame reads the heading at one sample,
+// so visiting every sample of every path visits every frame's heading.
+TEST_F(InsectTest, HeadingsOfManySeedsMatchTheCLibrarysArcTangent) {
+    const std::vector<Point3> attractors = meadow();
+    long differing = 0;
+    long headings = 0;
+    for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
+        seedRandom(seed);
+        Insect insect(attractors);
+        for (std::int32_t s = 0; s < insect.path.size(); ++s) {
+            const PathSegment& segment = insect.path[s];
+            for (std::int32_t i = 0; i < segment.size(); ++i) {
+                insect.segmentIndex = s;
+                insect.sampleIndex = i;
+                const std::int32_t j = std::min(i, segment.size() - 2);
+                const double dx = segment[j + 1].x - segment[j].x;
+                const double dz = segment[j + 1].z - segment[j].z;
+                const auto glibc = static_cast<std::int32_t>(std::atan2(dx, dz) * 180 / literalPi);
+                ++headings;
+                if (insect.targetHeading() != glibc) {
+                    ++differing;
+                    ADD_FAILURE() << "seed " << seed << ", segment " << s << ", sample " << i << ": dx " << dx
+                                  << ", dz " << dz;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(0, differing) << "of " << headings;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Independent model of an insect's flight, used to produce the golden checksums of
-flight_golden_test.cpp. Python floats are IEEE doubles and the formulas below are evaluated
-in the same order as the C++ code must, so the two agree bit for bit.
+InsectTest.FlightsMatchTheReferenceModel in insect_test.cpp. Python floats are IEEE doubles and
+the formulas below are evaluated in the same order as the C++ code must, so the two agree bit for
+bit; its atan2 is the C library's, which the project's own agrees with on these flights.
 
 Run it to print the table; changing the golden values is a deliberate, reviewed act."""
 import math
