@@ -3,9 +3,9 @@
 // --window-id appended) must draw into the window.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "x11_host/host_options.h"
@@ -19,21 +19,35 @@ struct Element {
     Attributes attributes;
 };
 
-// The elements of the file with their attributes; enough XML for a settings file.
+bool isNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+}
+
+// The opening tags of the file with their attributes; enough XML for a settings file.
 std::vector<Element> readElements(const std::string& path) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     const std::string xml = text.str();
     std::vector<Element> elements;
-    static const std::regex tag(R"(<([A-Za-z_][-\w]*)((?:\s+[-\w]+="[^"]*")*)\s*/?>)");
-    static const std::regex attribute(R"(([-\w]+)="([^"]*)\")");
-    for (auto t = std::sregex_iterator(xml.begin(), xml.end(), tag); t != std::sregex_iterator(); ++t) {
-        Element e{(*t)[1].str(), {}};
-        const std::string attrs = (*t)[2].str();
-        for (auto a = std::sregex_iterator(attrs.begin(), attrs.end(), attribute);
-             a != std::sregex_iterator(); ++a)
-            e.attributes[(*a)[1].str()] = (*a)[2].str();
+    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        std::size_t i = at + 1;
+        Element e;
+        while (i < xml.size() && isNameChar(xml[i])) e.name += xml[i++];
+        if (e.name.empty()) continue;  // </...>, <?...?>, <!--...-->
+        while (i < xml.size() && xml[i] != '>') {
+            if (!isNameChar(xml[i])) {
+                ++i;
+                continue;
+            }
+            std::string name;
+            while (i < xml.size() && isNameChar(xml[i])) name += xml[i++];
+            if (xml.compare(i, 2, "=\"") != 0) continue;
+            const std::size_t close = xml.find('"', i + 2);
+            if (close == std::string::npos) break;
+            e.attributes[name] = xml.substr(i + 2, close - i - 2);
+            i = close + 1;
+        }
         elements.push_back(e);
     }
     return elements;
