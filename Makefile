@@ -40,7 +40,9 @@ package: windows
 	cmake --build $(BUILD)/windows --target package_zip
 
 # The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb.
-deb: native
+deb:
+	scripts/install-deps.sh native
+	$(MAKE) native
 	rm -f $(BUILD)/native/package/zephyrine_*.deb
 	cd $(BUILD)/native && cpack -G DEB
 	rm -f $(BUILD)/zephyrine_*.deb
