@@ -59,7 +59,8 @@ case "$command" in --root*-fps*) ;; *) fail "composed command [$command]" ;; esa
 convert "$work/art/129.bmp" "$work/meadow.png"
 
 # A private display, 640x480 so that windows filling it show the frame unscaled.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+# Everything started runs under timeout, so nothing outlives a test that is killed outright.
+timeout 110 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
 pids="$pids $!"
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
@@ -92,7 +93,7 @@ ends_on_sigterm() {
 }
 
 # A plain window the test owns, as a daemon's would be.
-"$plain_window" 640 480 >"$work/window" &
+timeout 110 "$plain_window" 640 480 >"$work/window" &
 window_pid=$!
 pids="$pids $window_pid"
 for _ in $(seq 50); do [ -s "$work/window" ] && break; sleep 0.1; done
@@ -148,16 +149,16 @@ daemon timeout 60 xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
 pids="$pids $!"
 ready=""
 for _ in $(seq 50); do
-    daemon xscreensaver-command -time >/dev/null 2>&1 && ready=1 && break
+    daemon timeout 5 xscreensaver-command -time >/dev/null 2>&1 && ready=1 && break
     sleep 0.1
 done
 [ -n "$ready" ] || fail "the daemon did not start: $(cat "$work/daemon.log")"
 shows_meadow root 1 2>/dev/null && fail "the meadow shows before the daemon activates"
-daemon xscreensaver-command -activate >/dev/null
+daemon timeout 5 xscreensaver-command -activate >/dev/null
 shows_meadow root || fail "daemon: no meadow ($(cat "$work/daemon.log"))"
 [ -n "$(running)" ] || fail "daemon: the meadow shows but the program is not running"
-daemon xscreensaver-command -deactivate >/dev/null
+daemon timeout 5 xscreensaver-command -deactivate >/dev/null
 for _ in $(seq 30); do [ -z "$(running)" ] && break; sleep 0.1; done
 [ -z "$(running)" ] || fail "daemon: the program still runs 3 s after deactivation"
-daemon xscreensaver-command -exit >/dev/null 2>&1 || true
+daemon timeout 5 xscreensaver-command -exit >/dev/null 2>&1 || true
 echo "the daemon ran it and ended it: ok ($(( ($(date +%s%N) - started) / 1000000 )) ms)"
