@@ -21,4 +21,4 @@ for option in $options; do
     escaped=$(printf '%s' "$name" | sed 's/-/\\\\-/g')
     grep -Eq "^\.(B|BI|BR) (\\\\-)+$escaped( |$)" "$page" || fail "the page does not describe $option"
 done
-echo "manual page: ok ($(echo $options | wc -w) options)"
+echo "manual page: ok"

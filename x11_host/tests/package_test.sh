@@ -64,7 +64,8 @@ timeout 110 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/displa
 pids="$pids $!"
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 # Any process of the unpacked program, whoever started it.
 running() { pgrep -f "^$program" || true; }
