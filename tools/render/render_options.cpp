@@ -15,7 +15,7 @@ const char* const renderUsage =
     "  --max-insects M      population ceiling, 1..1000 (default 20: at most 19 insects)\n"
     "  --out FILE           write the last frame to FILE: PNG if it ends in .png, else BMP;\n"
     "                       NAME.webp: a lossless animation of frames K, 2K, ... (K from --every),\n"
-    "                       each shown 11 ms times K, the saver's pace\n"
+    "                       each shown 11 ms times K, the saver's pace; --frames up to 36000\n"
     "  --out-dir DIR        write a numbered sequence DIR/frame-000001.png, ...\n"
     "  --every K            with --out-dir or a .webp --out: write every Kth frame\n"
     "                       (default 1 with --out-dir, else 3)\n"
@@ -122,6 +122,10 @@ ParseResult parseRenderOptions(const std::vector<std::string>& args, RenderOptio
     const bool animation = isWebpName(options.out);
     if (animation && options.frames < (options.every > 0 ? options.every : webpDefaultEvery)) {
         error = "--out " + options.out + " needs --frames at least --every, or no frame is written";
+        return ParseResult::usageError;
+    }
+    if (animation && options.frames > webpMaxFrames) {
+        error = "--out " + options.out + " spans at most " + std::to_string(webpMaxFrames) + " --frames";
         return ParseResult::usageError;
     }
     if (options.every != 0 && options.outDir.empty() && !animation) {

@@ -12,6 +12,10 @@ constexpr int saverFrameMilliseconds = 11;
 // With --out NAME.webp and no --every: every third frame, about 30 pictures a second.
 constexpr int webpDefaultEvery = 3;
 
+// Composed frames an animation may span: about 6.6 minutes at the saver's pace. Keeps the encoder's
+// memory bounded and every timestamp well inside WebP's range.
+constexpr int webpMaxFrames = 36000;
+
 // Whether `path` names a WebP animation (ends in .webp, any case).
 bool isWebpName(const std::string& path);
 

@@ -147,6 +147,7 @@ TEST_F(WebpOutput, RefusesRunsThatWriteNothingAndNamesAnUnwritablePath) {
         {{"--frames", "9", "--every", "3", "--out", at("a.png")},
          2,
          "--every needs --out-dir or a .webp --out"},
+        {{"--frames", "36001", "--out", at("a.webp")}, 2, "spans at most 36000 --frames"},
         {{"--frames", "3", "--out", at("missing/a.webp")}, 1, "missing/a.webp"},
     };
     for (const auto& c : cases) {
