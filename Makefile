@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
 
-.PHONY: run test deps native sanitize tsan windows bench package install uninstall clean
+.PHONY: run test deps native sanitize tsan windows bench package deb install uninstall clean
 
 run:
 	scripts/run.sh
@@ -39,11 +39,21 @@ bench: native
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip
 
+# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb.
+deb:
+	scripts/install-deps.sh native
+	$(MAKE) native
+	rm -f $(BUILD)/native/package/zephyrine_*.deb
+	cd $(BUILD)/native && cpack -G DEB
+	rm -f $(BUILD)/zephyrine_*.deb
+	cp $(BUILD)/native/package/zephyrine_*.deb $(BUILD)/
+
+# The daemon looks under /usr only: sudo make install PREFIX=/usr.
 install: native
-	DESTDIR=$(DESTDIR) cmake --install $(BUILD)/native --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) scripts/install.sh $(BUILD)/native $(PREFIX) $(BUILD)/native/install-created-dirs
 
 uninstall:
-	scripts/uninstall.sh "$(DESTDIR)$(PREFIX)"
+	scripts/uninstall.sh "$(DESTDIR)$(PREFIX)" $(BUILD)/native/install-created-dirs
 
 clean:
 	rm -rf $(BUILD)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The main job: build the native programs and show the saver in a window; with no display,
-# render a short animation headless instead and say where it is.
+# render a short animation headless instead (one animated WebP, at the saver's pace) and say where.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native
@@ -9,8 +9,7 @@ cmake --build build/native -j "$(nproc 2>/dev/null || echo 2)" --target zephyrin
 if [ -n "${DISPLAY:-}" ]; then
     exec build/native/x11_host/zephyrine "$@"
 fi
-out=build/animation
+out=build/zephyrine.webp
 echo "No display (DISPLAY is not set): rendering a short animation headless instead."
-mkdir -p "$out"
-build/native/tools/zephyrine-render --seed 7 --frames 1200 --every 10 --out-dir "$out"
-echo "Frames written to $PWD/$out/ (frame-000010.png ... frame-001200.png)"
+build/native/tools/zephyrine-render --seed 7 --frames 1200 --every 3 --out "$out"
+echo "Animation written to $PWD/$out (400 frames, 13 s; open it in a web browser or image viewer)"

@@ -83,8 +83,11 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
                 error = "option -" + name + " takes no value";
                 return ParseResult::usageError;
             }
-            if (name == "root")
-                options.target = Target::root;
+            if (name == "root") {
+                // A window id wins over -root in either order: a settings tool previews a saved
+                // "--root ..." command by appending --window-id.
+                if (options.target != Target::windowId) options.target = Target::root;
+            }
             else if (name == "fps")
                 options.fps = true;
             else if (name == "no-xrender")
@@ -131,10 +134,6 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
             error = "bad value '" + value + "' for -" + name + ": expected " + expected;
             return ParseResult::usageError;
         }
-    }
-    if (seen.contains("root") && seen.contains("window-id")) {
-        error = "-root and -window-id cannot be combined";
-        return ParseResult::usageError;
     }
     return ParseResult::ok;
 }

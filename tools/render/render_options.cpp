@@ -4,6 +4,8 @@
 #include <limits>
 #include <set>
 
+#include "tools/render/webp_animation.h"
+
 const char* const renderUsage =
     "usage: zephyrine-render [options]\n"
     "Composes frames of the meadow without a window and writes them as images.\n"
@@ -11,9 +13,12 @@ const char* const renderUsage =
     "  --seed S             seed of the random generator (default: the time in seconds)\n"
     "  --frames N           frames to compose, 1..1000000000 (default 600)\n"
     "  --max-insects M      population ceiling, 1..1000 (default 20: at most 19 insects)\n"
-    "  --out FILE           write the last frame to FILE: PNG if it ends in .png, else BMP\n"
+    "  --out FILE           write the last frame to FILE: PNG if it ends in .png, else BMP;\n"
+    "                       NAME.webp: a lossless animation of frames K, 2K, ... (K from --every),\n"
+    "                       each shown 11 ms times K, the saver's pace; --frames up to 36000\n"
     "  --out-dir DIR        write a numbered sequence DIR/frame-000001.png, ...\n"
-    "  --every K            with --out-dir: write every Kth frame (default 1)\n"
+    "  --every K            with --out-dir or a .webp --out: write every Kth frame\n"
+    "                       (default 1 with --out-dir, else 3)\n"
     "  --pictures DIR       read the 48 pictures from DIR/129.bmp, DIR/163.bmp, ...\n"
     "  --export-pictures DIR  write the built-in pictures to DIR that way, then stop\n"
     "  --help               show this text\n"
@@ -114,8 +119,17 @@ ParseResult parseRenderOptions(const std::vector<std::string>& args, RenderOptio
         }
         return ParseResult::ok;
     }
-    if (options.every != 0 && options.outDir.empty()) {
-        error = "--every needs --out-dir";
+    const bool animation = isWebpName(options.out);
+    if (animation && options.frames < (options.every > 0 ? options.every : webpDefaultEvery)) {
+        error = "--out " + options.out + " needs --frames at least --every, or no frame is written";
+        return ParseResult::usageError;
+    }
+    if (animation && options.frames > webpMaxFrames) {
+        error = "--out " + options.out + " spans at most " + std::to_string(webpMaxFrames) + " --frames";
+        return ParseResult::usageError;
+    }
+    if (options.every != 0 && options.outDir.empty() && !animation) {
+        error = "--every needs --out-dir or a .webp --out";
         return ParseResult::usageError;
     }
     if (!options.outDir.empty() && options.every == 0) options.every = 1;

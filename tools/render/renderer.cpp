@@ -12,6 +12,7 @@
 #include "scene/picture_table.h"
 #include "scene/scene.h"
 #include "tools/render/image_files.h"
+#include "tools/render/webp_animation.h"
 
 namespace {
 
@@ -107,9 +108,18 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
     auto scene = std::make_unique<Scene>(*pictures);
     if (!scene->load()) return fail(err, "the pictures could not be loaded");
 
+    // A .webp --out is an animation of every --every-th frame instead of the last frame alone.
+    std::unique_ptr<WebpAnimation> animation;
+    const int every = options.every > 0 ? options.every : webpDefaultEvery;
+    if (isWebpName(options.out))
+        animation = std::make_unique<WebpAnimation>(frameWidth, frameHeight, saverFrameMilliseconds * every);
+
     Progress shown(err, progress, options.frames);
     for (int frame = 1; frame <= options.frames; ++frame) {
         scene->composeFrame();
+        if (animation && frame % every == 0 &&
+            !animation->add(scene->frameHeader, scene->framePixels(), error))
+            return fail(err, error);
         if (!options.outDir.empty() && frame % options.every == 0) {
             const std::string path =
                 (std::filesystem::path(options.outDir) / sequenceFileName(frame)).string();
@@ -117,8 +127,12 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
         }
         shown.frameDone(frame);
     }
-    if (!options.out.empty() && !writeImage(options.out, scene->frameHeader, scene->framePixels(), error))
+    if (animation) {
+        if (!animation->write(options.out, error)) return fail(err, error);
+    } else if (!options.out.empty() &&
+               !writeImage(options.out, scene->frameHeader, scene->framePixels(), error)) {
         return fail(err, error);
+    }
     return exitOk;
 }
 

@@ -44,6 +44,14 @@ TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
 
     EXPECT_EQ(parse({"--root"}).options.target, Target::root);
     EXPECT_EQ(parse({"-root", "-fps", "-root"}).result, ParseResult::ok);
+    // A window id wins over -root in either order.
+    for (const auto& args : {std::vector<std::string>{"-root", "--window-id", "5"},
+                             std::vector<std::string>{"-window-id", "5", "--root"}}) {
+        const Parsed both = parse(args);
+        EXPECT_EQ(both.result, ParseResult::ok) << both.error;
+        EXPECT_EQ(both.options.target, Target::windowId);
+        EXPECT_EQ(both.options.windowId, 5u);
+    }
     EXPECT_EQ(parse({"-help"}).result, ParseResult::help);
     EXPECT_EQ(parse({"-seed", "x", "--help"}).result, ParseResult::usageError);
     EXPECT_EQ(parse({"-h"}).result, ParseResult::help);
@@ -98,7 +106,6 @@ TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
         {{"-pictures="}, "bad value '' for -pictures: expected a folder"},
         {{"-fps=1"}, "option -fps takes no value"},
         {{"-seed", "1", "--seed", "2"}, "option -seed is given twice"},
-        {{"-root", "-window-id", "5"}, "-root and -window-id cannot be combined"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
