@@ -127,8 +127,8 @@ std::vector<std::uint8_t> encode8(int width, int height, const std::vector<Palet
     const std::size_t offset = fileHeaderSize + infoHeaderSize + 4 * palette.size();
     std::vector<std::uint8_t> out;
     out.reserve(offset + info.biSizeImage);
-    appendFileHeader(out, {static_cast<std::uint32_t>(offset + info.biSizeImage),
-                           static_cast<std::uint32_t>(offset)});
+    appendFileHeader(
+        out, {static_cast<std::uint32_t>(offset + info.biSizeImage), static_cast<std::uint32_t>(offset)});
     appendInfoHeader(out, info);
     appendPalette(out, palette);
     const std::size_t stride = rowStride(width, 8);
@@ -144,8 +144,8 @@ std::vector<std::uint8_t> encode24(const BITMAPINFOHEADER& header, const std::ui
     const std::size_t offset = fileHeaderSize + infoHeaderSize;
     std::vector<std::uint8_t> out;
     out.reserve(offset + header.biSizeImage);
-    appendFileHeader(out, {static_cast<std::uint32_t>(offset + header.biSizeImage),
-                           static_cast<std::uint32_t>(offset)});
+    appendFileHeader(
+        out, {static_cast<std::uint32_t>(offset + header.biSizeImage), static_cast<std::uint32_t>(offset)});
     appendInfoHeader(out, header);
     out.insert(out.end(), pixels, pixels + header.biSizeImage);
     return out;

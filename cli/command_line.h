@@ -29,7 +29,8 @@ public:
     // Non-empty text; `what` names it in the message ("a folder").
     void text(const std::string& name, std::string& target, const std::string& what);
     // `accept` stores the value and says whether it is good; `expected` describes a good one.
-    void value(const std::string& name, const std::string& expected, std::function<bool(const std::string&)> accept);
+    void value(const std::string& name, const std::string& expected,
+               std::function<bool(const std::string&)> accept);
 
     // `target` is a T or a std::optional<T>.
     template <typename T, typename Target>
@@ -37,8 +38,8 @@ public:
         value(name, "a whole number " + std::to_string(low) + ".." + std::to_string(high),
               [low, high, &target](const std::string& text) {
                   std::uint64_t parsed = 0;
-                  if (!parseWholeNumber(text, static_cast<std::uint64_t>(low), static_cast<std::uint64_t>(high),
-                                        parsed))
+                  if (!parseWholeNumber(text, static_cast<std::uint64_t>(low),
+                                        static_cast<std::uint64_t>(high), parsed))
                       return false;
                   target = static_cast<T>(parsed);
                   return true;

@@ -85,8 +85,8 @@ TEST(Bmp, RowsArePaddedToFourBytes) {
         int width;
         int bits;
         std::size_t stride;
-    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {32, 4, 16}, {5, 8, 8},
-                 {4, 8, 4}, {1, 24, 4},  {3, 24, 12}, {640, 24, 1920}};
+    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8},  {32, 4, 16},    {5, 8, 8},
+                 {4, 8, 4}, {1, 24, 4}, {3, 24, 12}, {640, 24, 1920}};
     for (const auto& c : cases)
         EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
 }

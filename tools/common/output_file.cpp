@@ -17,8 +17,8 @@ enum class Mode { replace, inPlace, stream };
 
 struct Plan {
     Mode mode = Mode::replace;
-    std::string target;     // the file that ends up holding the bytes
-    mode_t keepMode = 0;    // permission bits of the file being replaced, 0 for a new file
+    std::string target;   // the file that ends up holding the bytes
+    mode_t keepMode = 0;  // permission bits of the file being replaced, 0 for a new file
 };
 
 bool fail(std::string& error, const std::string& path, const std::string& why) {
@@ -68,7 +68,8 @@ bool realTarget(const std::string& path, const struct stat& expected, std::strin
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) return false;
     struct stat st;
-    if (stat(resolved, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) return false;
+    if (stat(resolved, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
+        return false;
     target = resolved;
     return true;
 }
@@ -203,7 +204,8 @@ bool writeOutputFile(const std::string& path, const FileWriter& write, std::stri
     int code = errno;
     if (good && std::fflush(file) != 0) good = false, code = errno;
     if (std::fclose(file) != 0 && good) good = false, code = errno;
-    if (good && replacing && std::rename(temporary.c_str(), plan.target.c_str()) != 0) good = false, code = errno;
+    if (good && replacing && std::rename(temporary.c_str(), plan.target.c_str()) != 0)
+        good = false, code = errno;
     if (!good) {
         if (replacing) dropTemporary(temporary);
         return fail(error, path, !why.empty() ? why : std::strerror(code != 0 ? code : EIO));
@@ -212,7 +214,8 @@ bool writeOutputFile(const std::string& path, const FileWriter& write, std::stri
     return true;
 }
 
-bool writeOutputFile(const std::string& path, const std::uint8_t* data, std::size_t size, std::string& error) {
+bool writeOutputFile(const std::string& path, const std::uint8_t* data, std::size_t size,
+                     std::string& error) {
     return writeOutputFile(
         path, [&](std::FILE* file, std::string&) { return std::fwrite(data, 1, size, file) == size; }, error);
 }

@@ -28,7 +28,8 @@ using Picture = std::vector<std::vector<int>>;
 Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bits) {
     const std::size_t xorStride = bmp::rowStride(side, bits);
     const std::size_t andStride = bmp::rowStride(side, 1);
-    BITMAPINFOHEADER header = bmp::infoHeader(side, side * 2, bits, static_cast<std::uint32_t>(palette.size()));
+    BITMAPINFOHEADER header =
+        bmp::infoHeader(side, side * 2, bits, static_cast<std::uint32_t>(palette.size()));
     header.biSizeImage = static_cast<std::uint32_t>((xorStride + andStride) * side);
     Bytes b;
     bmp::appendInfoHeader(b, header);

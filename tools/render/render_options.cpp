@@ -16,8 +16,8 @@ const char* const renderUsage =
     "  --export-pictures DIR  write the built-in pictures to DIR that way, then stop\n"
     "  --help               show this text\n"
     "  --version            show the version\n"
-    "Options may also be written with one dash, and values after '=': -seed=7.\n"
     "\n"
+    "Options may also be written with one dash, and values after '=': -seed=7.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 bad command line.\n";
 
 ParseResult parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,
