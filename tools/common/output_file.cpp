@@ -17,8 +17,9 @@ enum class Mode { replace, inPlace, stream };
 
 struct Plan {
     Mode mode = Mode::replace;
-    std::string target;   // the file that ends up holding the bytes
-    mode_t keepMode = 0;  // permission bits of the file being replaced, 0 for a new file
+    std::string target;     // the file that ends up holding the bytes
+    bool existing = false;  // a regular file is there already
+    mode_t keepMode = 0;    // its permission bits, which the replacement keeps
 };
 
 bool fail(std::string& error, const std::string& path, const std::string& why) {
@@ -79,7 +80,7 @@ bool planOutput(const std::string& path, Plan& plan, std::string& error) {
     struct stat own;
     if (lstat(path.c_str(), &own) != 0) {
         if (errno != ENOENT) return fail(error, path, std::strerror(errno));
-        plan = {Mode::replace, path, 0};
+        plan = {Mode::replace, path, false, 0};
         return true;
     }
     struct stat st;
@@ -88,16 +89,18 @@ bool planOutput(const std::string& path, Plan& plan, std::string& error) {
         int code = 0;
         std::string target;
         if (!danglingTarget(path, target, code)) return fail(error, path, std::strerror(code));
-        plan = {Mode::replace, target, 0};
+        plan = {Mode::replace, target, false, 0};
         return true;
     }
     if (S_ISDIR(st.st_mode)) return fail(error, path, "it is a directory");
     if (!S_ISREG(st.st_mode)) {
-        plan = {Mode::stream, path, 0};
+        plan = {Mode::stream, path, false, 0};
         return true;
     }
-    plan = {Mode::replace, path, st.st_mode & 07777};
-    if (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target)) plan = {Mode::inPlace, path, 0};
+    // Replacing must not get round a file's own protection.
+    if (access(path.c_str(), W_OK) != 0) return fail(error, path, std::strerror(errno));
+    plan = {Mode::replace, path, true, st.st_mode & 07777};
+    if (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target)) plan = {Mode::inPlace, path, true, 0};
     return true;
 }
 
@@ -136,7 +139,7 @@ std::string temporaryFor(const std::string& target) {
 }
 
 // Creates the temporary file beside `target`; -1 with errno set on failure.
-int createTemporary(const std::string& name, mode_t mode) {
+int createTemporary(const std::string& name, bool keep, mode_t mode) {
     if (name.size() >= sizeof pendingPath) {
         errno = ENAMETOOLONG;
         return -1;
@@ -145,11 +148,11 @@ int createTemporary(const std::string& name, mode_t mode) {
     std::memcpy(pendingPath, name.c_str(), name.size() + 1);
     pending.store(true);
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(name.c_str(), flags, mode != 0 ? mode : 0666);
+    int fd = open(name.c_str(), flags, keep ? mode : 0666);
     if (fd < 0 && errno == EEXIST) {
         // Left by an earlier run that had this process id and was killed outright.
         unlink(name.c_str());
-        fd = open(name.c_str(), flags, mode != 0 ? mode : 0666);
+        fd = open(name.c_str(), flags, keep ? mode : 0666);
     }
     if (fd < 0) {
         const int code = errno;
@@ -157,7 +160,7 @@ int createTemporary(const std::string& name, mode_t mode) {
         errno = code;
         return -1;
     }
-    if (mode != 0) fchmod(fd, mode);  // the umask must not change a replaced file's permissions
+    if (keep) fchmod(fd, mode);  // the umask must not change a replaced file's permissions
     return fd;
 }
 
@@ -173,8 +176,8 @@ bool cannotCreateHere(int code) {
 // Opens what the plan writes to: the temporary file, the file itself or the pipe or device.
 int openFor(Plan& plan, const std::string& temporary) {
     if (plan.mode == Mode::replace) {
-        const int fd = createTemporary(temporary, plan.keepMode);
-        if (fd >= 0 || plan.keepMode == 0 || !cannotCreateHere(errno)) return fd;
+        const int fd = createTemporary(temporary, plan.existing, plan.keepMode);
+        if (fd >= 0 || !plan.existing || !cannotCreateHere(errno)) return fd;
         plan.mode = Mode::inPlace;  // an existing file in a folder this program cannot write
     }
     const int flags = plan.mode == Mode::inPlace ? O_WRONLY | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CLOEXEC;
@@ -223,18 +226,19 @@ bool writeOutputFile(const std::string& path, const std::uint8_t* data, std::siz
 bool checkOutputFile(const std::string& path, std::string& error) {
     Plan plan;
     if (!planOutput(path, plan, error)) return false;
+    if (plan.mode == Mode::inPlace) return true;  // its access was checked in planning
     if (plan.mode == Mode::stream) {
         if (access(path.c_str(), W_OK) != 0) return fail(error, path, std::strerror(errno));
         return true;
     }
     const std::string temporary = temporaryFor(plan.target);
-    const int fd = createTemporary(temporary, plan.keepMode);
+    const int fd = createTemporary(temporary, plan.existing, plan.keepMode);
     if (fd >= 0) {
         close(fd);
         dropTemporary(temporary);
         return true;
     }
     const int code = errno;
-    if (plan.keepMode != 0 && cannotCreateHere(code) && access(plan.target.c_str(), W_OK) == 0) return true;
+    if (plan.existing && cannotCreateHere(code)) return true;  // written in place; access checked above
     return fail(error, path, std::strerror(code));
 }

@@ -197,7 +197,19 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
              EXPECT_TRUE(fs::is_character_file("/dev/full"));
              EXPECT_TRUE(partFiles("/dev").empty());
          }},
-        // Root may write any folder, so there the program runs as another user.
+        // Root may write any file and folder, so in these two the program runs as another user.
+        {"read-only file in a writable folder",
+         [&](const fs::path& d) {
+             write(d / "kept.bmp", "old");
+             fs::permissions(d / "kept.bmp",
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             return (d / "kept.bmp").string();
+         },
+         1, "Permission denied",
+         [](const fs::path& d) {
+             EXPECT_EQ(fs::file_size(d / "kept.bmp"), 3u) << "not replaced behind its back";
+         },
+         root},
         {"writable file in a read-only folder",
          [&](const fs::path& d) {
              fs::create_directories(d / "locked");
