@@ -205,10 +205,19 @@ bool writeOutputFile(const std::string& path, const FileWriter& write, std::stri
     errno = 0;
     bool good = write(file, why);
     int code = errno;
-    if (good && std::fflush(file) != 0) good = false, code = errno;
-    if (std::fclose(file) != 0 && good) good = false, code = errno;
-    if (good && replacing && std::rename(temporary.c_str(), plan.target.c_str()) != 0)
-        good = false, code = errno;
+    // Buffered bytes reach a full disk or a closed pipe only here.
+    if (good && std::fflush(file) != 0) {
+        good = false;
+        code = errno;
+    }
+    if (std::fclose(file) != 0 && good) {
+        good = false;
+        code = errno;
+    }
+    if (good && replacing && std::rename(temporary.c_str(), plan.target.c_str()) != 0) {
+        good = false;
+        code = errno;
+    }
     if (!good) {
         if (replacing) dropTemporary(temporary);
         return fail(error, path, !why.empty() ? why : std::strerror(code != 0 ? code : EIO));
