@@ -295,7 +295,8 @@ int hostMain(const std::vector<std::string>& args) {
     HostOptions options;
     std::string error;
     const ParseResult parsed = parseHostOptions(args, options, error);
-    if (const auto status = finishParse(parsed, programName, hostUsage, error, std::cout, std::cerr)) return *status;
+    if (const auto status = finishParse(parsed, programName, hostUsage, error, std::cout, std::cerr))
+        return *status;
     // A lost connection must reach the handler above, not end the program on a signal.
     std::signal(SIGPIPE, SIG_IGN);
     X11Host host(options);

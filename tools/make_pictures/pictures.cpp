@@ -30,7 +30,8 @@ std::map<int, std::vector<std::uint8_t>> makePictures() {
 
 bool writePictures(const std::string& folder, std::string& error) {
     for (const auto& [number, bytes] : makePictures())
-        if (!writeOutputFile(folder + "/" + std::to_string(number) + ".bmp", bytes.data(), bytes.size(), error))
+        if (!writeOutputFile(folder + "/" + std::to_string(number) + ".bmp", bytes.data(), bytes.size(),
+                             error))
             return false;
     return true;
 }
