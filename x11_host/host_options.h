@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 enum class Target { ownWindow, root, windowId };
 
 struct HostOptions {
@@ -20,9 +22,8 @@ struct HostOptions {
     bool useShm = true;
 };
 
-enum class ParseResult { ok, help, usageError };
-
-// `args` excludes the program name. On a usage error `error` says what is wrong.
+// `args` excludes the program name. On a usage error `error` says what is wrong. A window id
+// wins over -root wherever each stands: settings tools append -window-id to a saved -root line.
 ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& options, std::string& error);
 
 // A window id as X11 programs write it: decimal or 0x hex, 1..0xFFFFFFFF.

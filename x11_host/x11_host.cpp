@@ -294,16 +294,9 @@ void X11Host::free() {
 int hostMain(const std::vector<std::string>& args) {
     HostOptions options;
     std::string error;
-    switch (parseHostOptions(args, options, error)) {
-        case ParseResult::help:
-            std::cout << hostUsage;
-            return exitOk;
-        case ParseResult::usageError:
-            std::cerr << programName << ": " << error << "\n\n" << hostUsage;
-            return exitUsage;
-        case ParseResult::ok:
-            break;
-    }
+    const ParseResult parsed = parseHostOptions(args, options, error);
+    if (const auto status = finishParse(parsed, programName, hostUsage, error, std::cout, std::cerr))
+        return *status;
     // A lost connection must reach the handler above, not end the program on a signal.
     std::signal(SIGPIPE, SIG_IGN);
     X11Host host(options);

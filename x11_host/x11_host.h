@@ -18,8 +18,6 @@
 #include "x11_host/host_options.h"
 #include "x11_host/window_output.h"
 
-enum ExitStatus { exitOk = 0, exitFailure = 1, exitUsage = 2 };
-
 class X11Host {
 public:
     explicit X11Host(const HostOptions& options) : options_(options) {}

@@ -5,22 +5,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <string>
 #include <vector>
+
+#include "bmp/bmp.h"
+#include "tools/common/output_file.h"
 
 namespace {
 
 constexpr int side = 32;
 using Bytes = std::vector<std::uint8_t>;
-
-void put16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-void put32(Bytes& b, std::uint32_t v) {
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -32,28 +26,18 @@ using Picture = std::vector<std::vector<int>>;
 // A DIB for an icon or cursor directory entry: header with doubled height, palette, XOR rows
 // bottom-up, then the 1-bit AND mask (1 = transparent).
 Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bits) {
+    const std::size_t xorStride = bmp::rowStride(side, bits);
+    const std::size_t andStride = bmp::rowStride(side, 1);
+    BITMAPINFOHEADER header =
+        bmp::infoHeader(side, side * 2, bits, static_cast<std::uint32_t>(palette.size()));
+    header.biSizeImage = static_cast<std::uint32_t>((xorStride + andStride) * side);
     Bytes b;
-    put32(b, 40);
-    put32(b, side);
-    put32(b, side * 2);
-    put16(b, 1);
-    put16(b, static_cast<unsigned>(bits));
-    put32(b, 0);
-    int xorStride = (side * bits + 31) / 32 * 4;
-    int andStride = (side + 31) / 32 * 4;
-    put32(b, static_cast<std::uint32_t>((xorStride + andStride) * side));
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, static_cast<std::uint32_t>(palette.size()));
-    put32(b, 0);
-    for (const Rgb& c : palette) {
-        b.push_back(c.b);
-        b.push_back(c.g);
-        b.push_back(c.r);
-        b.push_back(0);
-    }
+    bmp::appendInfoHeader(b, header);
+    std::vector<bmp::PaletteEntry> entries;
+    for (const Rgb& c : palette) entries.push_back({c.b, c.g, c.r});
+    bmp::appendPalette(b, entries);
     for (int y = side - 1; y >= 0; --y) {
-        Bytes row(static_cast<std::size_t>(xorStride), 0);
+        Bytes row(xorStride, 0);
         for (int x = 0; x < side; ++x) {
             int index = picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             int value = index < 0 ? 0 : index;
@@ -64,7 +48,7 @@ Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bit
         b.insert(b.end(), row.begin(), row.end());
     }
     for (int y = side - 1; y >= 0; --y) {
-        Bytes row(static_cast<std::size_t>(andStride), 0);
+        Bytes row(andStride, 0);
         for (int x = 0; x < side; ++x)
             if (picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] < 0)
                 row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
@@ -82,19 +66,19 @@ struct Entry {
 
 Bytes directory(int type, const std::vector<Entry>& entries) {
     Bytes b;
-    put16(b, 0);
-    put16(b, static_cast<unsigned>(type));
-    put16(b, static_cast<unsigned>(entries.size()));
+    bmp::appendU16(b, 0);
+    bmp::appendU16(b, static_cast<unsigned>(type));
+    bmp::appendU16(b, static_cast<unsigned>(entries.size()));
     std::uint32_t offset = 6 + 16 * static_cast<std::uint32_t>(entries.size());
     for (const Entry& e : entries) {
         b.push_back(side);
         b.push_back(side);
         b.push_back(static_cast<std::uint8_t>(e.colours));
         b.push_back(0);
-        put16(b, e.field1);
-        put16(b, e.field2);
-        put32(b, static_cast<std::uint32_t>(e.image.size()));
-        put32(b, offset);
+        bmp::appendU16(b, e.field1);
+        bmp::appendU16(b, e.field2);
+        bmp::appendU32(b, static_cast<std::uint32_t>(e.image.size()));
+        bmp::appendU32(b, offset);
         offset += static_cast<std::uint32_t>(e.image.size());
     }
     for (const Entry& e : entries) b.insert(b.end(), e.image.begin(), e.image.end());
@@ -177,9 +161,10 @@ Picture arrow() {
 }
 
 bool writeFile(const char* path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
+    std::string error;
+    if (writeOutputFile(path, bytes.data(), bytes.size(), error)) return true;
+    std::fprintf(stderr, "make_icons: %s\n", error.c_str());
+    return false;
 }
 
 }  // namespace
@@ -208,9 +193,6 @@ int main(int argc, char** argv) {
     Bytes icon = directory(1, {{iconImage(butterfly(vgaRoles), vga, 4), 16, 1, 4},
                                {iconImage(butterfly(richRoles), rich, 8), 0, 1, 8}});
     Bytes cursor = directory(2, {{iconImage(arrow(), {{0, 0, 0}, {255, 255, 255}}, 1), 2, 15, 15}});
-    if (!writeFile(argv[1], icon) || !writeFile(argv[2], cursor)) {
-        std::fprintf(stderr, "make_icons: cannot write %s or %s\n", argv[1], argv[2]);
-        return 1;
-    }
+    if (!writeFile(argv[1], icon) || !writeFile(argv[2], cursor)) return 1;
     return 0;
 }

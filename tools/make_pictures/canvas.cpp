@@ -137,7 +137,7 @@ std::vector<Weighted> histogramOf(const Canvas& canvas, bool maskedOnly) {
     return histogram;
 }
 
-PaletteEntry entry(const Colour8& c) {
+bmp::PaletteEntry entry(const Colour8& c) {
     return {static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[1]),
             static_cast<std::uint8_t>(c[0])};
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/common/bmp_file.h"
+#include "bmp/bmp.h"
 
 namespace art {
 
@@ -45,7 +45,7 @@ struct Canvas {
 struct IndexedPicture {
     int width = 0;
     int height = 0;
-    std::vector<PaletteEntry> palette;
+    std::vector<bmp::PaletteEntry> palette;
     std::vector<std::uint8_t> indices;  // top row first
 };
 

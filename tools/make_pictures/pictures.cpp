@@ -1,7 +1,8 @@
 #include "tools/make_pictures/pictures.h"
 
+#include "bmp/bmp.h"
 #include "scene/picture_table.h"
-#include "tools/common/bmp_file.h"
+#include "tools/common/output_file.h"
 #include "tools/make_pictures/insect_art.h"
 #include "tools/make_pictures/meadow.h"
 
@@ -10,7 +11,7 @@ namespace art {
 namespace {
 
 std::vector<std::uint8_t> encode(const IndexedPicture& picture) {
-    return encodeBmp8(picture.width, picture.height, picture.palette, picture.indices);
+    return bmp::encode8(picture.width, picture.height, picture.palette, picture.indices);
 }
 
 }  // namespace
@@ -29,7 +30,9 @@ std::map<int, std::vector<std::uint8_t>> makePictures() {
 
 bool writePictures(const std::string& folder, std::string& error) {
     for (const auto& [number, bytes] : makePictures())
-        if (!writeFile(folder + "/" + std::to_string(number) + ".bmp", bytes, error)) return false;
+        if (!writeOutputFile(folder + "/" + std::to_string(number) + ".bmp", bytes.data(), bytes.size(),
+                             error))
+            return false;
     return true;
 }
 

@@ -1,82 +1,15 @@
 #include "tools/render/image_files.h"
 
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 
+#include "bmp/bmp.h"
 #include "render/image.h"
+#include "tools/common/output_file.h"
 
 namespace {
-
-constexpr std::size_t fileHeaderSize = 14;
-
-std::string reason(int code) {
-    return std::strerror(code);
-}
-
-bool failWrite(std::string& error, const std::string& path, const std::string& why) {
-    error = "cannot write '" + path + "': " + why;
-    return false;
-}
-
-// Regular files are written beside the target and renamed over it; anything else that exists
-// there (a device such as /dev/stdout, a pipe) is written in place and never replaced.
-struct Output {
-    std::string path;
-    std::string writing;
-    std::FILE* file = nullptr;
-};
-
-bool open(const std::string& path, Output& out, std::string& error) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (std::filesystem::is_directory(status)) return failWrite(error, path, "it is a directory");
-    const bool inPlace = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-    out.path = path;
-    out.writing = inPlace ? path : path + ".part-" + std::to_string(static_cast<long>(getpid()));
-    out.file = std::fopen(out.writing.c_str(), "wb");
-    if (out.file == nullptr) return failWrite(error, path, reason(errno));
-    return true;
-}
-
-void discard(Output& out) {
-    std::fclose(out.file);
-    if (out.writing != out.path) std::remove(out.writing.c_str());
-}
-
-// Closes the file and moves it into place, or removes it when anything failed.
-bool finish(Output& out, bool written, std::string& error) {
-    int code = 0;
-    if (!written || std::ferror(out.file)) code = errno != 0 ? errno : EIO;
-    if (std::fclose(out.file) != 0 && code == 0) code = errno;
-    if (code == 0 && out.writing != out.path && std::rename(out.writing.c_str(), out.path.c_str()) != 0)
-        code = errno;
-    if (code != 0) {
-        if (out.writing != out.path) std::remove(out.writing.c_str());
-        return failWrite(error, out.path, reason(code));
-    }
-    return true;
-}
-
-void putLe(std::uint8_t* at, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void fileHeader(std::uint8_t out[fileHeaderSize], std::size_t fileSize, std::size_t pixelOffset) {
-    out[0] = 'B';
-    out[1] = 'M';
-    putLe(out + 2, static_cast<std::uint32_t>(fileSize), 4);
-    putLe(out + 6, 0, 4);
-    putLe(out + 10, static_cast<std::uint32_t>(pixelOffset), 4);
-}
-
-bool writeAll(std::FILE* file, const void* data, std::size_t size) {
-    return std::fwrite(data, 1, size, file) == size;
-}
 
 void pngError(png_structp png, png_const_charp message) {
     auto* text = static_cast<std::string*>(png_get_error_ptr(png));
@@ -122,29 +55,23 @@ bool endsWithPng(const std::string& path) {
 
 bool writeBmp(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
               std::string& error) {
-    Output out;
-    if (!open(path, out, error)) return false;
-    std::uint8_t head[fileHeaderSize];
-    const std::size_t offset = fileHeaderSize + sizeof header;
-    fileHeader(head, offset + header.biSizeImage, offset);
-    const bool written = writeAll(out.file, head, sizeof head) &&
-                         writeAll(out.file, &header, sizeof header) &&
-                         writeAll(out.file, pixels, header.biSizeImage);
-    return finish(out, written, error);
+    const std::vector<std::uint8_t> file = bmp::encode24(header, pixels);
+    return writeOutputFile(path, file.data(), file.size(), error);
 }
 
 bool writePng(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
               std::string& error) {
-    Output out;
-    if (!open(path, out, error)) return false;
-    std::string message;
-    errno = 0;
-    const bool written = encodePng(out.file, header, pixels, message);
-    if (!written && errno == 0 && !message.empty()) {
-        discard(out);
-        return failWrite(error, path, message);
-    }
-    return finish(out, written, error);
+    return writeOutputFile(
+        path,
+        [&](std::FILE* file, std::string& why) {
+            std::string message;
+            errno = 0;
+            // libpng's own words only when the system gave no reason (a write error sets errno).
+            if (encodePng(file, header, pixels, message)) return true;
+            if (errno == 0) why = message;
+            return false;
+        },
+        error);
 }
 
 bool writeImage(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
@@ -154,18 +81,6 @@ bool writeImage(const std::string& path, const BITMAPINFOHEADER& header, const s
 
 bool writePictureBmp(const std::string& path, const PictureBytes& picture, std::size_t rowsOffset,
                      std::string& error) {
-    Output out;
-    if (!open(path, out, error)) return false;
-    std::uint8_t head[fileHeaderSize];
-    fileHeader(head, fileHeaderSize + picture.size, fileHeaderSize + rowsOffset);
-    const bool written =
-        writeAll(out.file, head, sizeof head) && writeAll(out.file, picture.data, picture.size);
-    return finish(out, written, error);
-}
-
-bool checkWritable(const std::string& path, std::string& error) {
-    Output out;
-    if (!open(path, out, error)) return false;
-    discard(out);
-    return true;
+    const std::vector<std::uint8_t> file = bmp::fileFromDib(picture.data, picture.size, rowsOffset);
+    return writeOutputFile(path, file.data(), file.size(), error);
 }

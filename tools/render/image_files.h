@@ -1,14 +1,14 @@
 #pragma once
-// Writing 24-bit bottom-up frames and 8-bit pictures to disk. Every write goes to a temporary
-// file beside the target and is renamed over it only when complete, so a failed write never
-// destroys an existing file. Failures give a sentence naming the path and the reason.
+// The renderer's images on disk: 24-bit frames as BMP or PNG, and 8-bit pictures as BMP. Every
+// write goes through tools/common/output_file.h, which says how links, pipes and devices are
+// treated; failures give a sentence naming the path and the reason.
 #include <cstdint>
 #include <string>
 
 #include "render/dib.h"
 #include "scene/picture_source.h"
 
-// The file header, `header` as it is in memory, then header.biSizeImage bytes of `pixels`.
+// The file header, `header`, then header.biSizeImage bytes of `pixels` (bottom-up rows).
 bool writeBmp(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
               std::string& error);
 // An 8-bit RGB PNG of the same image, top row first.
@@ -21,6 +21,3 @@ bool writeImage(const std::string& path, const BITMAPINFOHEADER& header, const s
 // A picture (header, palette, rows) as a BMP file; `rowsOffset` is where its rows begin.
 bool writePictureBmp(const std::string& path, const PictureBytes& picture, std::size_t rowsOffset,
                      std::string& error);
-
-// Checks, before a long run, that a file can be created at `path`; leaves nothing behind.
-bool checkWritable(const std::string& path, std::string& error);

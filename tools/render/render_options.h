@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
+
 struct RenderOptions {
     std::optional<std::uint32_t> seed;  // none: seed from the time, as the saver does
     int frames = 600;
@@ -14,10 +16,7 @@ struct RenderOptions {
     std::string outDir;
     std::string pictures;        // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
     std::string exportPictures;  // write the built-in art there and do nothing else
-    bool help = false;
 };
-
-enum class ParseResult { ok, help, usageError };
 
 // `args` excludes the program name. On a usage error `error` says what is wrong.
 ParseResult parseRenderOptions(const std::vector<std::string>& args, RenderOptions& options,

@@ -11,6 +11,7 @@
 #include "scene/picture.h"
 #include "scene/picture_table.h"
 #include "scene/scene.h"
+#include "tools/common/output_file.h"
 #include "tools/render/image_files.h"
 #include "tools/render/webp_animation.h"
 
@@ -87,13 +88,13 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
     }
 
     // Outputs are checked before the run so a long render is not lost to a typo.
-    if (!options.out.empty() && !checkWritable(options.out, error)) return fail(err, error);
+    if (!options.out.empty() && !checkOutputFile(options.out, error)) return fail(err, error);
     if (!options.outDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.outDir, ec);
         if (ec) return fail(err, "cannot create folder '" + options.outDir + "': " + ec.message());
         const std::string probe = (std::filesystem::path(options.outDir) / sequenceFileName(0)).string();
-        if (!checkWritable(probe, error)) return fail(err, error);
+        if (!checkOutputFile(probe, error)) return fail(err, error);
     }
 
     std::uint32_t seed = 0;
@@ -110,14 +111,13 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
 
     // A .webp --out is an animation of every --every-th frame instead of the last frame alone.
     std::unique_ptr<WebpAnimation> animation;
-    const int every = options.every > 0 ? options.every : webpDefaultEvery;
     if (isWebpName(options.out))
-        animation = std::make_unique<WebpAnimation>(frameWidth, frameHeight, saverFrameMilliseconds * every);
+        animation = std::make_unique<WebpAnimation>(frameWidth, frameHeight, saverFrameMilliseconds * options.every);
 
     Progress shown(err, progress, options.frames);
     for (int frame = 1; frame <= options.frames; ++frame) {
         scene->composeFrame();
-        if (animation && frame % every == 0 &&
+        if (animation && frame % options.every == 0 &&
             !animation->add(scene->frameHeader, scene->framePixels(), error))
             return fail(err, error);
         if (!options.outDir.empty() && frame % options.every == 0) {
@@ -139,15 +139,7 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
 int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
     RenderOptions options;
     std::string error;
-    switch (parseRenderOptions(args, options, error)) {
-        case ParseResult::help:
-            out << renderUsage;
-            return exitOk;
-        case ParseResult::usageError:
-            err << programName << ": " << error << "\n\n" << renderUsage;
-            return exitUsage;
-        case ParseResult::ok:
-            break;
-    }
+    const ParseResult parsed = parseRenderOptions(args, options, error);
+    if (const auto status = finishParse(parsed, programName, renderUsage, error, out, err)) return *status;
     return runRenderer(options, err, progress);
 }

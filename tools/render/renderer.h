@@ -7,8 +7,6 @@
 
 #include "tools/render/render_options.h"
 
-enum ExitStatus { exitOk = 0, exitFailure = 1, exitUsage = 2 };
-
 // Messages go to `err`; progress is shown there too when `progress` is set.
 int runRenderer(const RenderOptions& options, std::ostream& err, bool progress);
 

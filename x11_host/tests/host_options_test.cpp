@@ -55,6 +55,23 @@ TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
     EXPECT_EQ(parse({"-help"}).result, ParseResult::help);
     EXPECT_EQ(parse({"-seed", "x", "--help"}).result, ParseResult::usageError);
     EXPECT_EQ(parse({"-h"}).result, ParseResult::help);
+    EXPECT_EQ(parse({"--version"}).result, ParseResult::version);
+}
+
+// Settings tools append -window-id to a saved -root command line for their preview.
+TEST(HostOptions, AWindowIdWinsOverRootInEitherOrder) {
+    const std::vector<std::string> lines[] = {
+        {"--root", "-fps", "--window-id", "0x400EE5"},
+        {"-window-id", "0x400EE5", "-root"},
+        {"-root", "-window-id=0x400EE5", "-root"},
+    };
+    for (const auto& args : lines) {
+        const Parsed p = parse(args);
+        ASSERT_EQ(p.result, ParseResult::ok) << p.error;
+        EXPECT_EQ(p.options.target, Target::windowId) << args[0];
+        EXPECT_EQ(p.options.windowId, 0x400EE5u) << args[0];
+    }
+    EXPECT_EQ(parse({"--root", "-fps"}).options.target, Target::root);
 }
 
 TEST(HostOptions, WindowIdsAreDecimalOrHex) {
@@ -106,6 +123,7 @@ TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
         {{"-pictures="}, "bad value '' for -pictures: expected a folder"},
         {{"-fps=1"}, "option -fps takes no value"},
         {{"-seed", "1", "--seed", "2"}, "option -seed is given twice"},
+        {{"-window-id", "-root"}, "option -window-id needs a value"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);

@@ -49,13 +49,13 @@ TEST(MakePictures, InsectPalettesKeepTheGroundApart) {
     const art::IndexedPicture picture = art::quantiseInsect(canvas, 241);
     ASSERT_EQ(picture.palette.size(), 241u);
     EXPECT_EQ(picture.indices[0], 0);
-    const PaletteEntry ground = picture.palette[0];
+    const bmp::PaletteEntry ground = picture.palette[0];
     EXPECT_EQ(ground.blue, 255);
     EXPECT_EQ(ground.green, 0);
     EXPECT_EQ(ground.red, 0);
     // A saturated blue of the insect itself is lifted until the key keeps it.
     for (std::size_t i = 1; i < picture.palette.size(); ++i) {
-        const PaletteEntry& e = picture.palette[i];
+        const bmp::PaletteEntry& e = picture.palette[i];
         EXPECT_FALSE(art::isKeyColour(e.blue, e.green, e.red)) << i;
     }
     EXPECT_NE(picture.indices[1], 0);

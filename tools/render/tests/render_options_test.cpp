@@ -15,7 +15,11 @@ TEST(RenderOptions, BadCommandLinesAreUsageErrors) {
         {{"--fast", "--out", "a.png"}, "unknown option '--fast'"},
         {{"out.png"}, "unknown option 'out.png'"},
         {{"--out"}, "--out needs a value"},
-        {{"--out", ""}, "--out needs a non-empty value"},
+        {{"--out", ""}, "bad value '' for --out: expected a file name"},
+        {{"--out", "--frames", "3"}, "option --out needs a value"},
+        {{"--every", "1000000000", "--frames", "3", "--out-dir", "d"},
+         "--every 1000000000 is larger than --frames 3"},
+        {{"--every", "601", "--out-dir", "d"}, "--every 601 is larger than --frames 600 (the default)"},
         {{"--frames", "0", "--out", "a.png"}, "bad value '0' for --frames"},
         {{"--frames", "-5", "--out", "a.png"}, "bad value '-5'"},
         {{"--frames", "+5", "--out", "a.png"}, "bad value '+5'"},
@@ -64,8 +68,14 @@ TEST(RenderOptions, GoodCommandLines) {
     EXPECT_EQ("seq", p.outDir);
     EXPECT_EQ("art", p.pictures);
 
+    RenderOptions q;
+    ASSERT_EQ(ParseResult::ok, parseRenderOptions({"-frames", "5", "-every", "5", "-out-dir", "d"}, q, error))
+        << error;
+    EXPECT_EQ(5, q.every) << "every frame count up to --frames itself";
+
     RenderOptions h;
     EXPECT_EQ(ParseResult::help, parseRenderOptions({"--seed", "3", "--help"}, h, error));
+    EXPECT_EQ(ParseResult::version, parseRenderOptions({"-version"}, h, error));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "bmp/bmp.h"
+#include "version.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,26 +71,33 @@ TEST_F(RendererTest, BadCommandLineExitsWithUsage) {
     const Outcome help = render({"--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_NE(std::string::npos, help.out.find("--export-pictures"));
+    const Outcome version = render({"-version"});
+    EXPECT_EQ(0, version.status);
+    EXPECT_EQ("zephyrine-render " ZEPHYRINE_VERSION "\n", version.out);
 }
 
 TEST_F(RendererTest, WritesTheLastFrameAsBmpAndAsTheSamePng) {
     ASSERT_EQ(0, render({"--seed", "7", "--frames", "300", "--out", at("last.bmp")}).status);
     ASSERT_EQ(0, render({"--seed", "7", "--frames", "300", "--out", at("last.PNG")}).status);
 
-    const std::vector<std::uint8_t> bmp = readFile(dir / "last.bmp");
-    ASSERT_EQ(14u + 40u + 921600u, bmp.size());
-    EXPECT_EQ('B', bmp[0]);
-    EXPECT_EQ('M', bmp[1]);
-    EXPECT_EQ(921654u, bmp[2] | bmp[3] << 8 | bmp[4] << 16 | static_cast<unsigned>(bmp[5]) << 24);
-    EXPECT_EQ(54, bmp[10] | bmp[11] << 8);
-    EXPECT_EQ(40, bmp[14]);
-    EXPECT_EQ(24, bmp[28]);
+    const std::vector<std::uint8_t> file = readFile(dir / "last.bmp");
+    ASSERT_EQ(bmp::fileHeaderSize + bmp::infoHeaderSize + 921600u, file.size());
+    bmp::FileHeader head;
+    std::string fault;
+    ASSERT_TRUE(bmp::readFileHeader(file.data(), file.size(), head, fault)) << fault;
+    EXPECT_EQ(921654u, head.fileSize);
+    EXPECT_EQ(54u, head.pixelOffset);
+    const BITMAPINFOHEADER info = bmp::readInfoHeader(file.data() + bmp::fileHeaderSize);
+    EXPECT_EQ(40u, info.biSize);
+    EXPECT_EQ(640, info.biWidth);
+    EXPECT_EQ(480, info.biHeight);
+    EXPECT_EQ(24, info.biBitCount);
 
     const std::vector<std::uint8_t> png = readPng(dir / "last.PNG");
     ASSERT_EQ(921600u, png.size());
     for (int y = 0; y < 480; ++y)  // the BMP is bottom-up, the PNG top-down
         ASSERT_TRUE(std::equal(png.begin() + y * 1920, png.begin() + (y + 1) * 1920,
-                               bmp.begin() + 54 + (479 - y) * 1920))
+                               file.begin() + 54 + (479 - y) * 1920))
             << "row " << y;
     EXPECT_EQ(2, std::distance(fs::directory_iterator(dir), fs::directory_iterator{})) << "no stray files";
 }

@@ -142,8 +142,8 @@ TEST_F(WebpOutput, RefusesRunsThatWriteNothingAndNamesAnUnwritablePath) {
         int status;
         const char* message;
     } cases[] = {
-        {{"--frames", "2", "--out", at("a.webp")}, 2, "needs --frames at least --every"},
-        {{"--frames", "9", "--every", "10", "--out", at("a.webp")}, 2, "needs --frames at least --every"},
+        {{"--frames", "2", "--out", at("a.webp")}, 2, "--every 3 (the default) is larger than --frames 2"},
+        {{"--frames", "9", "--every", "10", "--out", at("a.webp")}, 2, "--every 10 is larger than --frames 9"},
         {{"--frames", "9", "--every", "3", "--out", at("a.png")},
          2,
          "--every needs --out-dir or a .webp --out"},

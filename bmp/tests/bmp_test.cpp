@@ -1,0 +1,121 @@
+#include "bmp/bmp.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "render/image.h"
+#include "scene/folder_pictures.h"
+#include "scene/picture.h"
+
+namespace {
+
+// What the writer makes, the program's own decoder reads back: rows bottom-up, padded, and the
+// palette exactly as long as given.
+TEST(Bmp, EightBitPicturesReadBackThroughTheDecoder) {
+    const std::vector<bmp::PaletteEntry> palette{{255, 0, 0}, {10, 20, 30}, {200, 100, 50}};
+    // 5 x 2, top row first: the top row is all entry 1, the bottom row counts 0, 1, 2, 0, 1.
+    const std::vector<std::uint8_t> indices{1, 1, 1, 1, 1, 0, 1, 2, 0, 1};
+    const std::vector<std::uint8_t> file = bmp::encode8(5, 2, palette, indices);
+    ASSERT_EQ(file.size(), 14u + 40 + 3 * 4 + 2 * 8);
+
+    PictureBytes bytes;
+    std::string error;
+    ASSERT_TRUE(pictureFromFile(file.data(), file.size(), 7, bytes, error)) << error;
+    Picture picture;
+    ASSERT_TRUE(decodePicture(bytes, {7, 5, 2}, picture, error)) << error;
+    EXPECT_EQ(picture.paletteEntries, 3);
+    EXPECT_EQ(picture.rows[0 * 8 + 2], 2);  // first stored row is the bottom row
+    EXPECT_EQ(picture.rows[1 * 8 + 4], 1);
+    EXPECT_EQ(picture.rows[5], 0);  // padding
+    EXPECT_EQ(picture.palette[4 * 2 + 2], 50);
+}
+
+TEST(Bmp, RejectsPicturesItCannotWrite) {
+    const std::vector<bmp::PaletteEntry> palette{{0, 0, 0}};
+    EXPECT_THROW(bmp::encode8(0, 1, palette, {}), std::invalid_argument);
+    EXPECT_THROW(bmp::encode8(bmp::maxSide + 1, 1, palette, {}), std::invalid_argument);
+    EXPECT_THROW(bmp::encode8(1, 1, {}, {0}), std::invalid_argument);
+    EXPECT_THROW(bmp::encode8(2, 1, palette, {0}), std::invalid_argument);
+    EXPECT_THROW(bmp::encode8(1, 1, palette, {1}), std::invalid_argument);
+}
+
+// A 24-bit image written as it lies in memory reads back field by field, header and rows.
+TEST(Bmp, TwentyFourBitFilesReadBack) {
+    const BITMAPINFOHEADER header = makeImageHeader(3, 2);
+    std::vector<std::uint8_t> pixels(header.biSizeImage);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::vector<std::uint8_t> file = bmp::encode24(header, pixels.data());
+    ASSERT_EQ(file.size(), 14u + 40 + 2 * 12);
+
+    bmp::FileHeader head;
+    std::string fault;
+    ASSERT_TRUE(bmp::readFileHeader(file.data(), file.size(), head, fault)) << fault;
+    EXPECT_EQ(head.fileSize, file.size());
+    EXPECT_EQ(head.pixelOffset, 54u);
+    const BITMAPINFOHEADER read = bmp::readInfoHeader(file.data() + 14);
+    EXPECT_EQ(read.biSize, 40u);
+    EXPECT_EQ(read.biWidth, 3);
+    EXPECT_EQ(read.biHeight, 2);
+    EXPECT_EQ(read.biBitCount, 24);
+    EXPECT_EQ(read.biSizeImage, 24u);
+    EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), file.begin() + 54));
+}
+
+TEST(Bmp, FieldsAreLittleEndianAndSigned) {
+    const std::uint8_t minusTwo[4] = {0xFE, 0xFF, 0xFF, 0xFF};
+    const std::uint8_t lowest[4] = {0x00, 0x00, 0x00, 0x80};
+    const std::uint8_t mixed[4] = {0x78, 0x56, 0x34, 0x12};
+    EXPECT_EQ(bmp::readI32(minusTwo), -2);
+    EXPECT_EQ(bmp::readI32(lowest), INT32_MIN);
+    EXPECT_EQ(bmp::readU32(mixed), 0x12345678u);
+    EXPECT_EQ(bmp::readU16(mixed), 0x5678u);
+
+    BITMAPINFOHEADER topDown = bmp::infoHeader(1, 1, 8, 2);
+    topDown.biHeight = -480;
+    std::vector<std::uint8_t> bytes;
+    bmp::appendInfoHeader(bytes, topDown);
+    ASSERT_EQ(bytes.size(), bmp::infoHeaderSize);
+    EXPECT_EQ(bmp::readInfoHeader(bytes.data()).biHeight, -480);
+    EXPECT_EQ(bytes[32], 2);  // biClrUsed
+}
+
+TEST(Bmp, RowsArePaddedToFourBytes) {
+    const struct {
+        int width;
+        int bits;
+        std::size_t stride;
+    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8},  {32, 4, 16},    {5, 8, 8},
+                 {4, 8, 4}, {1, 24, 4}, {3, 24, 12}, {640, 24, 1920}};
+    for (const auto& c : cases)
+        EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
+}
+
+TEST(Bmp, FileHeaderIsChecked) {
+    const std::vector<bmp::PaletteEntry> palette{{0, 0, 0}};
+    const std::vector<std::uint8_t> good = bmp::encode8(1, 1, palette, {0});
+    struct Case {
+        const char* what;
+        std::size_t size;
+        std::size_t at;  // byte to spoil, or SIZE_MAX
+        std::uint8_t value;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"whole", good.size(), SIZE_MAX, 0, ""},
+        {"short", 53, SIZE_MAX, 0, "file is truncated"},
+        {"not BM", good.size(), 1, 'A', "not a BMP file"},
+        {"offset inside the headers", good.size(), 10, 20, "pixel data offset 20 lies outside the file"},
+        {"offset past the end", good.size(), 11, 1, "pixel data offset 314 lies outside the file"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> file = good;
+        if (c.at != SIZE_MAX) file[c.at] = c.value;
+        bmp::FileHeader header;
+        std::string fault;
+        EXPECT_EQ(bmp::readFileHeader(file.data(), c.size, header, fault), *c.fault == 0) << c.what;
+        EXPECT_EQ(fault, c.fault) << c.what;
+    }
+}
+
+}  // namespace
