@@ -2,13 +2,11 @@
 
 #include <cstring>
 
+#include "render/image.h"
 #include "saver/trace.h"
 #include "scene/scene.h"
 
 namespace {
-
-constexpr DWORD frameWidth = 640;
-constexpr DWORD frameHeight = 480;
 
 struct SetUpFailed {
     const char* step;
@@ -25,7 +23,8 @@ HRESULT WINAPI acceptDisplayMode(DDSURFACEDESC* mode, void* context) {
     auto& chosen = *static_cast<DDSURFACEDESC*>(context);
     std::memset(&chosen, 0, sizeof chosen);
     DWORD bits = mode->ddpfPixelFormat.dwFlags == DDPF_RGB ? mode->ddpfPixelFormat.dwRGBBitCount : 0;
-    if (mode->dwHeight == frameHeight && mode->dwWidth == frameWidth && (bits == 24 || bits == 32)) {
+    if (mode->dwHeight == DWORD{frameHeight} && mode->dwWidth == DWORD{frameWidth} &&
+        (bits == 24 || bits == 32)) {
         std::memcpy(&chosen, mode, sizeof chosen);
         return DDENUMRET_CANCEL;
     }
@@ -63,8 +62,8 @@ bool DirectDrawDisplay::setUp(HWND window) {
         offscreen.dwSize = sizeof offscreen;
         offscreen.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
         offscreen.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN;
-        offscreen.dwWidth = frameWidth;
-        offscreen.dwHeight = frameHeight;
+        offscreen.dwWidth = DWORD{frameWidth};
+        offscreen.dwHeight = DWORD{frameHeight};
         check(device_->createSurface(&offscreen, &offscreen_), "CreateSurface offscreen");
 
         active_ = true;
