@@ -3,6 +3,7 @@
 // RenderThread share. Everything the RenderThread reads is written before it starts and left
 // alone until it has been joined.
 #include <string>
+#include <vector>
 
 #include "saver/direct_draw_display.h"
 #include "saver/display_output.h"
