@@ -12,4 +12,10 @@ struct ScreenLayout {
     std::vector<RECT> monitors;
 };
 
+// The layout from the virtual screen and the monitors, both in screen coordinates (a monitor
+// left of or above the primary has negative ones). Monitors are clipped to the virtual screen;
+// with none left, the whole virtual screen is the one monitor.
+ScreenLayout screenLayout(const RECT& virtualScreen, const std::vector<RECT>& monitors);
+
+// The system's present layout.
 ScreenLayout currentScreenLayout();

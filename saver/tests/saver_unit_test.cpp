@@ -10,6 +10,7 @@
 #include "saver/resource_pictures.h"
 #include "saver/saver_app.h"
 #include "saver/saver_window.h"
+#include "saver/screen_layout.h"
 #include "scene/scene.h"
 
 namespace {
@@ -207,6 +208,54 @@ void checkMouseRule() {
     CHECK(!fresh.moveCloses(-100, -100));
     CHECK(!fresh.moveCloses(-94, -94));
     CHECK(fresh.moveCloses(-88, -88));
+}
+
+std::string text(const RECT& r) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+    return buffer;
+}
+
+void checkScreenLayout() {
+    struct Case {
+        const char* name;
+        RECT virtualScreen;
+        std::vector<RECT> monitors;
+        std::string expected;  // the monitors relative to the virtual screen
+    };
+    const Case cases[] = {
+        {"one monitor", {0, 0, 1024, 768}, {{0, 0, 1024, 768}}, "0,0,1024,768"},
+        {"second to the right",
+         {0, 0, 2304, 768},
+         {{0, 0, 1280, 768}, {1280, 0, 2304, 768}},
+         "0,0,1280,768 1280,0,2304,768"},
+        {"second to the left, negative coordinates",
+         {-1024, 0, 1280, 768},
+         {{0, 0, 1280, 768}, {-1024, 0, 0, 768}},
+         "1024,0,2304,768 0,0,1024,768"},
+        {"second above and smaller",
+         {0, -600, 1280, 1024},
+         {{0, 0, 1280, 1024}, {100, -600, 900, 0}},
+         "0,600,1280,1624 100,0,900,600"},
+        {"a monitor partly outside is clipped, one wholly outside dropped",
+         {0, 0, 1024, 768},
+         {{-10, 0, 1000, 768}, {2000, 0, 3000, 768}},
+         "0,0,1000,768"},
+        {"no monitor reported", {-5, -5, 635, 475}, {}, "0,0,640,480"},
+    };
+    for (const Case& c : cases) {
+        ScreenLayout layout = screenLayout(c.virtualScreen, c.monitors);
+        std::string got;
+        for (const RECT& m : layout.monitors) {
+            if (!got.empty()) got += ' ';
+            got += text(m);
+        }
+        if (got != c.expected || text(layout.virtualScreen) != text(c.virtualScreen)) {
+            std::printf("screen layout \"%s\": got %s, expected %s\n", c.name, got.c_str(),
+                        c.expected.c_str());
+            ++failures;
+        }
+    }
 }
 
 void checkModeChoice() {
@@ -507,6 +556,7 @@ int main() {
     checkDialogTemplate();
     checkMatchOption();
     checkMouseRule();
+    checkScreenLayout();
     checkModeChoice();
     checkSetUp();
     checkPresent();
