@@ -7,8 +7,6 @@
 
 ConfigDialog::ConfigDialog() : Dialog(IDD_CONFIG) {}
 
-ConfigDialog::~ConfigDialog() = default;
-
 const winfw::MessageMap* ConfigDialog::GetMessageMap() const {
     static const winfw::MessageEntry entries[] = {
         winfw::onCommand<&ConfigDialog::onHomePage>(IDC_HOMEPAGE),
@@ -17,7 +15,10 @@ const winfw::MessageMap* ConfigDialog::GetMessageMap() const {
     return &map;
 }
 
+// The run reads every non-zero value as set, so the box shows it checked; OK then stores the
+// box's state, 1 or 0, which keeps the run as it was unless the box was changed.
 void ConfigDialog::DoDataExchange(winfw::DataExchange& dx) {
+    if (!dx.saveAndValidate) noDirect = noDirect != 0 ? 1 : 0;
     winfw::DDX_Check(dx, IDC_NODIRECT, noDirect);
 }
 

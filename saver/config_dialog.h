@@ -4,10 +4,9 @@
 
 constexpr char homePage[] = "www.quelt.example";
 
-class ConfigDialog : public winfw::Dialog {
+class ConfigDialog final : public winfw::Dialog {
 public:
     ConfigDialog();
-    ~ConfigDialog() override;
 
     const winfw::MessageMap* GetMessageMap() const override;
     void DoDataExchange(winfw::DataExchange& dx) override;

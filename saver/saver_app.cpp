@@ -3,19 +3,17 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "insects/random.h"
 #include "saver/config_dialog.h"
 #include "saver/saver_window.h"
+#include "saver/screen_layout.h"
 #include "saver/trace.h"
 
 bool matchOption(const char* argument, const char* option) {
     if (*argument == '-' || *argument == '/') ++argument;
     return lstrcmpiA(argument, option) == 0;
-}
-
-SaverApp& saverApp() {
-    return static_cast<SaverApp&>(*winfw::App::current());
 }
 
 SaverApp::SaverApp() = default;
@@ -26,7 +24,30 @@ SaverApp::~SaverApp() {
 
 namespace {
 
-// The preview's parent: a decimal window handle that names an existing window, else null.
+// The desktop and the shell's windows behind the icons cover the whole screen and take no input:
+// a preview drawn there would look like a full-screen run that nothing can end.
+bool isDesktop(HWND window) {
+    if (window == GetDesktopWindow() || window == GetShellWindow()) return true;
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, "Progman") == 0 || lstrcmpiA(name, "WorkerW") == 0 ||
+           lstrcmpA(name, "#32769") == 0;
+}
+
+// A window whose top-level ancestor is not on the desktop is message-only and can show nothing.
+bool isOnDesktop(HWND window) {
+    HWND root = GetAncestor(window, GA_ROOT);
+    return root && GetAncestor(root, GA_PARENT) == GetDesktopWindow();
+}
+
+bool ofThisProcess(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    return process == GetCurrentProcessId();
+}
+
+}  // namespace
+
 HWND previewParent(const std::vector<std::string>& arguments) {
     if (arguments.size() < 2) return nullptr;
     const std::string& text = arguments[1];
@@ -35,17 +56,16 @@ HWND previewParent(const std::vector<std::string>& arguments) {
     unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
     if (errno == ERANGE || value == 0) return nullptr;
     HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
-    return IsWindow(parent) ? parent : nullptr;
+    if (!IsWindow(parent) || isDesktop(parent) || !isOnDesktop(parent) || ofThisProcess(parent))
+        return nullptr;
+    return parent;
 }
-
-}  // namespace
 
 bool SaverApp::InitInstance() {
     traceOpen();
     seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     SetRegistryKey(settingsKey);
     noDirect = GetProfileInt(settingsSection, noDirectEntry, 0);
-    renderThread = nullptr;
 
     const char* first = arguments.empty() ? "" : arguments[0].c_str();
     if (matchOption(first, "p")) return runPreview();
@@ -61,7 +81,6 @@ bool SaverApp::runPreview() {
         trace("mode preview: no parent window, ending");
         return false;
     }
-    directDrawActive = 0;
     maxInsects = 10;
     trace("mode preview maxInsects=%d", maxInsects);
     if (!scene.load()) {
@@ -70,42 +89,58 @@ bool SaverApp::runPreview() {
     }
     RECT client{};
     GetClientRect(parent, &client);
-    auto* window = new PreviewWindow(1);
+    windowClassName = PreviewWindow::registerWindowClass();
+    auto* window = new PreviewWindow(*this);
     // A window whose creation failed has already deleted itself.
-    if (!window->create(0, WS_CHILD | WS_VISIBLE, client, parent, 0, nullptr)) {
+    if (!window->create(windowClassName, 0, WS_CHILD | WS_VISIBLE, client, parent)) {
         trace("window preview: creation failed, ending");
         return false;
     }
     trace("window preview %ldx%ld", client.right - client.left, client.bottom - client.top);
+    presenter.prepare(nullptr, {});
     mainWindow = window;
     startRenderThread();
     return true;
 }
 
+// With several monitors an exclusive 640x480 mode on one display would move or blank the
+// others, so every monitor gets the frame through GDI instead.
 bool SaverApp::runFullScreen() {
-    directDrawActive = noDirect == 0 ? 1 : 0;
+    ScreenLayout screens = currentScreenLayout();
+    const bool wantDirectDraw = noDirect == 0 && screens.monitors.size() == 1;
     maxInsects = noDirect == 0 ? 20 : 10;
     trace("mode full screen nodirect=%d maxInsects=%d", noDirect, maxInsects);
+    if (screens.monitors.size() > 1)
+        trace("monitors %u: gdi on each", static_cast<unsigned>(screens.monitors.size()));
     if (!scene.load()) {
         trace("scene: pictures missing, ending");
         return false;
     }
-    saverWindow = new SaverWindow;
+    windowClassName = PreviewWindow::registerWindowClass();
+    saverWindow = new SaverWindow(*this, wantDirectDraw ? &directDraw : nullptr);
     // A window whose creation failed has already deleted itself: forget it and end quietly.
-    if (!saverWindow->create()) {
+    if (!saverWindow->create(windowClassName, screens.virtualScreen)) {
         saverWindow = nullptr;
         trace("window saver: creation failed, ending");
         return false;
     }
-    trace("window saver %dx%d output=%s", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
-          directDrawActive ? "directdraw" : "gdi");
+    const RECT& all = screens.virtualScreen;
+    trace("window saver %ld,%ld %ldx%ld output=%s", all.left, all.top, all.right - all.left,
+          all.bottom - all.top, directDraw.active() ? "directdraw" : "gdi");
+    presenter.prepare(&directDraw, std::move(screens.monitors));
     mainWindow = saverWindow;
     startRenderThread();
     return true;
 }
 
+void SaverApp::renderThreadMain(void* argument) {
+    SaverApp& app = *static_cast<SaverApp*>(argument);
+    app.presenter.setWindow(winfw::Thread::mainWindow());
+    app.renderLoop.run();
+}
+
 void SaverApp::startRenderThread() {
-    renderThread = winfw::Thread::begin(::renderThread, this);
+    renderThread = winfw::Thread::begin(renderThreadMain, this);
     trace(renderThread ? "render thread started" : "render thread: start failed");
 }
 
@@ -117,7 +152,7 @@ void SaverApp::stopRenderThread() {
     // Cleared, unlike the framework's habit, so that a second stop (preview: WM_DESTROY, then
     // WM_NCDESTROY) finds nothing to do.
     renderThread = nullptr;
-    trace("render thread stopped after %lld presents", presenter.presents);
+    trace("render thread stopped after %lld presents", presenter.presents());
 }
 
 int SaverApp::ExitInstance() {

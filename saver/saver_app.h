@@ -3,8 +3,10 @@
 // RenderThread share. Everything the RenderThread reads is written before it starts and left
 // alone until it has been joined.
 #include <string>
+#include <vector>
 
-#include "saver/direct_draw.h"
+#include "saver/direct_draw_display.h"
+#include "saver/display_output.h"
 #include "saver/resource_pictures.h"
 #include "scene/render_loop.h"
 #include "scene/scene.h"
@@ -12,26 +14,15 @@
 #include "winfw/thread.h"
 
 class SaverWindow;
-class SaverApp;
-
-// Shows each composed frame: DirectDraw when directDrawActive, else GDI into `window`.
-class SaverPresenter final : public FramePresenter {
-public:
-    explicit SaverPresenter(SaverApp& app) : app_(app) {}
-    void present(const Scene& scene) override;
-
-    HWND window = nullptr;  // set on the RenderThread from its main window
-    long long presents = 0;
-    long long flips = 0;
-
-private:
-    SaverApp& app_;
-};
 
 // True when `argument`, less one leading '-' or '/', equals `option` ignoring case.
 bool matchOption(const char* argument, const char* option);
 
-class SaverApp : public winfw::App {
+// The preview's parent: a decimal window handle naming an existing window of another program
+// that can hold a child (not the desktop or the shell's desktop windows), else null.
+HWND previewParent(const std::vector<std::string>& arguments);
+
+class SaverApp final : public winfw::App {
 public:
     SaverApp();
     ~SaverApp() override;
@@ -40,45 +31,27 @@ public:
     int ExitInstance() override;
     void WinHelp(DWORD_PTR data, UINT command) override;
 
-    void configure();
-    void startRenderThread();
+    bool rendering() const { return renderThread != nullptr; }
     // Stops the RenderThread between two frames and waits for its end; nothing when none runs.
     void stopRenderThread();
 
+private:
+    bool runPreview();
+    bool runFullScreen();
+    void configure();
+    void startRenderThread();
+    static void renderThreadMain(void* app);
+
     SaverWindow* saverWindow = nullptr;
-    int directDrawActive = 0;
     int noDirect = 0;
     std::string windowClassName;
     ResourcePictures pictures;
     Scene scene{pictures};
     winfw::Thread* renderThread = nullptr;
-    DrawDevice* directDraw = nullptr;
-    DrawSurface* primarySurface = nullptr;
-    DrawSurface* backBuffer = nullptr;
-    DrawSurface* offscreenSurface = nullptr;
-
-    DrawDeviceFactory directDrawCreate = createDirectDraw;
-    SaverPresenter presenter{*this};
+    DirectDrawDisplay directDraw;
+    SaverPresenter presenter;
     RenderLoop renderLoop{scene, presenter};
-
-private:
-    bool runPreview();
-    bool runFullScreen();
 };
-
-SaverApp& saverApp();
-
-// The RenderThread procedure; its argument is the SaverApp.
-void renderThread(void* app);
-
-// One DirectDraw present of the current frame; true when the chain was flipped.
-bool presentDirectDraw(SaverApp& app, const Scene& scene);
-// One GDI present into `window`'s whole client area.
-void presentGdi(HWND window, const Scene& scene);
-
-// Display-mode enumeration callback: keeps the first 640x480 mode of 24 or 32 RGB bits.
-HRESULT WINAPI acceptDisplayMode(DDSURFACEDESC* mode, void* context);
-extern DDSURFACEDESC chosenMode;
 
 constexpr char settingsKey[] = "Quelt Screen Savers";
 constexpr char settingsSection[] = "ZEPHYRINE";

@@ -2,21 +2,18 @@
 
 #include <cstdlib>
 
+#include "saver/direct_draw_display.h"
 #include "saver/resource_ids.h"
 #include "saver/saver_app.h"
 #include "saver/trace.h"
 
-MousePosition mouseAnchor = unsetMousePosition;
-
-bool mouseMoveCloses(int x, int y) {
-    if (mouseAnchor.x == unsetMousePosition.x && mouseAnchor.y == unsetMousePosition.y) {
-        mouseAnchor = {x, y};
+bool MouseRule::moveCloses(int x, int y) {
+    if (anchor_.x == unsetMousePosition.x && anchor_.y == unsetMousePosition.y) {
+        anchor_ = {x, y};
         return false;
     }
-    return std::abs(mouseAnchor.x - x) > mouseSlack && std::abs(mouseAnchor.y - y) > mouseSlack;
+    return std::abs(anchor_.x - x) > mouseSlack && std::abs(anchor_.y - y) > mouseSlack;
 }
-
-PreviewWindow::~PreviewWindow() = default;
 
 const winfw::MessageMap* PreviewWindow::GetMessageMap() const {
     static const winfw::MessageEntry entries[] = {
@@ -32,14 +29,17 @@ const winfw::MessageMap* PreviewWindow::GetMessageMap() const {
 }
 
 void PreviewWindow::PostNcDestroy() {
-    if (autoDelete) delete this;
+    delete this;
 }
 
-bool PreviewWindow::create(DWORD exStyle, DWORD style, const RECT& rect, HWND parent, UINT, void*) {
-    SaverApp& app = saverApp();
+std::string PreviewWindow::registerWindowClass() {
     HCURSOR cursor = LoadCursorA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDC_ARROWS));
-    app.windowClassName = registerClass(CS_HREDRAW | CS_VREDRAW, cursor, nullptr, nullptr);
-    return CreateEx(exStyle, app.windowClassName, "", style, rect.left, rect.top, rect.right - rect.left,
+    return registerClass(CS_HREDRAW | CS_VREDRAW, cursor, nullptr, nullptr);
+}
+
+bool PreviewWindow::create(const std::string& className, DWORD exStyle, DWORD style, const RECT& rect,
+                           HWND parent) {
+    return CreateEx(exStyle, className, "", style, rect.left, rect.top, rect.right - rect.left,
                     rect.bottom - rect.top, parent, nullptr);
 }
 
@@ -58,15 +58,12 @@ LRESULT PreviewWindow::onCreate(WPARAM, LPARAM) {
 }
 
 LRESULT PreviewWindow::onDestroy(WPARAM, LPARAM) {
-    SaverApp& app = saverApp();
-    if (app.renderThread) {
+    if (app_.rendering()) {
         trace("preview window destroyed");
-        app.stopRenderThread();
+        app_.stopRenderThread();
     }
     return Default();
 }
-
-SaverWindow::~SaverWindow() = default;
 
 const winfw::MessageMap* SaverWindow::GetMessageMap() const {
     static const winfw::MessageEntry entries[] = {
@@ -88,12 +85,8 @@ const winfw::MessageMap* SaverWindow::GetMessageMap() const {
     return &map;
 }
 
-bool SaverWindow::create() {
-    mouseAnchor = unsetMousePosition;
-    int height = GetSystemMetrics(SM_CYSCREEN);
-    int width = GetSystemMetrics(SM_CXSCREEN);
-    return PreviewWindow::create(WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, RECT{0, 0, width, height}, nullptr, 0,
-                                 nullptr);
+bool SaverWindow::create(const std::string& className, const RECT& screen) {
+    return PreviewWindow::create(className, WS_EX_TOPMOST, WS_POPUP | WS_VISIBLE, screen, nullptr);
 }
 
 void SaverWindow::close() {
@@ -106,10 +99,9 @@ LRESULT SaverWindow::onSysCommand(WPARAM wParam, LPARAM) {
 }
 
 LRESULT SaverWindow::onDestroy(WPARAM, LPARAM) {
-    SaverApp& app = saverApp();
     trace("saver window destroyed");
-    app.stopRenderThread();
-    releaseDirectDraw();
+    app_.stopRenderThread();
+    if (directDraw_) directDraw_->release();
     PostQuitMessage(0);
     return Default();
 }
@@ -143,11 +135,11 @@ LRESULT SaverWindow::onActivateApp(WPARAM wParam, LPARAM) {
 LRESULT SaverWindow::onMouseMove(WPARAM, LPARAM lParam) {
     int x = static_cast<short>(LOWORD(lParam));
     int y = static_cast<short>(HIWORD(lParam));
-    if (mouseMoveCloses(x, y)) {
+    if (mouse_.moveCloses(x, y)) {
         trace("close: mouse moved to %d,%d", x, y);
         close();
     } else {
-        trace("mouse at %d,%d anchor %d,%d", x, y, mouseAnchor.x, mouseAnchor.y);
+        trace("mouse at %d,%d anchor %d,%d", x, y, mouse_.anchor().x, mouse_.anchor().y);
     }
     return Default();
 }
@@ -160,6 +152,6 @@ LRESULT SaverWindow::onInput(WPARAM wParam, LPARAM) {
 
 LRESULT SaverWindow::onCreate(WPARAM wParam, LPARAM lParam) {
     if (PreviewWindow::onCreate(wParam, lParam) == -1) return -1;
-    if (saverApp().directDrawActive) setUpDirectDraw();
+    if (directDraw_) directDraw_->setUp(hwnd);
     return 0;
 }

@@ -1,47 +1,64 @@
 #pragma once
 // The preview child window and the full-screen window of a run. Both delete themselves once
-// their window is gone.
+// their window is gone, and stop the run's RenderThread as it goes.
 #include <windows.h>
 
+#include <string>
+
 #include "winfw/window.h"
+
+class DirectDrawDisplay;
+class SaverApp;
 
 struct MousePosition {
     int x;
     int y;
 };
 constexpr MousePosition unsetMousePosition{-100, -100};
-extern MousePosition mouseAnchor;
 // A move closes only when it exceeds this many pixels from the anchor in both axes.
 constexpr int mouseSlack = 5;
 
+// The first move only sets the anchor, which never follows the mouse afterwards.
+class MouseRule {
+public:
+    // True when a move to (x, y) ends the run.
+    bool moveCloses(int x, int y);
+    MousePosition anchor() const { return anchor_; }
+
+private:
+    MousePosition anchor_ = unsetMousePosition;
+};
+
 class PreviewWindow : public winfw::Window {
 public:
-    explicit PreviewWindow(int deleteWhenGone) : autoDelete(deleteWhenGone) {}
-    ~PreviewWindow() override;
+    explicit PreviewWindow(SaverApp& app) : app_(app) {}
+
+    // The class both windows use: the saver's cursor, no background brush.
+    static std::string registerWindowClass();
 
     const winfw::MessageMap* GetMessageMap() const override;
     void PostNcDestroy() override;
-    virtual bool create(DWORD exStyle, DWORD style, const RECT& rect, HWND parent, UINT id, void* context);
-
-    int autoDelete;
+    // False when the window could not be made; the object has then deleted itself.
+    bool create(const std::string& className, DWORD exStyle, DWORD style, const RECT& rect, HWND parent);
 
 protected:
-    LRESULT onPaint(WPARAM, LPARAM);
     LRESULT onCreate(WPARAM, LPARAM);
+
+    SaverApp& app_;
+
+private:
+    LRESULT onPaint(WPARAM, LPARAM);
     LRESULT onDestroy(WPARAM, LPARAM);
 };
 
-class SaverWindow : public PreviewWindow {
+class SaverWindow final : public PreviewWindow {
 public:
-    SaverWindow() : PreviewWindow(1) {}
-    ~SaverWindow() override;
+    // With `directDraw` the window's creation sets it up, and its destruction releases it.
+    SaverWindow(SaverApp& app, DirectDrawDisplay* directDraw) : PreviewWindow(app), directDraw_(directDraw) {}
 
     const winfw::MessageMap* GetMessageMap() const override;
-    // False when the window could not be made; the object has then deleted itself.
-    bool create();
-
-    void setUpDirectDraw();
-    void releaseDirectDraw();
+    // A top-most popup over `screen`, in screen coordinates.
+    bool create(const std::string& className, const RECT& screen);
 
 private:
     LRESULT onSysCommand(WPARAM, LPARAM);
@@ -54,7 +71,7 @@ private:
     LRESULT onInput(WPARAM, LPARAM);
     LRESULT onCreate(WPARAM, LPARAM);
     void close();
-};
 
-// True when a move to (x, y) ends the run; the first move only sets the anchor.
-bool mouseMoveCloses(int x, int y);
+    DirectDrawDisplay* directDraw_;
+    MouseRule mouse_;
+};

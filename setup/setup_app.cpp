@@ -7,7 +7,12 @@ SetupApp theApp;
 bool SetupApp::InitInstance() {
     SetupDialog dialog;
     mainWindow = &dialog;
-    dialog.DoModal();
+    failed_ = dialog.DoModal() == IDABORT;
     mainWindow = nullptr;
     return false;
+}
+
+int SetupApp::ExitInstance() {
+    App::ExitInstance();
+    return failed_ ? 1 : 0;
 }

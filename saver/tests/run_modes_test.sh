@@ -33,6 +33,18 @@ for args in "/p" "/p abc" "/p 0" "/p 12x" "/p 99999999" "/p -65552" "/p 18446744
         bash -c "grep -q 'no parent window' '$ZEPHYRINE_TRACE' && ! grep -q -e '^window' -e 'render thread' '$ZEPHYRINE_TRACE'"
 done
 
+# The desktop (and the shell's desktop window, where there is one) would make a "preview" that
+# covers the screen and never ends: refused the same way.
+timeout 30 wine helper.exe desktop | tr -d '\r' > desktop.out
+cat desktop.out
+for handle in $(awk '{ print $2; if ($4 != 0) print $4 }' desktop.out); do
+    start_saver /p "$handle"
+    wait_saver
+    check "'/p $handle' (desktop) ends at once with status 0" [ "$saver_status" -eq 0 ]
+    check "'/p $handle' (desktop) makes no window and no thread" \
+        bash -c "grep -q 'no parent window' '$ZEPHYRINE_TRACE' && ! grep -q -e '^window' -e 'render thread' '$ZEPHYRINE_TRACE'"
+done
+
 for option in /p /P; do
     timeout 30 wine helper.exe host Zephyrine.scr "$ZEPHYRINE_TRACE" $option destroy > host.out
     check "'$option <window>' previews in that window" grep -q 'presenting' host.out

@@ -4,7 +4,9 @@
 //   dialog <toggle 0|1> ok|cancel|close  drives the configuration dialog
 //   probe                                describes the full-screen window
 //   send <message> <wParam>              sends a message to the full-screen window
-//   metrics                              prints the screen size
+//   metrics                              prints the screen size, the virtual screen, the
+//                                        monitor count and the DPI
+//   desktop                              prints the desktop's and the shell's window handles
 #include <windows.h>
 
 #include <cstdio>
@@ -184,6 +186,8 @@ int probe() {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
+    // Physical pixels at any DPI, as the saver (whose manifest says so) sees them.
+    SetProcessDPIAware();
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "host" && argc == 6) return host(argv[2], argv[3], argv[4], argv[5]);
     if (command == "dialog" && argc == 4) return dialog(std::strcmp(argv[2], "1") == 0, argv[3]);
@@ -192,8 +196,20 @@ int main(int argc, char** argv) {
         return send(static_cast<UINT>(std::strtoul(argv[2], nullptr, 0)), std::strtoull(argv[3], nullptr, 0));
     if (command == "metrics") {
         std::printf("screen %dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        HDC screen = GetDC(nullptr);
+        std::printf("virtual %d,%d %dx%d monitors %d dpi %d\n", GetSystemMetrics(SM_XVIRTUALSCREEN),
+                    GetSystemMetrics(SM_YVIRTUALSCREEN), GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                    GetSystemMetrics(SM_CYVIRTUALSCREEN), GetSystemMetrics(SM_CMONITORS),
+                    GetDeviceCaps(screen, LOGPIXELSX));
+        ReleaseDC(nullptr, screen);
         return 0;
     }
-    std::fprintf(stderr, "usage: saver_test_helper host|dialog|probe|metrics ...\n");
+    if (command == "desktop") {
+        std::printf("desktop %llu shell %llu\n",
+                    static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetDesktopWindow())),
+                    static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetShellWindow())));
+        return 0;
+    }
+    std::fprintf(stderr, "usage: saver_test_helper host|dialog|probe|send|metrics|desktop ...\n");
     return 2;
 }

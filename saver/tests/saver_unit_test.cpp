@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "saver/direct_draw_display.h"
+#include "saver/resource_pictures.h"
 #include "saver/saver_app.h"
 #include "saver/saver_window.h"
+#include "saver/screen_layout.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -153,7 +157,8 @@ std::string join(const std::vector<std::string>& calls, std::size_t from = 0) {
         }                                                                                                \
     } while (0)
 
-SaverApp app;
+ResourcePictures pictures;
+Scene scene{pictures};
 
 void checkMatchOption() {
     struct Case {
@@ -184,25 +189,73 @@ void checkMouseRule() {
     const Case cases[] = {{6, 6, true},  {-6, -6, true},  {6, -6, true},    {6, 5, false},
                           {5, 6, false}, {500, 0, false}, {0, -300, false}, {5, 5, false}};
     for (const Case& c : cases) {
-        mouseAnchor = unsetMousePosition;
-        CHECK(!mouseMoveCloses(300, 200));  // the first move only sets the anchor
-        bool closes = mouseMoveCloses(300 + c.dx, 200 + c.dy);
+        MouseRule rule;
+        CHECK(!rule.moveCloses(300, 200));  // the first move only sets the anchor
+        bool closes = rule.moveCloses(300 + c.dx, 200 + c.dy);
         if (closes != c.closes) {
             std::printf("move by %d,%d should %sclose\n", c.dx, c.dy, c.closes ? "" : "not ");
             ++failures;
         }
     }
     // The anchor never follows the mouse: small steps that add up close.
-    mouseAnchor = unsetMousePosition;
-    mouseMoveCloses(10, 10);
-    CHECK(!mouseMoveCloses(14, 14));
-    CHECK(!mouseMoveCloses(15, 15));
-    CHECK(mouseMoveCloses(16, 16));
+    MouseRule rule;
+    rule.moveCloses(10, 10);
+    CHECK(!rule.moveCloses(14, 14));
+    CHECK(!rule.moveCloses(15, 15));
+    CHECK(rule.moveCloses(16, 16));
     // A move to the "unset" position itself leaves the anchor unset: the next move sets it.
-    mouseAnchor = unsetMousePosition;
-    CHECK(!mouseMoveCloses(-100, -100));
-    CHECK(!mouseMoveCloses(-94, -94));
-    CHECK(mouseMoveCloses(-88, -88));
+    MouseRule fresh;
+    CHECK(!fresh.moveCloses(-100, -100));
+    CHECK(!fresh.moveCloses(-94, -94));
+    CHECK(fresh.moveCloses(-88, -88));
+}
+
+std::string text(const RECT& r) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%ld,%ld,%ld,%ld", r.left, r.top, r.right, r.bottom);
+    return buffer;
+}
+
+void checkScreenLayout() {
+    struct Case {
+        const char* name;
+        RECT virtualScreen;
+        std::vector<RECT> monitors;
+        std::string expected;  // the monitors relative to the virtual screen
+    };
+    const Case cases[] = {
+        {"one monitor", {0, 0, 1024, 768}, {{0, 0, 1024, 768}}, "0,0,1024,768"},
+        {"second to the right",
+         {0, 0, 2304, 768},
+         {{0, 0, 1280, 768}, {1280, 0, 2304, 768}},
+         "0,0,1280,768 1280,0,2304,768"},
+        {"second to the left, negative coordinates",
+         {-1024, 0, 1280, 768},
+         {{0, 0, 1280, 768}, {-1024, 0, 0, 768}},
+         "1024,0,2304,768 0,0,1024,768"},
+        {"second above and smaller",
+         {0, -600, 1280, 1024},
+         {{0, 0, 1280, 1024}, {100, -600, 900, 0}},
+         "0,600,1280,1624 100,0,900,600"},
+        {"a monitor partly outside is clipped, one wholly outside dropped",
+         {0, 0, 1024, 768},
+         {{-10, 0, 1000, 768}, {2000, 0, 3000, 768}},
+         "0,0,1000,768"},
+        {"no monitor reported", {-5, -5, 635, 475}, {}, "0,0,640,480"},
+    };
+    for (const Case& c : cases) {
+        ScreenLayout layout = screenLayout(c.virtualScreen, c.monitors);
+        std::string got;
+        for (const RECT& m : layout.monitors) {
+            if (!got.empty()) got += ' ';
+            got += text(m);
+        }
+        if (got != c.expected || text(layout.virtualScreen) != text(c.virtualScreen)) {
+            std::printf("screen layout \"%s\": got %s, expected %s\n", c.name, got.c_str(),
+                        c.expected.c_str());
+            ++failures;
+        }
+    }
 }
 
 void checkModeChoice() {
@@ -227,10 +280,11 @@ void checkModeChoice() {
     for (const Case& c : cases) {
         fake.reset();
         fake.modes = c.modes;
+        DDSURFACEDESC chosenMode;
         std::memset(&chosenMode, 0xAB, sizeof chosenMode);
         DrawDevice* device = nullptr;
         createFake(&device);
-        device->enumDisplayModes(0, acceptDisplayMode, nullptr);
+        device->enumDisplayModes(0, acceptDisplayMode, &chosenMode);
         device->release();
         int seen = 0;
         for (const std::string& call : fake.calls) seen += call == "mode";
@@ -246,15 +300,15 @@ void checkModeChoice() {
     }
 }
 
-void checkRefsEmpty(const char* when) {
-    if (app.directDraw || app.primarySurface || app.backBuffer || app.offscreenSurface || fake.live != 0) {
+void checkRefsEmpty(const DirectDrawDisplay& display, const char* when) {
+    if (!display.empty() || fake.live != 0) {
         std::printf("%s: references left set or %d objects unreleased\n", when, fake.live);
         ++failures;
     }
 }
 
 void checkSetUp() {
-    SaverWindow window;  // never created: the stand-in ignores the window handle
+    DirectDrawDisplay display(createFake);  // the stand-in ignores the window handle
     const std::string made = "DirectDrawCreate, SetCooperativeLevel, EnumDisplayModes, mode, SetDisplayMode";
     struct Case {
         const char* failAt;
@@ -281,21 +335,18 @@ void checkSetUp() {
         fake.reset();
         fake.failAt = c.failAt;
         fake.modes = {c.noModes ? mode(640, 480, 16) : mode(640, 480, 32)};
-        app.directDrawCreate = createFake;
-        app.directDrawActive = 1;
-        window.setUpDirectDraw();
         std::printf("set-up failing at %s\n", c.noModes ? "mode choice" : c.failAt);
-        CHECK(app.directDrawActive == 0);
+        CHECK(!display.setUp(nullptr));
+        CHECK(!display.active());
         CHECK_CALLS(join(fake.calls), c.expected);
-        checkRefsEmpty(c.failAt);
+        checkRefsEmpty(display, c.failAt);
     }
 
     fake.reset();
     fake.modes = {mode(640, 480, 16), mode(640, 480, 32)};
-    app.directDrawActive = 1;
-    window.setUpDirectDraw();
-    CHECK(app.directDrawActive == 1);
-    CHECK(app.directDraw && app.primarySurface && app.backBuffer && app.offscreenSurface);
+    CHECK(display.setUp(nullptr));
+    CHECK(display.active() && !display.empty());
+    CHECK(display.chosenMode().ddpfPixelFormat.dwRGBBitCount == 32);
     CHECK(fake.cooperativeFlags == (DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE));
     CHECK(fake.displayMode == "640x480x32");
     CHECK(fake.created.size() == 2);
@@ -312,18 +363,19 @@ void checkSetUp() {
         CHECK(offscreen.dwWidth == 640 && offscreen.dwHeight == 480);
     }
     std::size_t before = fake.calls.size();
-    window.releaseDirectDraw();
+    display.release();
+    CHECK(!display.active());
     CHECK_CALLS(join(fake.calls, before),
                 "primary.Release, offscreen.Release, RestoreDisplayMode, device.Release");
-    checkRefsEmpty("after release");
+    checkRefsEmpty(display, "after release");
     // Releasing again, with nothing made, does nothing.
     before = fake.calls.size();
-    window.releaseDirectDraw();
+    display.release();
     CHECK(fake.calls.size() == before);
 }
 
 void checkPresent() {
-    SaverWindow window;
+    DirectDrawDisplay display(createFake);
     struct Case {
         const char* name;
         std::vector<HRESULT> flips;
@@ -359,28 +411,26 @@ void checkPresent() {
     for (const Case& c : cases) {
         fake.reset();
         fake.modes = {mode(640, 480, 32)};
-        app.directDrawActive = 1;
-        window.setUpDirectDraw();
+        display.setUp(nullptr);
         fake.flipResults = c.flips;
         fake.primaryRestore = c.primaryRestore;
         fake.failAt = c.getDCFails ? "back.GetDC" : "";
         std::size_t before = fake.calls.size();
-        bool flipped = presentDirectDraw(app, app.scene);
+        bool flipped = display.present(scene);
         std::printf("present: %s\n", c.name);
         CHECK(flipped == c.flipped);
         CHECK_CALLS(join(fake.calls, before), c.expected);
         // The next frame is presented normally.
         before = fake.calls.size();
         fake.failAt.clear();
-        CHECK(presentDirectDraw(app, app.scene));
+        CHECK(display.present(scene));
         CHECK_CALLS(join(fake.calls, before), drawn + ", primary.Flip");
-        window.releaseDirectDraw();
-        checkRefsEmpty(c.name);
+        display.release();
+        checkRefsEmpty(display, c.name);
     }
     // With no chain nothing is shown and nothing is called.
     fake.reset();
-    app.directDrawActive = 1;
-    CHECK(!presentDirectDraw(app, app.scene));
+    CHECK(!display.present(scene));
     CHECK(fake.calls.empty());
 }
 
@@ -499,13 +549,14 @@ void checkDialogTemplate() {
 }  // namespace
 
 int main() {
-    bool loaded = app.scene.load();  // the test program carries the saver's pictures
+    bool loaded = scene.load();  // the test program carries the saver's pictures
     CHECK(loaded);
-    if (loaded) app.scene.composeFrame();
+    if (loaded) scene.composeFrame();
     checkResources();
     checkDialogTemplate();
     checkMatchOption();
     checkMouseRule();
+    checkScreenLayout();
     checkModeChoice();
     checkSetUp();
     checkPresent();

@@ -2,7 +2,16 @@
 . "$(dirname "$0")/saver_session.sh" "$@"
 key='HKCU\Software\Quelt Screen Savers\Zephyrine\ZEPHYRINE'
 
-set_value() { timeout 30 wine reg add "$key" /v NoDirect /t REG_DWORD /d "$1" /f > /dev/null 2>&1; }
+# set_value <value> or <type>:<value> (sz, binary, qword); a plain value is a REG_DWORD.
+set_value() {
+    local type=REG_DWORD value=$1
+    case $1 in
+        sz:*) type=REG_SZ value=${1#sz:} ;;
+        binary:*) type=REG_BINARY value=${1#binary:} ;;
+        qword:*) type=REG_QWORD value=${1#qword:} ;;
+    esac
+    timeout 30 wine reg add "$key" /v NoDirect /t $type /d "$value" /f > /dev/null 2>&1
+}
 clear_settings() { timeout 30 wine reg delete 'HKCU\Software\Quelt Screen Savers' /f > /dev/null 2>&1; }
 
 # run_dialog <toggle 0|1> <ok|cancel|close>: one configure run driven by the helper.
@@ -15,7 +24,8 @@ run_dialog() {
 }
 
 # stored value (or "none"), toggle, ending, box shown, value after ("none": absent).
-# A stored 2 goes to the two-state box unchanged; the box shows and reports it as checked.
+# The box shows every non-zero value checked, as the run reads it, so OK without a change keeps
+# the run as it was; values of other types read as 0.
 while read -r stored toggle ending expect_shown expect_after; do
     clear_settings
     [ "$stored" = none ] || set_value "$stored"
@@ -31,17 +41,23 @@ none 1 close 0 none
 1 0 ok 1 0x1
 1 1 ok 1 0x0
 1 1 cancel 1 0x1
-5 0 ok 0 0x0
-5 1 ok 0 0x1
-0xffffffff 0 ok 0 0x0
+5 0 ok 1 0x1
+5 1 ok 1 0x0
+5 1 cancel 1 0x5
+0x80000000 0 ok 1 0x1
+0xffffffff 0 ok 1 0x1
+0xffffffff 1 ok 1 0x0
 2 0 ok 1 0x1
+sz:1 0 ok 0 0x0
+binary:01000000 0 ok 0 0x0
+qword:1 1 ok 0 0x1
 CASES
 
 check "the dialog is centred on the screen" grep -q 'centred 1' dialog.out
 clear_settings
 run_dialog 1 cancel
-check "reading creates the key path, Cancel stores nothing" \
-    bash -c "timeout 30 wine reg query '$key' > /dev/null 2>&1 && [ -z \"\$(reg_value '$key')\" ]"
+timeout 30 wine reg query "$key" > /dev/null 2>&1; made=$?
+check "reading creates the key path, Cancel stores nothing" [ "$made" -eq 0 -a -z "$(reg_value "$key")" ]
 
 # Keys: OK has the focus, so space presses it; Escape cancels.
 clear_settings
@@ -76,6 +92,16 @@ await 'home page: started' 10
 check "the dialog stays open after the button" bash -c "timeout 30 wine helper.exe dialog 0 cancel | grep -q pressed"
 wait_saver
 check "an existing aaa.htm is left as it was" [ "$(cat aaa.htm 2>/dev/null)" = keep ]
+
+# OK on an unchanged box keeps a stored 0x80000000 meaning what it meant: GDI, 10 insects.
+clear_settings
+set_value 0x80000000
+run_dialog 0 ok
+start_saver /s
+if await 'present gdi 1$'; then
+    check "NoDirect 0x80000000, then OK: still no DirectDraw, 10 insects" has 'nodirect=1 maxInsects=10'
+    closes_on "a key" key a
+fi
 
 # A stored non-zero value keeps full screen on GDI without the dialog ever being opened.
 set_value 0xffffffff

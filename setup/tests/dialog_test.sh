@@ -44,12 +44,12 @@ expected='FileVersion 1.0.0.1
 ProductVersion 1.0.0.1
 CompanyName "QUELT Software"
 FileDescription "Zephyrine Setup"
-FileVersion "1, 0, 0, 1"
+FileVersion "1.0.0.1"
 InternalName "Setup"
 LegalCopyright "Copyright (C) QUELT Software"
 OriginalFilename "Setup.EXE"
 ProductName "Zephyrine Screen Saver"
-ProductVersion "1, 0, 0, 1"'
+ProductVersion "1.0.0.1"'
 actual=$(probe version "$WORK/Setup.exe" | tr -d '\r')
 [ "$actual" = "$expected" ] || fail "version resource differs:
 $(diff <(echo "$expected") <(echo "$actual"))"

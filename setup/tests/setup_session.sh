@@ -5,6 +5,7 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/wine/session.sh"
 
 CAPTION="Zephyrine Screen Saver Setup"
+FAILED_CAPTION="Zephyrine Setup failed"
 
 fail() {
     echo "FAIL: $*" >&2
@@ -59,9 +60,10 @@ start_setup() {
     probe wait "$CAPTION" 30 >/dev/null || fail "the Setup dialog did not appear"
 }
 
-# Setup must end by itself, without waiting for what it started, and without crashing.
+# Setup must end by itself, without waiting for what it started, and without crashing; with the
+# exit status given (default 0).
 expect_setup_ends() {
-    local rc waited=0
+    local rc waited=0 expected=${1:-0}
     while kill -0 "$SETUP_PID" 2>/dev/null; do
         [ $waited -ge 200 ] && fail "Setup still running 20 s after its dialog ended"
         sleep 0.1
@@ -69,7 +71,7 @@ expect_setup_ends() {
     done
     wait "$SETUP_PID"
     rc=$?
-    [ $rc -eq 0 ] || fail "Setup ended with status $rc"
+    [ $rc -eq "$expected" ] || fail "Setup ended with status $rc, not $expected"
 }
 
 # "<state of everything Setup may change>", for comparing before and after.
@@ -78,4 +80,14 @@ prefix_state() {
     echo "system.ini: $(md5sum <"$SYSTEM_INI" 2>/dev/null || echo none)"
     echo "ScreenSaveActive: $(screen_saving)"
     echo "started: $(cat "$STARTED_LOG" 2>/dev/null)"
+}
+
+# After OK on a copy that cannot succeed: one message box that names the file, the destination
+# and the system's reason (its text in $FAILURE_TEXT), dismissed with its OK button; then Setup
+# ends with status 1.
+expect_copy_failure() {
+    probe wait "$FAILED_CAPTION" 30 >/dev/null || fail "$1: no failure message"
+    FAILURE_TEXT=$(probe controls "$FAILED_CAPTION" | tr -d '\r' | grep '^control -1 Static ' | sed 's/.*"\(.*\)"$/\1/')
+    probe click "$FAILED_CAPTION" 1 || probe click "$FAILED_CAPTION" 2 || fail "$1: cannot dismiss the message"
+    expect_setup_ends 1
 }

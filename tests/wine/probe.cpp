@@ -9,6 +9,7 @@
 //   probe close "<caption>"              WM_SYSCOMMAND SC_CLOSE, as the close box sends it
 //   probe key "<caption>" escape|return|space|tab   key down and up posted to the window with the focus
 //   probe version <file>                 the file's version resource
+//   probe manifest <file>                the file's application manifest (RT_MANIFEST 1), as stored
 //
 // Exit status: 0 done, 1 window, control or resource not found (or timeout), 2 bad command line.
 // Errors go to stderr, results to stdout.
@@ -308,11 +309,26 @@ int cmdVersion(const char* file) {
     return 0;
 }
 
+int cmdManifest(const char* file) {
+    HMODULE module = LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC found = module ? FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)) : nullptr;
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
+    if (!bytes) {
+        std::fprintf(stderr, "probe: no manifest in \"%s\"\n", file);
+        if (module) FreeLibrary(module);
+        return 1;
+    }
+    std::fwrite(bytes, 1, SizeofResource(module, found), stdout);
+    FreeLibrary(module);
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr,
                  "usage: probe wait|gone <caption> [seconds] | controls <caption> [font points] |\n"
                  "       click|check <caption> <id> | close <caption> | key <caption> <key> |\n"
-                 "       version <file>\n");
+                 "       version <file> | manifest <file>\n");
     return 2;
 }
 
@@ -338,5 +354,6 @@ int main(int argc, char** argv) {
     if (command == "close" && argc == 3) return cmdClose(argv[2]);
     if (command == "key" && argc == 4) return cmdKey(argv[2], argv[3]);
     if (command == "version" && argc == 3) return cmdVersion(argv[2]);
+    if (command == "manifest" && argc == 3) return cmdManifest(argv[2]);
     return usage();
 }
