@@ -149,5 +149,5 @@ void SaverPresenter::present(const Scene& scene) {
 void renderThread(void* argument) {
     SaverApp& app = *static_cast<SaverApp*>(argument);
     app.presenter.window = winfw::Thread::mainWindow();
-    app.renderLoop.run();
+    app.run.loop()->run();
 }

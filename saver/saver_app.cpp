@@ -2,9 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 
-#include "insects/random.h"
 #include "saver/config_dialog.h"
 #include "saver/saver_window.h"
 #include "saver/trace.h"
@@ -38,11 +36,18 @@ HWND previewParent(const std::vector<std::string>& arguments) {
     return IsWindow(parent) ? parent : nullptr;
 }
 
+// Seeds from the time, sets the ceiling and loads the pictures; a failure is traced.
+bool startRun(SaverRun& run, const RunSettings& settings) {
+    std::string error;
+    if (run.start(settings, error)) return true;
+    trace("scene: %s, ending", error.c_str());
+    return false;
+}
+
 }  // namespace
 
 bool SaverApp::InitInstance() {
     traceOpen();
-    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     SetRegistryKey(settingsKey);
     noDirect = GetProfileInt(settingsSection, noDirectEntry, 0);
     renderThread = nullptr;
@@ -62,12 +67,9 @@ bool SaverApp::runPreview() {
         return false;
     }
     directDrawActive = 0;
-    maxInsects = 10;
-    trace("mode preview maxInsects=%d", maxInsects);
-    if (!scene.load()) {
-        trace("scene: pictures missing, ending");
-        return false;
-    }
+    const RunSettings settings{std::nullopt, 10, {}};
+    trace("mode preview maxInsects=%d", settings.maxInsects);
+    if (!startRun(run, settings)) return false;
     RECT client{};
     GetClientRect(parent, &client);
     auto* window = new PreviewWindow(1);
@@ -84,12 +86,9 @@ bool SaverApp::runPreview() {
 
 bool SaverApp::runFullScreen() {
     directDrawActive = noDirect == 0 ? 1 : 0;
-    maxInsects = noDirect == 0 ? 20 : 10;
-    trace("mode full screen nodirect=%d maxInsects=%d", noDirect, maxInsects);
-    if (!scene.load()) {
-        trace("scene: pictures missing, ending");
-        return false;
-    }
+    const RunSettings settings{std::nullopt, noDirect == 0 ? 20 : 10, {}};
+    trace("mode full screen nodirect=%d maxInsects=%d", noDirect, settings.maxInsects);
+    if (!startRun(run, settings)) return false;
     saverWindow = new SaverWindow;
     // A window whose creation failed has already deleted itself: forget it and end quietly.
     if (!saverWindow->create()) {
@@ -105,13 +104,14 @@ bool SaverApp::runFullScreen() {
 }
 
 void SaverApp::startRenderThread() {
+    run.makeLoop(presenter);
     renderThread = winfw::Thread::begin(::renderThread, this);
     trace(renderThread ? "render thread started" : "render thread: start failed");
 }
 
 void SaverApp::stopRenderThread() {
     if (!renderThread) return;
-    renderLoop.requestStop();
+    run.loop()->requestStop();
     renderThread->join();
     delete renderThread;
     // Cleared, unlike the framework's habit, so that a second stop (preview: WM_DESTROY, then

@@ -6,8 +6,7 @@
 
 #include "saver/direct_draw.h"
 #include "saver/resource_pictures.h"
-#include "scene/render_loop.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 #include "winfw/app.h"
 #include "winfw/thread.h"
 
@@ -50,7 +49,7 @@ public:
     int noDirect = 0;
     std::string windowClassName;
     ResourcePictures pictures;
-    Scene scene{pictures};
+    SaverRun run{pictures};
     winfw::Thread* renderThread = nullptr;
     DrawDevice* directDraw = nullptr;
     DrawSurface* primarySurface = nullptr;
@@ -59,7 +58,6 @@ public:
 
     DrawDeviceFactory directDrawCreate = createDirectDraw;
     SaverPresenter presenter{*this};
-    RenderLoop renderLoop{scene, presenter};
 
 private:
     bool runPreview();

@@ -365,14 +365,14 @@ void checkPresent() {
         fake.primaryRestore = c.primaryRestore;
         fake.failAt = c.getDCFails ? "back.GetDC" : "";
         std::size_t before = fake.calls.size();
-        bool flipped = presentDirectDraw(app, app.scene);
+        bool flipped = presentDirectDraw(app, app.run.scene());
         std::printf("present: %s\n", c.name);
         CHECK(flipped == c.flipped);
         CHECK_CALLS(join(fake.calls, before), c.expected);
         // The next frame is presented normally.
         before = fake.calls.size();
         fake.failAt.clear();
-        CHECK(presentDirectDraw(app, app.scene));
+        CHECK(presentDirectDraw(app, app.run.scene()));
         CHECK_CALLS(join(fake.calls, before), drawn + ", primary.Flip");
         window.releaseDirectDraw();
         checkRefsEmpty(c.name);
@@ -380,7 +380,7 @@ void checkPresent() {
     // With no chain nothing is shown and nothing is called.
     fake.reset();
     app.directDrawActive = 1;
-    CHECK(!presentDirectDraw(app, app.scene));
+    CHECK(!presentDirectDraw(app, app.run.scene()));
     CHECK(fake.calls.empty());
 }
 
@@ -499,9 +499,10 @@ void checkDialogTemplate() {
 }  // namespace
 
 int main() {
-    bool loaded = app.scene.load();  // the test program carries the saver's pictures
+    std::string error;
+    bool loaded = app.run.start({}, error);  // the test program carries the saver's pictures
     CHECK(loaded);
-    if (loaded) app.scene.composeFrame();
+    if (loaded) app.run.scene().composeFrame();
     checkResources();
     checkDialogTemplate();
     checkMatchOption();
