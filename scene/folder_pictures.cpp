@@ -41,7 +41,8 @@ bool rowsFollowPalette(const std::uint8_t* data, std::size_t size, std::uint32_t
     if (size < fileHeaderSize + coreHeaderSize) return true;
     const std::uint32_t headerSize = readU32(info);
     const std::uint32_t colours = readU32(info + 32);
-    if (readU16(info + 14) != 8 || colours > 256 || headerSize < coreHeaderSize || headerSize > size)
+    if (readU16(info + 14) != 8 || colours > 256 || headerSize < coreHeaderSize ||
+        headerSize > size - fileHeaderSize)
         return true;
     const std::uint64_t entries = colours == 0 ? 256 : colours;
     const std::uint64_t paletteEnd = fileHeaderSize + std::uint64_t{headerSize} + paletteEntryBytes * entries;

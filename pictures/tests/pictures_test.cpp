@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -17,10 +18,12 @@
 
 namespace {
 
+// The wings and bodies: what the colour key applies to.
 std::vector<PictureEntry> insectPictures() {
-    std::vector<PictureEntry> all(wingPictures.begin(), wingPictures.end());
-    all.insert(all.end(), bodyPictures.begin(), bodyPictures.end());
-    return all;
+    std::vector<PictureEntry> insects;
+    std::copy_if(pictureTable.begin(), pictureTable.end(), std::back_inserter(insects),
+                 [](const PictureEntry& e) { return e.bank != PictureBank::background; });
+    return insects;
 }
 
 struct OwnedTexture {

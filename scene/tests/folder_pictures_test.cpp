@@ -48,6 +48,12 @@ TEST(PictureFromFile, ChecksTheFileHeaderAndWhereTheRowsBegin) {
         // The decoder, which reads the bitmap, says what is missing of it.
         {"no bitmap header", [](Bytes& b) { b.resize(20); }, ""},
         {"not a bmp", [](Bytes& b) { b[1] = 'A'; }, "picture 233: not a BMP file"},
+        {"header larger than the file",
+         [](Bytes& b) {
+             putU32(b, 14, 124);
+             b.resize(100);
+         },
+         ""},
         {"cut inside the palette", [](Bytes& b) { b.resize(14 + 40 + 500); },
          "picture 233: ends inside the palette"},
         {"offset past the end", [](Bytes& b) { putU32(b, 10, 5000); },
