@@ -70,8 +70,11 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
             return rows[static_cast<std::size_t>(y) * indexStride + static_cast<std::size_t>(x)];
         };
         std::int32_t x = 0, y = 0;
-        while (colourAt(x, y) < paletteEntries)
-            if (++x == width) x = 0, ++y;
+        while (colourAt(x, y) < paletteEntries) {
+            if (++x < width) continue;
+            x = 0;
+            ++y;
+        }
         // Rows are stored bottom-up; the position is given as a viewer counts it.
         return pictureError(error, n,
                             "palette has " + std::to_string(paletteEntries) + " entries, the picture needs " +
