@@ -17,8 +17,8 @@
 #include "render/image.h"
 #include "render/raster_math.h"
 #include "render/reference_fill.h"
-#include "saver/pictures/builtin_pictures.h"
-#include "scene/scene.h"
+#include "pictures/builtin_pictures.h"
+#include "scene/saver_run.h"
 
 namespace {
 
@@ -27,21 +27,20 @@ constexpr int warmUpFrames = 3000;
 // Both compose benchmarks run exactly this many frames, so they compose the same frames.
 constexpr benchmark::IterationCount composedFrames = 20000;
 
-// A loaded Scene from the fixed seed, warmed up with its target held at the ceiling, so that
-// 18 or 19 insects are in flight and at rest all over the meadow.
-std::unique_ptr<Scene> steadyScene() {
-    seedRandom(benchSeed);
-    maxInsects = 20;
-    auto scene = std::make_unique<Scene>(builtinPictures());
-    if (!scene->load()) {
-        std::fprintf(stderr, "zephyrine-bench: the built-in pictures could not be loaded\n");
+// A run from the fixed seed, warmed up with its target held at the ceiling, so that 18 or 19
+// insects are in flight and at rest all over the meadow.
+std::unique_ptr<SaverRun> steadyRun() {
+    auto run = std::make_unique<SaverRun>(builtinPictures());
+    std::string error;
+    if (!run->start({benchSeed, 20, {}}, error)) {
+        std::fprintf(stderr, "zephyrine-bench: %s\n", error.c_str());
         std::exit(1);
     }
     for (int frame = 0; frame < warmUpFrames; ++frame) {
-        scene->targetPopulation = maxInsects - 1;
-        scene->composeFrame();
+        run->scene().targetPopulation = maxInsects - 1;
+        run->scene().composeFrame();
     }
-    return scene;
+    return run;
 }
 
 void frameCopy(benchmark::State& state) {
@@ -56,7 +55,8 @@ void frameCopy(benchmark::State& state) {
 }
 
 void composeFrames(benchmark::State& state, bool copyWholeBackground) {
-    const std::unique_ptr<Scene> scene = steadyScene();
+    const std::unique_ptr<SaverRun> run = steadyRun();
+    Scene* const scene = &run->scene();
     scene->copyWholeBackground = copyWholeBackground;
     std::int64_t insects = 0;
     for (auto _ : state) {
@@ -79,7 +79,7 @@ void composeFrameFullCopy(benchmark::State& state) {
 
 // Quads as the Scene drew them, every 50th frame of a steady run, and the pixels their fills cover.
 struct QuadSet {
-    std::unique_ptr<Scene> scene;  // owns the textures the quads point into
+    std::unique_ptr<SaverRun> run;  // owns the textures the quads point into
     std::vector<Quad> quads;
     std::int64_t texturedPixels = 0;
     std::int64_t flatPixels = 0;
@@ -88,12 +88,13 @@ struct QuadSet {
 const QuadSet& realQuads() {
     static const QuadSet set = [] {
         QuadSet s;
-        s.scene = steadyScene();
+        s.run = steadyRun();
+        Scene& scene = s.run->scene();
         for (int frame = 0; frame < 2000; ++frame) {
-            s.scene->targetPopulation = maxInsects - 1;
-            s.scene->composeFrame();
+            scene.targetPopulation = maxInsects - 1;
+            scene.composeFrame();
             if (frame % 50 != 0) continue;
-            for (const Insect* insect : s.scene->insects) {
+            for (const Insect* insect : scene.insects) {
                 for (const Quad* q : {&insect->wing1, &insect->body, &insect->wing2}) s.quads.push_back(*q);
             }
         }
@@ -120,7 +121,8 @@ const QuadSet& realQuads() {
 template <typename Fill>
 void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
     const QuadSet& set = realQuads();
-    std::vector<std::uint8_t> frame(set.scene->backgroundPixels, set.scene->backgroundPixels + frameBytes);
+    const std::uint8_t* background = set.run->scene().backgroundPixels;
+    std::vector<std::uint8_t> frame(background, background + frameBytes);
     for (auto _ : state) {
         for (const Quad& q : set.quads) fill(q, frame.data());
         benchmark::ClobberMemory();
@@ -150,9 +152,9 @@ void flatFillFast(benchmark::State& state) {
 
 void sceneLoad(benchmark::State& state) {
     for (auto _ : state) {
-        seedRandom(benchSeed);
-        Scene scene(builtinPictures());
-        benchmark::DoNotOptimize(scene.load());
+        SaverRun run(builtinPictures());
+        std::string error;
+        benchmark::DoNotOptimize(run.start({benchSeed, 20, {}}, error));
     }
 }
 

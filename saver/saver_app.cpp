@@ -2,10 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <utility>
 
-#include "insects/random.h"
 #include "saver/config_dialog.h"
 #include "saver/saver_window.h"
 #include "saver/screen_layout.h"
@@ -61,9 +59,20 @@ HWND previewParent(const std::vector<std::string>& arguments) {
     return parent;
 }
 
+namespace {
+
+// Seeds from the time, sets the ceiling and loads the pictures; a failure is traced.
+bool startRun(SaverRun& run, const RunSettings& settings) {
+    std::string error;
+    if (run.start(settings, error)) return true;
+    trace("scene: %s, ending", error.c_str());
+    return false;
+}
+
+}  // namespace
+
 bool SaverApp::InitInstance() {
     traceOpen();
-    seedRandom(static_cast<std::uint32_t>(std::time(nullptr)));
     SetRegistryKey(settingsKey);
     noDirect = GetProfileInt(settingsSection, noDirectEntry, 0);
 
@@ -81,12 +90,9 @@ bool SaverApp::runPreview() {
         trace("mode preview: no parent window, ending");
         return false;
     }
-    maxInsects = 10;
-    trace("mode preview maxInsects=%d", maxInsects);
-    if (!scene.load()) {
-        trace("scene: pictures missing, ending");
-        return false;
-    }
+    const RunSettings settings{std::nullopt, 10, {}};
+    trace("mode preview maxInsects=%d", settings.maxInsects);
+    if (!startRun(run, settings)) return false;
     RECT client{};
     GetClientRect(parent, &client);
     windowClassName = PreviewWindow::registerWindowClass();
@@ -108,14 +114,11 @@ bool SaverApp::runPreview() {
 bool SaverApp::runFullScreen() {
     ScreenLayout screens = currentScreenLayout();
     const bool wantDirectDraw = noDirect == 0 && screens.monitors.size() == 1;
-    maxInsects = noDirect == 0 ? 20 : 10;
-    trace("mode full screen nodirect=%d maxInsects=%d", noDirect, maxInsects);
+    const RunSettings settings{std::nullopt, noDirect == 0 ? 20 : 10, {}};
+    trace("mode full screen nodirect=%d maxInsects=%d", noDirect, settings.maxInsects);
     if (screens.monitors.size() > 1)
         trace("monitors %u: gdi on each", static_cast<unsigned>(screens.monitors.size()));
-    if (!scene.load()) {
-        trace("scene: pictures missing, ending");
-        return false;
-    }
+    if (!startRun(run, settings)) return false;
     windowClassName = PreviewWindow::registerWindowClass();
     saverWindow = new SaverWindow(*this, wantDirectDraw ? &directDraw : nullptr);
     // A window whose creation failed has already deleted itself: forget it and end quietly.
@@ -136,17 +139,18 @@ bool SaverApp::runFullScreen() {
 void SaverApp::renderThreadMain(void* argument) {
     SaverApp& app = *static_cast<SaverApp*>(argument);
     app.presenter.setWindow(winfw::Thread::mainWindow());
-    app.renderLoop.run();
+    app.run.loop()->run();
 }
 
 void SaverApp::startRenderThread() {
+    run.makeLoop(presenter);
     renderThread = winfw::Thread::begin(renderThreadMain, this);
     trace(renderThread ? "render thread started" : "render thread: start failed");
 }
 
 void SaverApp::stopRenderThread() {
     if (!renderThread) return;
-    renderLoop.requestStop();
+    run.loop()->requestStop();
     renderThread->join();
     delete renderThread;
     // Cleared, unlike the framework's habit, so that a second stop (preview: WM_DESTROY, then

@@ -8,8 +8,7 @@
 #include "saver/direct_draw_display.h"
 #include "saver/display_output.h"
 #include "saver/resource_pictures.h"
-#include "scene/render_loop.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 #include "winfw/app.h"
 #include "winfw/thread.h"
 
@@ -46,11 +45,10 @@ private:
     int noDirect = 0;
     std::string windowClassName;
     ResourcePictures pictures;
-    Scene scene{pictures};
+    SaverRun run{pictures};
     winfw::Thread* renderThread = nullptr;
     DirectDrawDisplay directDraw;
     SaverPresenter presenter;
-    RenderLoop renderLoop{scene, presenter};
 };
 
 constexpr char settingsKey[] = "Quelt Screen Savers";

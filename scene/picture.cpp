@@ -1,5 +1,6 @@
 #include "scene/picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "scene/picture_fields.h"
@@ -20,7 +21,7 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
                    std::string& error) {
     const int n = expected.number;
     if (bytes.data == nullptr || bytes.size == 0) return pictureError(error, n, "not found");
-    if (bytes.size < coreHeaderSize) return pictureError(error, n, "header is cut short");
+    if (bytes.size < coreHeaderSize) return pictureError(error, n, "ends inside its header");
 
     const std::uint8_t* d = bytes.data;
     const std::uint32_t headerSize = readU32(d);
@@ -34,7 +35,7 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
     // The later header versions only append fields; the palette follows whichever is used.
     if (headerSize != coreHeaderSize && headerSize != 108 && headerSize != 124)
         return pictureError(error, n, "unknown header size " + std::to_string(headerSize));
-    if (headerSize > bytes.size) return pictureError(error, n, "header is cut short");
+    if (headerSize > bytes.size) return pictureError(error, n, "ends inside its header");
     if (width <= 0 || height == 0)
         return pictureError(error, n, "has no pixels (" + sizeText(width, height) + ")");
     if (height < 0)
@@ -54,27 +55,32 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
 
     const std::uint64_t paletteEntries = colours == 0 ? maxPaletteEntries : colours;
     const std::uint64_t paletteEnd = headerSize + paletteEntries * paletteEntryBytes;
-    if (paletteEnd > bytes.size) return pictureError(error, n, "palette runs past the end of the data");
+    if (paletteEnd > bytes.size) return pictureError(error, n, "ends inside the palette");
 
     // 64-bit arithmetic: a width and height below 2^31 each cannot overflow it.
     const std::uint64_t indexStride = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
     const std::uint64_t rowsBytes = indexStride * static_cast<std::uint64_t>(height);
-    if (rowsBytes > bytes.size - paletteEnd)
-        return pictureError(error, n, "pixel rows run past the end of the data");
+    if (rowsBytes > bytes.size - paletteEnd) return pictureError(error, n, "ends inside the pixel rows");
 
     const std::uint8_t* rows = d + paletteEnd;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row = rows + static_cast<std::size_t>(y) * indexStride;
-        for (std::int32_t x = 0; x < width; ++x) {
-            if (row[x] >= paletteEntries) {
-                // Rows are stored bottom-up; report the position as a viewer counts it.
-                return pictureError(error, n,
-                                    "pixel (" + std::to_string(x) + ", " + std::to_string(height - 1 - y) +
-                                        ") uses colour " + std::to_string(row[x]) +
-                                        ", but the palette has only " + std::to_string(paletteEntries) +
-                                        " entries");
-            }
+    const int needed = paletteEntriesNeeded(rows, static_cast<std::size_t>(indexStride), width, height);
+    if (static_cast<std::uint64_t>(needed) > paletteEntries) {
+        // Name the first pixel at fault too: one stray pixel is the likely slip of a hand edit.
+        const auto colourAt = [&](std::int32_t x, std::int32_t y) {
+            return rows[static_cast<std::size_t>(y) * indexStride + static_cast<std::size_t>(x)];
+        };
+        std::int32_t x = 0, y = 0;
+        while (colourAt(x, y) < paletteEntries) {
+            if (++x < width) continue;
+            x = 0;
+            ++y;
         }
+        // Rows are stored bottom-up; the position is given as a viewer counts it.
+        return pictureError(error, n,
+                            "palette has " + std::to_string(paletteEntries) + " entries, the picture needs " +
+                                std::to_string(needed) + " (pixel (" + std::to_string(x) + ", " +
+                                std::to_string(height - 1 - y) + ") uses colour " +
+                                std::to_string(colourAt(x, y)) + ")");
     }
 
     picture.number = n;
@@ -114,31 +120,11 @@ Texture pictureToTexture(const Picture& picture) {
     return texture;
 }
 
-bool loadTexture(const PictureSource& source, const PictureEntry& entry, Texture& texture,
-                 std::string& error) {
-    Picture picture;
-    if (!decodePicture(source.find(entry.number), entry, picture, error)) return false;
-    texture = pictureToTexture(picture);
-    return true;
-}
-
-bool loadBackground(const PictureSource& source, std::uint8_t* background, std::string& error) {
-    Picture picture;
-    const PictureEntry entry{backgroundPicture, frameWidth, frameHeight};
-    if (!decodePicture(source.find(entry.number), entry, picture, error)) return false;
-    convertPicture(picture, makeImageHeader(frameWidth, frameHeight), background);
-    return true;
-}
-
-std::string checkPictures(const PictureSource& source) {
-    std::string error;
-    Picture picture;
-    if (!decodePicture(source.find(backgroundPicture), {backgroundPicture, frameWidth, frameHeight}, picture,
-                       error))
-        return error;
-    for (const PictureEntry& entry : wingPictures)
-        if (!decodePicture(source.find(entry.number), entry, picture, error)) return error;
-    for (const PictureEntry& entry : bodyPictures)
-        if (!decodePicture(source.find(entry.number), entry, picture, error)) return error;
-    return {};
+int paletteEntriesNeeded(const std::uint8_t* rows, std::size_t indexStride, int width, int height) {
+    int highest = -1;
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = rows + static_cast<std::size_t>(y) * indexStride;
+        for (int x = 0; x < width; ++x) highest = std::max<int>(highest, row[x]);
+    }
+    return highest + 1;
 }

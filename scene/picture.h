@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "pictures/picture_table.h"
 #include "render/dib.h"
 #include "render/image.h"
 #include "scene/picture_source.h"
-#include "scene/picture_table.h"
 
 // An 8-bit picture whose header, palette and rows have all been checked against its bytes.
 // The pointers look into the PictureBytes it was decoded from.
@@ -22,7 +22,9 @@ struct Picture {
 };
 
 // Validates `bytes` as picture `expected.number` of size `expected.width` x `expected.height`
-// before anything reads pixel memory. On failure `error` gets a sentence that names the picture.
+// before anything reads pixel memory; the rows follow the palette. The palette may differ from
+// the table's size as long as it holds every colour the rows use. On failure `error` gets a
+// sentence that names the picture and the fault.
 bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Picture& picture,
                    std::string& error);
 
@@ -37,12 +39,6 @@ void convertPicture(const Picture& picture, const BITMAPINFOHEADER& layout, std:
 // and releases with delete[].
 Texture pictureToTexture(const Picture& picture);
 
-// Finds, decodes and converts one picture of the table into a Texture (pixels owned as above).
-bool loadTexture(const PictureSource& source, const PictureEntry& entry, Texture& texture,
-                 std::string& error);
-
-// Finds, decodes and converts the 640x480 meadow into `background` (frameBytes bytes).
-bool loadBackground(const PictureSource& source, std::uint8_t* background, std::string& error);
-
-// Checks all 48 pictures of the table; returns the first error, or an empty string.
-std::string checkPictures(const PictureSource& source);
+// The palette entries `height` rows of `width` colour indices need: one more than the highest
+// index they use.
+int paletteEntriesNeeded(const std::uint8_t* rows, std::size_t indexStride, int width, int height);

@@ -7,28 +7,22 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "pictures/picture_table.h"
 #include "render/image.h"
 #include "scene/picture.h"
-#include "scene/picture_table.h"
 
 int maxInsects = 20;
 
+static_assert(backgroundPicture.width == frameWidth && backgroundPicture.height == frameHeight,
+              "the meadow is converted straight into the frame layout");
+
 namespace {
 
-template <std::size_t N>
-bool loadBank(const PictureSource& source, const std::array<PictureEntry, N>& table,
-              std::vector<BITMAPINFOHEADER>& headers, std::vector<std::uint8_t*>& pixels) {
-    // Insects keep pointers into both arrays, so they are sized once and never reallocated.
-    headers.reserve(N);
-    pixels.reserve(N);
-    std::string error;
-    for (const PictureEntry& entry : table) {
-        Texture texture{};
-        if (!loadTexture(source, entry, texture, error)) return false;
-        headers.push_back(texture.header);
-        pixels.push_back(texture.pixels);
-    }
-    return true;
+void addTexture(const Picture& picture, std::vector<BITMAPINFOHEADER>& headers,
+                std::vector<std::uint8_t*>& pixels) {
+    const Texture texture = pictureToTexture(picture);
+    headers.push_back(texture.header);
+    pixels.push_back(texture.pixels);
 }
 
 }  // namespace
@@ -43,23 +37,36 @@ Scene::~Scene() {
     delete[] frameBufferPixels;
 }
 
-bool Scene::load() {
-    if (!loadBackground()) return false;
-    makeAttractors();
-    return loadWingBank() && loadBodyBank();
-}
-
-bool Scene::loadBackground() {
+bool Scene::load(std::string& error) {
     frameHeader = makeImageHeader(frameWidth, frameHeight);
     backgroundPixels = new (std::nothrow) std::uint8_t[frameBytes];
     frameBufferPixels = new (std::nothrow) std::uint8_t[frameBytes];
-    if (backgroundPixels == nullptr || frameBufferPixels == nullptr) return false;
+    if (backgroundPixels == nullptr || frameBufferPixels == nullptr) {
+        error = "not enough memory for the frame";
+        return false;
+    }
+    // Insects keep pointers into the bank arrays, so they are sized once and never reallocated.
+    wingHeaders.reserve(wingPictures.size());
+    wingPixels.reserve(wingPictures.size());
+    bodyHeaders.reserve(bodyPictures.size());
+    bodyPixels.reserve(bodyPictures.size());
 
-    std::string error;
-    Picture picture;
-    const PictureEntry entry{backgroundPicture, frameWidth, frameHeight};
-    if (!decodePicture(pictures_.find(backgroundPicture), entry, picture, error)) return false;
-    convertPicture(picture, frameHeader, backgroundPixels);
+    for (const PictureEntry& entry : pictureTable) {
+        Picture picture;
+        if (!decodePicture(pictures_.find(entry.number), entry, picture, error)) return false;
+        switch (entry.bank) {
+            case PictureBank::background:
+                convertPicture(picture, frameHeader, backgroundPixels);
+                makeAttractors();
+                break;
+            case PictureBank::wing:
+                addTexture(picture, wingHeaders, wingPixels);
+                break;
+            case PictureBank::body:
+                addTexture(picture, bodyHeaders, bodyPixels);
+                break;
+        }
+    }
     return true;
 }
 
@@ -70,14 +77,6 @@ void Scene::makeAttractors() {
         const int z = nextRandom() % 1500 + 50;
         attractors.emplace_back(x, 0, z);
     }
-}
-
-bool Scene::loadWingBank() {
-    return loadBank(pictures_, wingPictures, wingHeaders, wingPixels);
-}
-
-bool Scene::loadBodyBank() {
-    return loadBank(pictures_, bodyPictures, bodyHeaders, bodyPixels);
 }
 
 std::uint8_t* Scene::framePixels() const {

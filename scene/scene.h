@@ -1,6 +1,7 @@
 #pragma once
 // Owner of all pictures and insects; composes one frame at a time.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "render/dib.h"
@@ -22,13 +23,11 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // Loads the Background, the Attractors and both banks, in that order. False when a picture
-    // is missing or malformed (only possible with pictures from outside the program); whatever
-    // was loaded is still released by the destructor. Call once, before the first frame.
-    bool load();
-    bool loadBackground();
+    // is missing or malformed (only possible with pictures from outside the program), with the
+    // decoder's sentence in `error`; whatever was loaded is still released by the destructor.
+    // Call once, before the first frame.
+    bool load(std::string& error);
     void makeAttractors();
-    bool loadWingBank();
-    bool loadBodyBank();
 
     void composeFrame();
     void updatePopulation();

@@ -11,13 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <iostream>
 
-#include "insects/random.h"
 #include "render/image.h"
-#include "saver/pictures/builtin_pictures.h"
-#include "scene/picture.h"
 #include "x11_host/x11_errors.h"
 
 namespace {
@@ -43,10 +39,8 @@ std::string hex(unsigned long id) {
 }  // namespace
 
 bool X11Host::init(std::string& error) {
-    if (!options_.pictures.empty()) {
-        if (!folder_.load(options_.pictures, error)) return false;
-        if (error = checkPictures(folder_); !error.empty()) return false;
-    }
+    // The pictures first: a bad one is reported without a display.
+    if (!run_.start({options_.seed, options_.maxInsects, options_.pictures}, error)) return false;
     display_ = XOpenDisplay(nullptr);
     if (!display_) {
         const char* name = std::getenv("DISPLAY");
@@ -135,16 +129,6 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
 }
 
 bool X11Host::startScene(std::string& error) {
-    const std::uint32_t seed =
-        options_.seed ? *options_.seed : static_cast<std::uint32_t>(std::time(nullptr));
-    seedRandom(seed);
-    maxInsects = options_.maxInsects;
-    scene_ = std::make_unique<Scene>(options_.pictures.empty() ? builtinPictures() : folder_);
-    if (!scene_->load()) {
-        error = "the pictures could not be loaded";
-        return false;
-    }
-
     int wake[2];
     if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
         error = "cannot create a pipe";
@@ -158,11 +142,11 @@ bool X11Host::startScene(std::string& error) {
                                                   // A full pipe already holds a wake-up.
                                                   [[maybe_unused]] const auto n = write(wakeWrite, "", 1);
                                               });
-    loop_ = std::make_unique<RenderLoop>(*scene_, *handoff_);
+    loop_ = &run_.makeLoop(*handoff_);
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
     if (options_.fps) {
-        std::cerr << programName << ": seed " << seed << ", drawing with " << output_->name();
+        std::cerr << programName << ": seed " << run_.seed() << ", drawing with " << output_->name();
         if (!noXRender_.empty()) std::cerr << " (" << noXRender_ << ')';
         std::cerr << '\n';
     }
@@ -283,9 +267,7 @@ void X11Host::free() {
         XCloseDisplay(display_);
         display_ = nullptr;
     }
-    loop_.reset();
     handoff_.reset();
-    scene_.reset();
     if (wakeRead_ >= 0) close(wakeRead_);
     if (wakeWrite_ >= 0) close(wakeWrite_);
     wakeRead_ = wakeWrite_ = -1;

@@ -11,9 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "scene/folder_pictures.h"
-#include "scene/render_loop.h"
-#include "scene/scene.h"
+#include "pictures/builtin_pictures.h"
+#include "scene/saver_run.h"
 #include "x11_host/frame_handoff.h"
 #include "x11_host/host_options.h"
 #include "x11_host/window_output.h"
@@ -56,10 +55,9 @@ private:
     std::unique_ptr<WindowOutput> output_;
     std::string noXRender_;  // why the server does not scale, when it does not
 
-    FolderPictures folder_;
-    std::unique_ptr<Scene> scene_;
+    SaverRun run_{builtinPictures()};
     std::unique_ptr<FrameHandoff> handoff_;
-    std::unique_ptr<RenderLoop> loop_;
+    RenderLoop* loop_ = nullptr;  // the run's, once made
     std::thread renderThread_;
     int wakeRead_ = -1;
     int wakeWrite_ = -1;

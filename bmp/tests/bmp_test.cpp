@@ -23,7 +23,7 @@ TEST(Bmp, EightBitPicturesReadBackThroughTheDecoder) {
     std::string error;
     ASSERT_TRUE(pictureFromFile(file.data(), file.size(), 7, bytes, error)) << error;
     Picture picture;
-    ASSERT_TRUE(decodePicture(bytes, {7, 5, 2}, picture, error)) << error;
+    ASSERT_TRUE(decodePicture(bytes, {7, PictureBank::wing, 5, 2, 3}, picture, error)) << error;
     EXPECT_EQ(picture.paletteEntries, 3);
     EXPECT_EQ(picture.rows[0 * 8 + 2], 2);  // first stored row is the bottom row
     EXPECT_EQ(picture.rows[1 * 8 + 4], 1);

@@ -11,7 +11,7 @@
 #include "saver/saver_app.h"
 #include "saver/saver_window.h"
 #include "saver/screen_layout.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ std::string join(const std::vector<std::string>& calls, std::size_t from = 0) {
     } while (0)
 
 ResourcePictures pictures;
-Scene scene{pictures};
+SaverRun run{pictures};
 
 void checkMatchOption() {
     struct Case {
@@ -416,21 +416,21 @@ void checkPresent() {
         fake.primaryRestore = c.primaryRestore;
         fake.failAt = c.getDCFails ? "back.GetDC" : "";
         std::size_t before = fake.calls.size();
-        bool flipped = display.present(scene);
+        bool flipped = display.present(run.scene());
         std::printf("present: %s\n", c.name);
         CHECK(flipped == c.flipped);
         CHECK_CALLS(join(fake.calls, before), c.expected);
         // The next frame is presented normally.
         before = fake.calls.size();
         fake.failAt.clear();
-        CHECK(display.present(scene));
+        CHECK(display.present(run.scene()));
         CHECK_CALLS(join(fake.calls, before), drawn + ", primary.Flip");
         display.release();
         checkRefsEmpty(display, c.name);
     }
     // With no chain nothing is shown and nothing is called.
     fake.reset();
-    CHECK(!display.present(scene));
+    CHECK(!display.present(run.scene()));
     CHECK(fake.calls.empty());
 }
 
@@ -549,9 +549,10 @@ void checkDialogTemplate() {
 }  // namespace
 
 int main() {
-    bool loaded = scene.load();  // the test program carries the saver's pictures
+    std::string error;
+    bool loaded = run.start({}, error);  // the test program carries the saver's pictures
     CHECK(loaded);
-    if (loaded) scene.composeFrame();
+    if (loaded) run.scene().composeFrame();
     checkResources();
     checkDialogTemplate();
     checkMatchOption();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "scene/picture.h"
@@ -16,7 +17,8 @@ void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-// A 2x2 8-bit BMP file with `entries` declared palette entries (0 meaning 256).
+// A 2x2 8-bit BMP file with `entries` declared palette entries (0 meaning 256), all its
+// pixels colour 0.
 Bytes makeFile(std::uint32_t entries) {
     const std::uint32_t palette = 4 * (entries ? entries : 256);
     Bytes b(14 + 40 + palette + 8, 0);
@@ -33,42 +35,60 @@ Bytes makeFile(std::uint32_t entries) {
     return b;
 }
 
-TEST(PictureFromFile, ChecksTheFileHeader) {
+TEST(PictureFromFile, ChecksTheFileHeaderAndWhereTheRowsBegin) {
     struct Case {
         const char* name;
-        Bytes file;
+        std::function<void(Bytes&)> spoil;
         const char* message;  // empty: accepted
     };
-    Bytes shortFile = makeFile(0);
-    shortFile.resize(53);
-    Bytes notBmp = makeFile(0);
-    notBmp[1] = 'A';
-    Bytes offsetPastEnd = makeFile(0);
-    putU32(offsetPastEnd, 10, 5000);
-    Bytes offsetInHeader = makeFile(0);
-    putU32(offsetInHeader, 10, 20);
-    Bytes offsetBeforeRows = makeFile(16);
-    putU32(offsetBeforeRows, 10, 14 + 40 + 4 * 15);
     const std::vector<Case> cases = {
-        {"256 colours", makeFile(0), ""},
-        {"241 colours", makeFile(241), ""},
-        {"truncated", shortFile, "picture 233: file is truncated"},
-        {"not a bmp", notBmp, "picture 233: not a BMP file"},
-        {"offset past the end", offsetPastEnd, "picture 233: pixel data offset 5000 lies outside the file"},
-        {"offset inside the header", offsetInHeader,
-         "picture 233: pixel data offset 20 lies outside the file"},
-        {"offset inside the palette", offsetBeforeRows,
-         "picture 233: pixel data offset 114 does not match its header (expected 118)"},
+        {"256 colours", [](Bytes&) {}, ""},
+        {"241 colours", [](Bytes& b) { b = makeFile(241); }, ""},
+        {"no file header", [](Bytes& b) { b.resize(13); }, "picture 233: ends inside its file header"},
+        // The decoder, which reads the bitmap, says what is missing of it.
+        {"no bitmap header", [](Bytes& b) { b.resize(20); }, ""},
+        {"not a bmp", [](Bytes& b) { b[1] = 'A'; }, "picture 233: not a BMP file"},
+        {"header larger than the file",
+         [](Bytes& b) {
+             putU32(b, 14, 124);
+             b.resize(100);
+         },
+         ""},
+        {"cut inside the palette", [](Bytes& b) { b.resize(14 + 40 + 500); },
+         "picture 233: ends inside the palette"},
+        {"offset past the end", [](Bytes& b) { putU32(b, 10, 5000); },
+         "picture 233: pixel data offset 5000 lies past the end of the file"},
+        {"offset inside the header", [](Bytes& b) { putU32(b, 10, 20); },
+         "picture 233: pixel data offset 20 lies inside the header"},
+        {"offset inside the palette", [](Bytes& b) { putU32(b, 10, 14 + 40 + 4 * 15); },
+         "picture 233: pixel data offset 114 lies inside the palette, which ends at 1078"},
+        {"gap before the rows",
+         [](Bytes& b) {
+             b.insert(b.begin() + 1078, 4, 0);
+             putU32(b, 10, 1082);
+         },
+         "picture 233: pixel rows begin at offset 1082, not right after the palette at 1078"},
+        // The palette is all there, but declared as 2 entries; the rows use colour 240.
+        {"declared palette too short",
+         [](Bytes& b) {
+             putU32(b, 46, 2);
+             b[1078 + 5] = 240;
+         },
+         "picture 233: palette has 2 entries, the picture needs 241"},
+        {"declared palette too short, colours within it", [](Bytes& b) { putU32(b, 46, 2); },
+         "picture 233: pixel rows begin at offset 1078, not right after the palette at 62"},
     };
     for (const Case& c : cases) {
+        Bytes file = makeFile(0);
+        c.spoil(file);
         PictureBytes picture;
         std::string error;
-        const bool ok = pictureFromFile(c.file.data(), c.file.size(), 233, picture, error);
+        const bool ok = pictureFromFile(file.data(), file.size(), 233, picture, error);
         EXPECT_EQ(ok, c.message[0] == '\0') << c.name;
         EXPECT_EQ(error, c.message) << c.name;
         if (ok) {
-            EXPECT_EQ(picture.data, c.file.data() + 14) << c.name;
-            EXPECT_EQ(picture.size, c.file.size() - 14) << c.name;
+            EXPECT_EQ(picture.data, file.data() + 14) << c.name;
+            EXPECT_EQ(picture.size, file.size() - 14) << c.name;
         }
     }
 }
@@ -87,27 +107,97 @@ public:
     std::filesystem::path path;
 };
 
-TEST(FolderPictures, NamesTheMissingOrMalformedPicture) {
-    TempFolder folder("zephyrine-folder-pictures-test");
+bool canRead(const std::filesystem::path& path) {
+    return static_cast<bool>(std::ifstream(path));
+}
+
+// What stands where the first picture, 129.bmp, should be, and what the loader says of it.
+TEST(FolderPictures, SaysWhyAFileCannotBeRead) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder, const fs::path& file)> make;
+        std::string message;  // "{file}" and "{folder}" stand for the paths
+    };
+    const std::vector<Case> cases = {
+        {"missing file", [](const fs::path&, const fs::path&) {}, "picture 129: missing file {file}"},
+        {"dangling link", [](const fs::path&, const fs::path& file) { fs::create_symlink("gone.bmp", file); },
+         "picture 129: {file} is a link to gone.bmp that does not exist"},
+        {"link loop",
+         [](const fs::path& folder, const fs::path& file) {
+             fs::create_symlink("other.bmp", file);
+             fs::create_symlink("129.bmp", folder / "other.bmp");
+         },
+         "picture 129: {file} is a link in a loop of links"},
+        {"a folder", [](const fs::path&, const fs::path& file) { fs::create_directory(file); },
+         "picture 129: {file} is not a file"},
+        {"link to a folder",
+         [](const fs::path& folder, const fs::path& file) {
+             fs::create_directory(folder / "art");
+             fs::create_symlink("art", file);
+         },
+         "picture 129: {file} links to something that is not a file"},
+        {"unreadable file",
+         [](const fs::path&, const fs::path& file) {
+             std::ofstream(file) << "BM";
+             fs::permissions(file, fs::perms::none);
+         },
+         "picture 129: cannot open {file}: Permission denied"},
+        {"unsearchable folder",
+         [](const fs::path& folder, const fs::path& file) {
+             std::ofstream(file) << "BM";
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         "picture 129: cannot search the folder {folder}: Permission denied"},
+        {"far too large",
+         [](const fs::path&, const fs::path& file) {
+             std::ofstream(file) << "BM";
+             fs::resize_file(file, 5u << 20);
+         },
+         "picture 129: {file} is far too large for a picture"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder("zephyrine-why-not-a-file");
+        const fs::path file = folder.path / "129.bmp";
+        c.make(folder.path, file);
+        // Permissions do not hold back a privileged user; those cases say nothing then.
+        const bool locked = c.message.find("Permission denied") != std::string::npos;
+        if (locked && canRead(file)) {
+            fs::permissions(folder.path, fs::perms::owner_all);
+            continue;
+        }
+        std::string expected = c.message;
+        for (const auto& [mark, path] : {std::pair{"{file}", file}, std::pair{"{folder}", folder.path}})
+            if (const auto at = expected.find(mark); at != std::string::npos)
+                expected.replace(at, std::string(mark).size(), path.string());
+        FolderPictures pictures;
+        std::string error;
+        EXPECT_FALSE(pictures.load(folder.path.string(), error)) << c.name;
+        EXPECT_EQ(error, expected) << c.name;
+        fs::permissions(folder.path, fs::perms::owner_all);
+    }
+}
+
+TEST(FolderPictures, NamesTheFolderItself) {
+    const std::string gone =
+        (std::filesystem::path(::testing::TempDir()) / "zephyrine-no-such-folder").string();
     FolderPictures pictures;
     std::string error;
-    EXPECT_FALSE(pictures.load(folder.path.string(), error));
-    EXPECT_EQ(error, "picture 129: missing file " + (folder.path / "129.bmp").string());
+    EXPECT_FALSE(pictures.load(gone, error));
+    EXPECT_EQ(error, "the picture folder " + gone + " does not exist");
 
+    TempFolder folder("zephyrine-folder-itself");
+    const std::string file = (folder.path / "129.bmp").string();
     folder.write("129.bmp", makeFile(0));
-    folder.write("163.bmp", Bytes{'B', 'M', 0});
-    FolderPictures again;
-    EXPECT_FALSE(again.load(folder.path.string(), error));
-    EXPECT_EQ(error, "picture 163: file is truncated");
-    // What was read before the failure is still there; the bitmap itself is judged by the decoder.
-    EXPECT_EQ(again.find(129).size, makeFile(0).size() - 14);
-    EXPECT_EQ(again.find(163).data, nullptr);
+    EXPECT_FALSE(pictures.load(file, error));
+    EXPECT_EQ(error, file + " is not a folder");
 
-    std::filesystem::remove(folder.path / "163.bmp");
-    std::filesystem::create_directory(folder.path / "163.bmp");
-    FolderPictures third;
-    EXPECT_FALSE(third.load(folder.path.string(), error));
-    EXPECT_EQ(error, "picture 163: " + (folder.path / "163.bmp").string() + " is not a file");
+    // What was read before a failure stays; the bitmap itself is judged by the decoder.
+    folder.write("163.bmp", Bytes{'B', 'M', 0});
+    EXPECT_FALSE(pictures.load(folder.path.string(), error));
+    EXPECT_EQ(error, "picture 163: ends inside its file header");
+    EXPECT_EQ(pictures.find(129).size, makeFile(0).size() - 14);
+    EXPECT_EQ(pictures.find(163).data, nullptr);
 }
 
 }  // namespace

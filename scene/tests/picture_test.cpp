@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -48,7 +47,7 @@ Bytes makePicture(int width, int height, int entries, std::uint32_t declaredEntr
     return b;
 }
 
-constexpr PictureEntry body279{279, 35, 8};
+constexpr PictureEntry body279{279, PictureBank::body, 35, 8, 256};
 
 Bytes validBody() {
     return makePicture(35, 8, 256, 0);
@@ -70,14 +69,14 @@ struct HostileCase {
 TEST(DecodePicture, RejectsHostileInputWithAMessage) {
     const std::vector<HostileCase> cases = {
         {"empty", [](Bytes& b) { b.clear(); }, "picture 279: not found"},
-        {"short header", [](Bytes& b) { b.resize(39); }, "picture 279: header is cut short"},
+        {"short header", [](Bytes& b) { b.resize(39); }, "picture 279: ends inside its header"},
         {"core header size", [](Bytes& b) { putU32(b, 0, 12); }, "picture 279: unknown header size 12"},
         {"header past the end",
          [](Bytes& b) {
              putU32(b, 0, 124);
              b.resize(100);
          },
-         "picture 279: header is cut short"},
+         "picture 279: ends inside its header"},
         {"zero width", [](Bytes& b) { putU32(b, 4, 0); }, "picture 279: has no pixels (0 x 8)"},
         {"negative width", [](Bytes& b) { putU32(b, 4, 0xFFFFFFF0u); },
          "picture 279: has no pixels (-16 x 8)"},
@@ -102,9 +101,8 @@ TEST(DecodePicture, RejectsHostileInputWithAMessage) {
         {"colour count that overflows", [](Bytes& b) { putU32(b, 32, 0x40000001u); },
          "picture 279: declares 1073741825 palette entries, at most 256 are allowed"},
         {"palette past the end", [](Bytes& b) { b.resize(40 + 4 * 255); },
-         "picture 279: palette runs past the end of the data"},
-        {"rows past the end", [](Bytes& b) { b.pop_back(); },
-         "picture 279: pixel rows run past the end of the data"},
+         "picture 279: ends inside the palette"},
+        {"rows past the end", [](Bytes& b) { b.pop_back(); }, "picture 279: ends inside the pixel rows"},
         {"palette of 16, index 16",
          [](Bytes& b) {
              putU32(b, 32, 16);
@@ -112,7 +110,16 @@ TEST(DecodePicture, RejectsHostileInputWithAMessage) {
              std::fill(b.begin() + 40 + 4 * 16, b.end(), 15);
              b[40 + 4 * 16 + 36 * 2 + 5] = 16;
          },
-         "picture 279: pixel (5, 5) uses colour 16, but the palette has only 16 entries"},
+         "picture 279: palette has 16 entries, the picture needs 17 (pixel (5, 5) uses colour 16)"},
+        {"palette of 16, colours up to 200",
+         [](Bytes& b) {
+             putU32(b, 32, 16);
+             b.resize(40 + 4 * 16 + 36 * 8);
+             std::fill(b.begin() + 40 + 4 * 16, b.end(), 3);
+             b[40 + 4 * 16 + 36 * 7 + 1] = 200;
+             b[40 + 4 * 16 + 36 * 0 + 2] = 17;
+         },
+         "picture 279: palette has 16 entries, the picture needs 201 (pixel (2, 7) uses colour 17)"},
     };
     for (const HostileCase& c : cases) {
         Bytes bytes = validBody();
@@ -163,8 +170,8 @@ TEST(DecodePicture, SizeProductsDoNotOverflow) {
     putU32(bytes, 4, 0x40000000u);
     putU32(bytes, 8, 0x40000000u);
     bytes.resize(40 + 1024 + 64);
-    EXPECT_EQ(decodeError(bytes, {1, 0x40000000, 0x40000000}),
-              "picture 1: pixel rows run past the end of the data");
+    EXPECT_EQ(decodeError(bytes, {1, PictureBank::wing, 0x40000000, 0x40000000, 256}),
+              "picture 1: ends inside the pixel rows");
 }
 
 TEST(DecodePicture, ReadsThePaletteAfterALaterHeaderVersion) {
@@ -217,7 +224,9 @@ TEST(PictureToTexture, RowsFollowAShortPalette) {
     const Bytes bytes = makePicture(82, 64, 241, 241);
     Picture picture;
     std::string error;
-    ASSERT_TRUE(decodePicture({bytes.data(), bytes.size()}, {233, 82, 64}, picture, error)) << error;
+    ASSERT_TRUE(
+        decodePicture({bytes.data(), bytes.size()}, {233, PictureBank::wing, 82, 64, 241}, picture, error))
+        << error;
     EXPECT_EQ(picture.paletteEntries, 241);
     EXPECT_EQ(picture.rows, bytes.data() + 40 + 4 * 241);
     const Texture texture = pictureToTexture(picture);
@@ -229,58 +238,6 @@ TEST(PictureToTexture, RowsFollowAShortPalette) {
     EXPECT_EQ(last[0], i);
     EXPECT_EQ(last[1], 255 - i);
     EXPECT_EQ(last[2], i / 2);
-}
-
-class MapSource : public PictureSource {
-public:
-    PictureBytes find(int number) const override {
-        auto it = pictures.find(number);
-        return it == pictures.end() ? PictureBytes{} : PictureBytes{it->second.data(), it->second.size()};
-    }
-    std::map<int, Bytes> pictures;
-};
-
-MapSource completeSource() {
-    MapSource source;
-    source.pictures[backgroundPicture] = makePicture(640, 480, 256, 256);
-    for (const PictureEntry& e : wingPictures) {
-        const int entries = e.number == shortPalettePicture ? shortPaletteEntries : 256;
-        source.pictures[e.number] = makePicture(e.width, e.height, entries, entries == 256 ? 0 : entries);
-    }
-    for (const PictureEntry& e : bodyPictures)
-        source.pictures[e.number] = makePicture(e.width, e.height, 256, 0);
-    return source;
-}
-
-TEST(LoadPictures, BackgroundFillsTheWholeFrameLayout) {
-    const MapSource source = completeSource();
-    std::vector<std::uint8_t> background(frameBytes, 0xEE);
-    std::string error;
-    ASSERT_TRUE(loadBackground(source, background.data(), error)) << error;
-    // Screen pixel (639, 0) is the last pixel of the last stored row, k = 479.
-    const std::size_t at = framePixelOffset(639, 0);
-    const int i = (639 + 3 * 479) % 256;
-    EXPECT_EQ(background[at], i);
-    EXPECT_EQ(background[at + 1], 255 - i);
-    EXPECT_EQ(background[at + 2], i / 2);
-}
-
-TEST(LoadPictures, CheckNamesTheFirstBadPicture) {
-    MapSource source = completeSource();
-    EXPECT_EQ(checkPictures(source), "");
-
-    source.pictures.erase(220);
-    EXPECT_EQ(checkPictures(source), "picture 220: not found");
-
-    source.pictures[220] = makePicture(48, 30, 256, 0);
-    source.pictures[276] = makePicture(61, 8, 256, 0);
-    EXPECT_EQ(checkPictures(source), "picture 276: is 61 x 8 pixels, expected 60 x 8");
-
-    Texture texture{};
-    std::string error;
-    EXPECT_FALSE(loadTexture(source, bodyPictures[9], texture, error));
-    EXPECT_EQ(texture.pixels, nullptr);
-    EXPECT_EQ(error, "picture 276: is 61 x 8 pixels, expected 60 x 8");
 }
 
 }  // namespace

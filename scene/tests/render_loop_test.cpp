@@ -8,9 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "insects/random.h"
 #include "render/image.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 #include "scene/tests/synthetic_pictures.h"
 
 namespace {
@@ -29,12 +28,12 @@ public:
 class RenderLoopTest : public testing::Test {
 protected:
     void SetUp() override {
-        seedRandom(3);
-        maxInsects = 20;
-        ASSERT_TRUE(scene.load());
+        std::string error;
+        ASSERT_TRUE(saverRun.start({3, 20, {}}, error)) << error;
     }
     SyntheticPictures pictures;
-    Scene scene{pictures};
+    SaverRun saverRun{pictures};
+    Scene& scene = saverRun.scene();
 };
 
 TEST_F(RenderLoopTest, StopsBetweenFramesAndComposesNothingAfterTheJoin) {
@@ -65,19 +64,28 @@ TEST_F(RenderLoopTest, StopsBetweenFramesAndComposesNothingAfterTheJoin) {
     EXPECT_GT(total, 0);
 }
 
-TEST_F(RenderLoopTest, StopBeforeTheFirstFrame) {
-    for (int run = 0; run < 10; ++run) {
-        CountingPresenter presenter;
+// Stops at known points of the cycle: before the loop runs, and from inside the k-th present,
+// after which the loop must not begin another frame.
+TEST_F(RenderLoopTest, AStopEndsTheLoopBeforeTheNextFrame) {
+    class StoppingPresenter : public CountingPresenter {
+    public:
+        void present(const Scene& shown) override {
+            CountingPresenter::present(shown);
+            if (frames.load() == stopAt) loop->requestStop();
+        }
+        RenderLoop* loop = nullptr;
+        int stopAt = 0;
+    };
+    for (int stopAt : {0, 1, 3}) {
+        StoppingPresenter presenter;
         RenderLoop loop(scene, presenter);
-        const bool beforeStart = run % 2 == 0;
-        if (beforeStart) loop.requestStop();
-        std::thread worker([&] { loop.run(); });
-        // Otherwise the stop most likely lands in the first pause; a stalled machine may let one
-        // frame through, which is still a stop between frames.
-        if (!beforeStart) loop.requestStop();
-        worker.join();
-        if (beforeStart) {
-            EXPECT_EQ(0, presenter.frames.load()) << "run " << run;
+        presenter.loop = &loop;
+        presenter.stopAt = stopAt;
+        if (stopAt == 0) loop.requestStop();
+        loop.run();
+        EXPECT_EQ(presenter.frames.load(), stopAt);
+        if (stopAt > 0) {
+            EXPECT_EQ(0, std::memcmp(presenter.last.data(), scene.framePixels(), frameBytes));
         }
     }
 }

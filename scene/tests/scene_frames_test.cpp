@@ -11,9 +11,9 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "pictures/builtin_pictures.h"
 #include "render/image.h"
 #include "render/reference_fill.h"
-#include "saver/pictures/builtin_pictures.h"
 #include "scene/scene.h"
 
 namespace {
@@ -51,7 +51,8 @@ protected:
         seedRandom(seed);
         maxInsects = GetParam();
         Scene scene(builtinPictures());
-        EXPECT_TRUE(scene.load());
+        std::string error;
+        EXPECT_TRUE(scene.load(error)) << error;
         std::vector<std::uint64_t> hashes;
         for (int frame = 1; frame <= frames; ++frame) {
             compose(scene, frame);

@@ -10,21 +10,21 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "pictures/picture_table.h"
 #include "render/image.h"
-#include "scene/picture_table.h"
+#include "scene/saver_run.h"
 #include "scene/tests/synthetic_pictures.h"
 
 namespace {
 
 constexpr std::uint32_t sceneSeed = 11;
 
-// Seeds, sets the ceiling and loads, the order every host follows.
+// Started as every host starts it: seed, ceiling, load.
 class SceneTest : public testing::Test {
 protected:
     void load(int ceiling = 20, std::uint32_t seed = sceneSeed) {
-        seedRandom(seed);
-        maxInsects = ceiling;
-        ASSERT_TRUE(scene.load());
+        std::string error;
+        ASSERT_TRUE(run.start({seed, ceiling, {}}, error)) << error;
     }
     void TearDown() override { maxInsects = 20; }
 
@@ -49,7 +49,8 @@ protected:
     }
 
     SyntheticPictures pictures;
-    Scene scene{pictures};
+    SaverRun run{pictures};
+    Scene& scene = run.scene();
 };
 
 // Replays the generator from `seed`, `skip` draws in, to predict what the Scene drew.
@@ -131,7 +132,7 @@ TEST_F(SceneTest, TexturesCarryTheExactPaletteColoursAndZeroPadding) {
     const Case cases[] = {
         {"wing 233", scene.wingPixels[13], wingPictures[13]},
         {"body 279", scene.bodyPixels[3], bodyPictures[3]},
-        {"background 129", scene.backgroundPixels, {backgroundPicture, 640, 480}},
+        {"background 129", scene.backgroundPixels, backgroundPicture},
     };
     for (const Case& c : cases) {
         const int stride = rowStride(c.entry.width);
@@ -161,25 +162,30 @@ TEST_F(SceneTest, AttractorsAreTheFirstEightyDrawsXBeforeZ) {
     }
 }
 
-TEST(SceneLoad, FailsOnAMissingOrMalformedPictureWithoutLeaking) {
+// The decoder's sentence reaches the caller; the sanitizer build shows that nothing leaks.
+TEST(SceneLoad, FailsOnAMissingOrMalformedPictureWithTheDecodersSentence) {
     struct Spoil {
         const char* what;
         int number;
         void (*apply)(std::vector<std::uint8_t>&);
+        const char* message;
     };
     const Spoil spoils[] = {
-        {"background missing", backgroundPicture, [](std::vector<std::uint8_t>& b) { b.clear(); }},
-        {"wing 233 truncated", shortPalettePicture,
-         [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); }},
+        {"background missing", 129, [](std::vector<std::uint8_t>& b) { b.clear(); },
+         "picture 129: not found"},
+        {"wing 233 truncated", 233, [](std::vector<std::uint8_t>& b) { b.resize(b.size() - 1); },
+         "picture 233: ends inside the pixel rows"},
         {"last body 4 bits a pixel", bodyPictures.back().number,
-         [](std::vector<std::uint8_t>& b) { b[14] = 4; }},
+         [](std::vector<std::uint8_t>& b) { b[14] = 4; }, "picture 276: has 4 bits per pixel, expected 8"},
     };
     for (const Spoil& spoil : spoils) {
         SyntheticPictures pictures;
         spoil.apply(pictures.bytes[spoil.number]);
         Scene scene(pictures);
         seedRandom(1);
-        EXPECT_FALSE(scene.load()) << spoil.what;
+        std::string error;
+        EXPECT_FALSE(scene.load(error)) << spoil.what;
+        EXPECT_EQ(error, spoil.message) << spoil.what;
     }
 }
 
@@ -215,10 +221,10 @@ TEST_F(SceneTest, ATargetOfZeroIsDrawnAgainNextFrame) {
 TEST(ScenePopulation, StaysBelowTheCeiling) {
     for (int ceiling : {20, 10}) {
         SyntheticPictures pictures;
-        Scene longRun(pictures);
-        seedRandom(5);
-        maxInsects = ceiling;
-        ASSERT_TRUE(longRun.load());
+        SaverRun run(pictures);
+        std::string error;
+        ASSERT_TRUE(run.start({5, ceiling, {}}, error)) << error;
+        Scene& longRun = run.scene();
         std::size_t most = 0;
         for (int frame = 0; frame < 6000; ++frame) {
             longRun.composeFrame();

@@ -1,6 +1,8 @@
 #include "scene/tests/synthetic_pictures.h"
 
-#include "scene/picture_table.h"
+#include <algorithm>
+
+#include "pictures/picture_table.h"
 
 namespace {
 
@@ -9,7 +11,7 @@ void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
 }
 
 std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
-    const int entries = SyntheticPictures::paletteEntries(entry.number);
+    const int entries = entry.paletteEntries;
     const std::size_t indexStride = (static_cast<std::size_t>(entry.width) + 3) / 4 * 4;
     const std::size_t paletteBytes = 4 * static_cast<std::size_t>(entries);
     std::vector<std::uint8_t> out(40 + paletteBytes + indexStride * entry.height, 0);
@@ -32,9 +34,7 @@ std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
 }  // namespace
 
 SyntheticPictures::SyntheticPictures() {
-    bytes[backgroundPicture] = makePicture({backgroundPicture, 640, 480});
-    for (const PictureEntry& e : wingPictures) bytes[e.number] = makePicture(e);
-    for (const PictureEntry& e : bodyPictures) bytes[e.number] = makePicture(e);
+    for (const PictureEntry& e : pictureTable) bytes[e.number] = makePicture(e);
 }
 
 PictureBytes SyntheticPictures::find(int number) const {
@@ -43,14 +43,12 @@ PictureBytes SyntheticPictures::find(int number) const {
     return {it->second.data(), it->second.size()};
 }
 
-int SyntheticPictures::paletteEntries(int number) {
-    return number == shortPalettePicture ? shortPaletteEntries : 256;
-}
-
 int SyntheticPictures::indexAt(int number, int x, int y) {
     // Wings and bodies get the key blue (entry 0) in a frame two texels wide, like the real art.
-    if (number != backgroundPicture && (x < 2 || y < 2 || (x + y) % 11 == 0)) return 0;
-    return 1 + (x * 7 + y * 13 + number) % (paletteEntries(number) - 1);
+    const PictureEntry& entry = *std::find_if(pictureTable.begin(), pictureTable.end(),
+                                              [number](const PictureEntry& e) { return e.number == number; });
+    if (entry.bank != PictureBank::background && (x < 2 || y < 2 || (x + y) % 11 == 0)) return 0;
+    return 1 + (x * 7 + y * 13 + number) % (entry.paletteEntries - 1);
 }
 
 void SyntheticPictures::paletteColour(int number, int i, std::uint8_t bgr[3]) {

@@ -12,7 +12,6 @@ public:
     SyntheticPictures();
     PictureBytes find(int number) const override;
 
-    static int paletteEntries(int number);
     // The colour index the picture stores at (x, y), y in storage order.
     static int indexAt(int number, int x, int y);
     // Blue, green, red of palette entry i of the picture.

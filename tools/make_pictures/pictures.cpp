@@ -1,7 +1,7 @@
 #include "tools/make_pictures/pictures.h"
 
 #include "bmp/bmp.h"
-#include "scene/picture_table.h"
+#include "pictures/picture_table.h"
 #include "tools/common/output_file.h"
 #include "tools/make_pictures/insect_art.h"
 #include "tools/make_pictures/meadow.h"
@@ -18,13 +18,20 @@ std::vector<std::uint8_t> encode(const IndexedPicture& picture) {
 
 std::map<int, std::vector<std::uint8_t>> makePictures() {
     std::map<int, std::vector<std::uint8_t>> files;
-    files[backgroundPicture] = encode(quantiseScene(paintMeadow()));
-    for (const PictureEntry& e : wingPictures) {
-        const int entries = e.number == shortPalettePicture ? shortPaletteEntries : 256;
-        files[e.number] = encode(quantiseInsect(paintWing(wingDesign(e.number), e.width, e.height), entries));
+    for (const PictureEntry& e : pictureTable) {
+        switch (e.bank) {
+            case PictureBank::background:
+                files[e.number] = encode(quantiseScene(paintMeadow()));
+                break;
+            case PictureBank::wing:
+                files[e.number] = encode(
+                    quantiseInsect(paintWing(wingDesign(e.number), e.width, e.height), e.paletteEntries));
+                break;
+            case PictureBank::body:
+                files[e.number] = encode(quantiseInsect(paintBody(e.number, e.width, e.height), e.paletteEntries));
+                break;
+        }
     }
-    for (const PictureEntry& e : bodyPictures)
-        files[e.number] = encode(quantiseInsect(paintBody(e.number, e.width, e.height), 256));
     return files;
 }
 

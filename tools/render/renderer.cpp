@@ -1,16 +1,13 @@
 #include "tools/render/renderer.h"
 
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
-#include "insects/random.h"
-#include "saver/pictures/builtin_pictures.h"
-#include "scene/folder_pictures.h"
+#include "pictures/builtin_pictures.h"
+#include "pictures/picture_table.h"
 #include "scene/picture.h"
-#include "scene/picture_table.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 #include "tools/common/output_file.h"
 #include "tools/render/image_files.h"
 #include "tools/render/webp_animation.h"
@@ -24,29 +21,21 @@ int fail(std::ostream& err, const std::string& message) {
     return exitFailure;
 }
 
-template <typename Visit>
-void forEachPicture(Visit visit) {
-    visit(PictureEntry{backgroundPicture, frameWidth, frameHeight});
-    for (const PictureEntry& e : wingPictures) visit(e);
-    for (const PictureEntry& e : bodyPictures) visit(e);
-}
-
 int exportPictures(const std::string& folder, std::ostream& err) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return fail(err, "cannot create folder '" + folder + "': " + ec.message());
     const PictureSource& source = builtinPictures();
     std::string error;
-    forEachPicture([&](const PictureEntry& entry) {
-        if (!error.empty()) return;
+    for (const PictureEntry& entry : pictureTable) {
         const PictureBytes bytes = source.find(entry.number);
         Picture picture;
-        if (!decodePicture(bytes, entry, picture, error)) return;
+        if (!decodePicture(bytes, entry, picture, error)) return fail(err, error);
         const std::string path =
             (std::filesystem::path(folder) / (std::to_string(entry.number) + ".bmp")).string();
-        writePictureBmp(path, bytes, static_cast<std::size_t>(picture.rows - bytes.data), error);
-    });
-    if (!error.empty()) return fail(err, error);
+        if (!writePictureBmp(path, bytes, static_cast<std::size_t>(picture.rows - bytes.data), error))
+            return fail(err, error);
+    }
     return exitOk;
 }
 
@@ -79,13 +68,8 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
     if (!options.exportPictures.empty()) return exportPictures(options.exportPictures, err);
 
     std::string error;
-    FolderPictures folder;
-    const PictureSource* pictures = &builtinPictures();
-    if (!options.pictures.empty()) {
-        if (!folder.load(options.pictures, error)) return fail(err, error);
-        if (error = checkPictures(folder); !error.empty()) return fail(err, error);
-        pictures = &folder;
-    }
+    SaverRun run(builtinPictures());
+    if (!run.start({options.seed, options.maxInsects, options.pictures}, error)) return fail(err, error);
 
     // Outputs are checked before the run so a long render is not lost to a typo.
     if (!options.out.empty() && !checkOutputFile(options.out, error)) return fail(err, error);
@@ -97,17 +81,8 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
         if (!checkOutputFile(probe, error)) return fail(err, error);
     }
 
-    std::uint32_t seed = 0;
-    if (options.seed) {
-        seed = *options.seed;
-    } else {
-        seed = static_cast<std::uint32_t>(std::time(nullptr));
-        err << programName << ": seed " << seed << '\n';
-    }
-    seedRandom(seed);
-    maxInsects = options.maxInsects;
-    auto scene = std::make_unique<Scene>(*pictures);
-    if (!scene->load()) return fail(err, "the pictures could not be loaded");
+    if (!options.seed) err << programName << ": seed " << run.seed() << '\n';
+    Scene* const scene = &run.scene();
 
     // A .webp --out is an animation of every --every-th frame instead of the last frame alone.
     std::unique_ptr<WebpAnimation> animation;

@@ -64,7 +64,8 @@ TEST(FrameHandoff, GivesTheNewestFrameOnceAndKeepsItsSlotUntilTheNextTake) {
 TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
     SyntheticPictures pictures;
     Scene scene(pictures);
-    ASSERT_TRUE(scene.load());
+    std::string error;
+    ASSERT_TRUE(scene.load(error)) << error;
     std::vector<std::uint32_t> memory(3 * frameWidth * frameHeight);
     FrameHandoff handoff({memory.data(), memory.data() + frameWidth * frameHeight,
                           memory.data() + 2 * frameWidth * frameHeight},

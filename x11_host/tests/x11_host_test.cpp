@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "insects/random.h"
+#include "pictures/builtin_pictures.h"
+#include "pictures/picture_table.h"
 #include "render/image.h"
-#include "saver/pictures/builtin_pictures.h"
 #include "scene/picture.h"
-#include "scene/picture_table.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 #include "tools/render/image_files.h"
 #include "x11_host/frame_pixels.h"
 #include "x11_host/tests/x11_session.h"
@@ -28,10 +28,10 @@ using namespace std::chrono_literals;
 // The frame the program shows after `frames` frames of `seed`, composed here as the headless
 // renderer does and scaled to `width` x `height` by the program's own scaler.
 std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height) {
-    seedRandom(seed);
-    maxInsects = 20;
-    auto scene = std::make_unique<Scene>(builtinPictures());
-    EXPECT_TRUE(scene->load());
+    SaverRun run(builtinPictures());
+    std::string error;
+    EXPECT_TRUE(run.start({seed, 20, {}}, error)) << error;
+    Scene* const scene = &run.scene();
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
     convertFrame(scene->frameHeader, scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
@@ -255,7 +255,7 @@ std::string redMeadowFolder() {
         Picture picture;
         ASSERT_TRUE(decodePicture(original, entry, picture, error)) << error;
         std::vector<std::uint8_t> bytes(original.data, original.data + original.size);
-        if (entry.number == backgroundPicture) {
+        if (entry.bank == PictureBank::background) {
             const std::size_t palette = static_cast<std::size_t>(picture.palette - original.data);
             for (int i = 0; i < picture.paletteEntries; ++i)
                 std::copy_n("\x00\x00\xFF\x00", 4, bytes.begin() + palette + 4 * static_cast<std::size_t>(i));
@@ -265,9 +265,7 @@ std::string redMeadowFolder() {
                                     static_cast<std::size_t>(picture.rows - original.data), error))
             << error;
     };
-    write(PictureEntry{backgroundPicture, frameWidth, frameHeight});
-    for (const PictureEntry& entry : wingPictures) write(entry);
-    for (const PictureEntry& entry : bodyPictures) write(entry);
+    for (const PictureEntry& entry : pictureTable) write(entry);
     return folder;
 }
 

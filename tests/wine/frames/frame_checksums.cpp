@@ -7,11 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "insects/random.h"
 #include "render/image.h"
 #include "render/trigonometry.h"
-#include "scene/folder_pictures.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 
 namespace {
 
@@ -64,18 +62,18 @@ bool parseRun(const char* text, unsigned long& seed, long& frames) {
     return end != count && *end == '\0' && frames > 0 && seed <= 0xFFFFFFFFul;
 }
 
+// The program has no pictures of its own: the folder named on the command line replaces them.
+class NoPictures final : public PictureSource {
+public:
+    PictureBytes find(int) const override { return {}; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: frame_checksums PICTURE_FOLDER SEED:FRAMES...\n");
         return 2;
-    }
-    FolderPictures pictures;
-    std::string error;
-    if (!pictures.load(argv[1], error)) {
-        std::fprintf(stderr, "frame_checksums: %s\n", error.c_str());
-        return 1;
     }
     std::printf("trigonometry checksum %016llx\n", static_cast<unsigned long long>(trigonometryChecksum()));
     for (int a = 2; a < argc; ++a) {
@@ -85,13 +83,14 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "frame_checksums: '%s' is not SEED:FRAMES\n", argv[a]);
             return 2;
         }
-        // The hosts' start-up order: seed, population ceiling (the default), load.
-        seedRandom(static_cast<std::uint32_t>(seed));
-        Scene scene(pictures);
-        if (!scene.load()) {
-            std::fprintf(stderr, "frame_checksums: the pictures do not load\n");
+        const NoPictures none;
+        SaverRun run(none);
+        std::string error;
+        if (!run.start({static_cast<std::uint32_t>(seed), 20, argv[1]}, error)) {
+            std::fprintf(stderr, "frame_checksums: %s\n", error.c_str());
             return 1;
         }
+        Scene& scene = run.scene();
         std::uint64_t h = seed;
         for (long frame = 1; frame <= frames; ++frame) {
             scene.composeFrame();

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "scene/picture_table.h"
+#include "pictures/picture_table.h"
 #include "tools/make_pictures/canvas.h"
 
 namespace {
@@ -25,14 +25,11 @@ TEST(MakePictures, ReproducesTheCommittedFilesByteForByte) {
     std::string error;
     ASSERT_TRUE(art::writePictures(folder.string(), error)) << error;
 
-    std::vector<int> numbers{backgroundPicture};
-    for (const PictureEntry& e : wingPictures) numbers.push_back(e.number);
-    for (const PictureEntry& e : bodyPictures) numbers.push_back(e.number);
     EXPECT_EQ(static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder),
                                                      std::filesystem::directory_iterator())),
-              numbers.size());
-    for (int n : numbers) {
-        const std::string name = std::to_string(n) + ".bmp";
+              pictureTable.size());
+    for (const PictureEntry& e : pictureTable) {
+        const std::string name = std::to_string(e.number) + ".bmp";
         const auto made = readFile(folder / name);
         const auto committed = readFile(std::filesystem::path(ZEPHYRINE_PICTURE_FOLDER) / name);
         ASSERT_FALSE(made.empty()) << name;

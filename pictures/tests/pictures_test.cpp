@@ -2,20 +2,28 @@
 // geometry need of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
+#include "pictures/builtin_pictures.h"
+#include "pictures/picture_table.h"
 #include "render/image.h"
-#include "saver/pictures/builtin_pictures.h"
 #include "scene/folder_pictures.h"
 #include "scene/picture.h"
 
 namespace {
 
+// The wings and bodies: what the colour key applies to.
 std::vector<PictureEntry> insectPictures() {
-    std::vector<PictureEntry> all(wingPictures.begin(), wingPictures.end());
-    all.insert(all.end(), bodyPictures.begin(), bodyPictures.end());
-    return all;
+    std::vector<PictureEntry> insects;
+    std::copy_if(pictureTable.begin(), pictureTable.end(), std::back_inserter(insects),
+                 [](const PictureEntry& e) { return e.bank != PictureBank::background; });
+    return insects;
 }
 
 struct OwnedTexture {
@@ -24,9 +32,13 @@ struct OwnedTexture {
 };
 
 OwnedTexture textureOf(const PictureEntry& entry) {
-    Texture texture{};
+    Picture picture;
     std::string error;
-    EXPECT_TRUE(loadTexture(builtinPictures(), entry, texture, error)) << error;
+    if (!decodePicture(builtinPictures().find(entry.number), entry, picture, error)) {
+        ADD_FAILURE() << error;
+        return {};
+    }
+    const Texture texture = pictureToTexture(picture);
     return {texture.header, std::unique_ptr<std::uint8_t[]>(texture.pixels)};
 }
 
@@ -34,33 +46,27 @@ bool isGround(const std::uint8_t* texel) {
     return texel[0] == 255 && texel[1] == 0 && texel[2] == 0;
 }
 
-TEST(CommittedPictures, AllDecodeAndMatchTheFilesInTheFolder) {
-    EXPECT_EQ(checkPictures(builtinPictures()), "");
+// The folder holds exactly the table's pictures, each of the table's size and palette size with
+// its rows right after the palette, and the copies built into the programs are those files.
+TEST(CommittedPictures, TheFolderHoldsExactlyTheTable) {
+    std::set<std::string> files;
+    for (const auto& item : std::filesystem::directory_iterator(ZEPHYRINE_PICTURE_FOLDER))
+        if (item.path().extension() == ".bmp") files.insert(item.path().filename().string());
+    std::set<std::string> listed;
+    for (const PictureEntry& entry : pictureTable) listed.insert(std::to_string(entry.number) + ".bmp");
+    EXPECT_EQ(files, listed) << "every BMP file in pictures/ needs its line in pictures.txt, and back";
+
     FolderPictures folder;
     std::string error;
     ASSERT_TRUE(folder.load(ZEPHYRINE_PICTURE_FOLDER, error)) << error;
-    EXPECT_EQ(checkPictures(folder), "");
-    std::vector<PictureEntry> all = insectPictures();
-    all.push_back({backgroundPicture, frameWidth, frameHeight});
-    for (const PictureEntry& entry : all) {
-        const PictureBytes a = builtinPictures().find(entry.number);
-        const PictureBytes b = folder.find(entry.number);
-        ASSERT_EQ(a.size, b.size) << entry.number;
-        EXPECT_TRUE(std::equal(a.data, a.data + a.size, b.data)) << entry.number;
-    }
-}
-
-TEST(CommittedPictures, PaletteSizes) {
-    std::vector<PictureEntry> all = insectPictures();
-    all.push_back({backgroundPicture, frameWidth, frameHeight});
-    for (const PictureEntry& entry : all) {
-        const PictureBytes bytes = builtinPictures().find(entry.number);
+    for (const PictureEntry& entry : pictureTable) {
+        const PictureBytes bytes = folder.find(entry.number);
         Picture picture;
-        std::string error;
         ASSERT_TRUE(decodePicture(bytes, entry, picture, error)) << error;
-        const int expected = entry.number == shortPalettePicture ? shortPaletteEntries : 256;
-        EXPECT_EQ(picture.paletteEntries, expected) << entry.number;
-        EXPECT_EQ(picture.rows, bytes.data + 40 + 4 * expected) << entry.number;
+        EXPECT_EQ(picture.paletteEntries, entry.paletteEntries) << entry.number;
+        const PictureBytes built = builtinPictures().find(entry.number);
+        EXPECT_TRUE(built.size == bytes.size && std::equal(bytes.data, bytes.data + bytes.size, built.data))
+            << "the built-in copy of " << entry.number << " is not the file's bitmap";
     }
 }
 

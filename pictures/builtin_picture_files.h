@@ -1,5 +1,5 @@
 #pragma once
-// The BMP files built into the program, file header included.
+// The pictures built into the program: each BMP file's bitmap, without its file header.
 #include <cstddef>
 
 struct BuiltinPictureFile {
