@@ -15,14 +15,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t fileHeaderSize = 14;
-constexpr std::size_t coreHeaderSize = 40;
+using bmp::fileHeaderSize;
+constexpr std::size_t coreHeaderSize = bmp::infoHeaderSize;
 constexpr std::uint64_t paletteEntryBytes = 4;
 // The meadow, the largest picture, is about 300 KB; anything far beyond is not a picture.
 constexpr std::size_t maxFileSize = 4u << 20;
 constexpr std::size_t readChunk = 64u << 10;
 
-// The 14-byte file header: the signature "BM" and, at byte 10, where the pixel rows begin.
+// The 14-byte file header: the signature "BM" and, at byte 10, where the pixel rows begin. The
+// checks of bmp::readFileHeader come later here, after the palette, so each fault gets its own words.
 bool readFileHeader(const std::uint8_t* data, std::size_t size, std::uint32_t& pixelOffset) {
     if (size < fileHeaderSize || data[0] != 'B' || data[1] != 'M') return false;
     pixelOffset = readU32(data + 10);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "bmp/bmp.h"
 #include "scene/picture.h"
 
 namespace {
@@ -14,24 +15,20 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    bmp::putU32(b.data() + at, v);
 }
 
 // A 2x2 8-bit BMP file with `entries` declared palette entries (0 meaning 256), all its
 // pixels colour 0.
 Bytes makeFile(std::uint32_t entries) {
     const std::uint32_t palette = 4 * (entries ? entries : 256);
-    Bytes b(14 + 40 + palette + 8, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    putU32(b, 2, static_cast<std::uint32_t>(b.size()));
-    putU32(b, 10, 14 + 40 + palette);
-    putU32(b, 14, 40);
-    putU32(b, 18, 2);
-    putU32(b, 22, 2);
-    b[26] = 1;
-    b[28] = 8;
-    putU32(b, 46, entries);
+    Bytes b(bmp::fileHeaderSize, 0);
+    BITMAPINFOHEADER header = bmp::infoHeader(2, 2, 8, entries);
+    bmp::appendInfoHeader(b, header);
+    b.resize(b.size() + palette + 8, 0);
+    bmp::putFileHeader(b.data(),
+                       {static_cast<std::uint32_t>(b.size()),
+                        static_cast<std::uint32_t>(bmp::fileHeaderSize + bmp::infoHeaderSize + palette)});
     return b;
 }
 

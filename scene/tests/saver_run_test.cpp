@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "bmp/bmp.h"
 #include "insects/random.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
@@ -102,12 +103,7 @@ public:
         for (const auto& [number, bitmap] : pictures.bytes) {
             std::vector<std::uint8_t>& file = files[number];
             const std::uint32_t entries = bitmap[32] | bitmap[33] << 8;
-            const std::uint32_t offset = 14 + 40 + 4 * (entries ? entries : 256);
-            const std::uint32_t size = 14 + static_cast<std::uint32_t>(bitmap.size());
-            file = {'B', 'M'};
-            for (std::uint32_t field : {size, 0u, offset})
-                for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(field >> (8 * i)));
-            file.insert(file.end(), bitmap.begin(), bitmap.end());
+            file = bmp::fileFromDib(bitmap.data(), bitmap.size(), 40 + 4 * (entries ? entries : 256));
         }
     }
     ~PictureFolder() { fs::remove_all(path); }

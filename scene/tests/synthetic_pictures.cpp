@@ -2,31 +2,29 @@
 
 #include <algorithm>
 
+#include "bmp/bmp.h"
 #include "pictures/picture_table.h"
 
 namespace {
 
-void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
     const int entries = entry.paletteEntries;
-    const std::size_t indexStride = (static_cast<std::size_t>(entry.width) + 3) / 4 * 4;
-    const std::size_t paletteBytes = 4 * static_cast<std::size_t>(entries);
-    std::vector<std::uint8_t> out(40 + paletteBytes + indexStride * entry.height, 0);
-    put32(out, 0, 40);
-    put32(out, 4, static_cast<std::uint32_t>(entry.width));
-    put32(out, 8, static_cast<std::uint32_t>(entry.height));
-    out[12] = 1;
-    out[14] = 8;
-    put32(out, 20, static_cast<std::uint32_t>(indexStride * entry.height));
-    put32(out, 32, entries == 256 ? 0 : static_cast<std::uint32_t>(entries));
-    for (int i = 0; i < entries; ++i) SyntheticPictures::paletteColour(entry.number, i, &out[40 + 4 * i]);
-    std::uint8_t* rows = out.data() + 40 + paletteBytes;
+    BITMAPINFOHEADER header =
+        bmp::infoHeader(entry.width, entry.height, 8, static_cast<std::uint32_t>(entries));
+    if (entries == 256) header.biClrUsed = 0;  // the usual way a full palette is declared
+    std::vector<std::uint8_t> out;
+    bmp::appendInfoHeader(out, header);
+    for (int i = 0; i < entries; ++i) {
+        std::uint8_t bgr[3];
+        SyntheticPictures::paletteColour(entry.number, i, bgr);
+        out.insert(out.end(), {bgr[0], bgr[1], bgr[2], 0});
+    }
+    const std::size_t indexStride = bmp::rowStride(entry.width, 8);
+    const std::size_t rowsAt = out.size();
+    out.resize(rowsAt + indexStride * static_cast<std::size_t>(entry.height), 0);
     for (int y = 0; y < entry.height; ++y)
         for (int x = 0; x < entry.width; ++x)
-            rows[y * indexStride + x] =
+            out[rowsAt + y * indexStride + x] =
                 static_cast<std::uint8_t>(SyntheticPictures::indexAt(entry.number, x, y));
     return out;
 }
