@@ -252,16 +252,20 @@ void X11Host::reportFrameRate() {
 }
 
 // Over the picture, in the top-left corner; the outputs leave its box alone, so it never flickers.
+void X11Host::placeRate() {
+    if (!rateGc_ || rateText_.empty()) return;
+    const PixelRect box = textBox(rateText_, textScale(target_.width, target_.height), 0, 0);
+    if (box == rateBox_) return;
+    rateBox_ = box;
+    output_->reserve(box);
+    redraw_ = true;  // what the old box covered is the picture's again
+}
+
 void X11Host::drawRate() {
     rateDirty_ = false;
     if (!rateGc_ || rateText_.empty()) return;
     const int scale = textScale(target_.width, target_.height);
-    const PixelRect box = textBox(rateText_, scale, 0, 0);
-    if (!(box == rateBox_)) {
-        rateBox_ = box;
-        output_->reserve(box);
-        redraw_ = true;  // what the old box covered
-    }
+    const PixelRect& box = rateBox_;
     const auto layout = layoutForMasks(static_cast<std::uint32_t>(target_.visual->red_mask),
                                        static_cast<std::uint32_t>(target_.visual->green_mask),
                                        static_cast<std::uint32_t>(target_.visual->blue_mask), target_.depth);
@@ -280,6 +284,7 @@ void X11Host::drawRate() {
 }
 
 void X11Host::draw() {
+    if (rateDirty_ || redraw_) placeRate();
     FrameDamage changed;
     const int newest = handoff_->takeNewest(changed);
     if (newest >= 0) {

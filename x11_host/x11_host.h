@@ -47,6 +47,7 @@ private:
     bool startScene(std::string& error);
     void waitForWork();
     void reportFrameRate();
+    void placeRate();
     void drawRate();
     // The part of the window on its screen, in window pixels; none when the window has gone.
     std::optional<PixelRect> visibleArea() const;

@@ -214,10 +214,15 @@ TEST(Visibility, AnUnmappedWindowGetsNoFramesAndResumesWhereItStoppedWhenMapped)
     }
     EXPECT_EQ(best, 1.0) << program.output();
     // The rate is drawn in the corner: white on black.
-    int w = 0, h = 0;
-    const auto pixels = windowPixels(d, window, w, h);
-    EXPECT_EQ(pixels[0], 0u);
-    EXPECT_NE(std::find(pixels.begin(), pixels.begin() + 20 * 640, 0xFFFFFFu), pixels.begin() + 20 * 640);
+    bool drawn = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 3s;
+         !drawn && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        int w = 0, h = 0;
+        const auto pixels = windowPixels(d, window, w, h);
+        drawn = pixels[0] == 0 &&
+                std::find(pixels.begin(), pixels.begin() + 20 * 640, 0xFFFFFFu) != pixels.begin() + 20 * 640;
+    }
+    EXPECT_TRUE(drawn) << program.output();
 }
 
 TEST(Visibility, OwnWindowPausesWhileUnmappedOrCoveredAndGoesOnAfterwards) {
