@@ -124,9 +124,12 @@ TEST_P(OwnWindow, ManyFramesOfChangedRectanglesAddUpToTheWholeFrame) {
         << program.output();
 }
 
-// The resident memory of process `pid` in KiB, from /proc.
+// The resident memory in KiB of the program that process `pid` (its `timeout`) runs, from /proc.
 long residentKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t program = 0;
+    if (!(children >> program)) return -1;
+    std::ifstream status("/proc/" + std::to_string(program) + "/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
@@ -163,7 +166,9 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         << program.output();
     ASSERT_TRUE(program.running()) << program.output();
     // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
-    EXPECT_LT(residentKiB(program.pid()), 400 * 1024);
+    const long resident = residentKiB(program.pid());
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, 400 * 1024);
 }
 
 // With -fps the log line counts the frames composed each second: none while the window cannot be
