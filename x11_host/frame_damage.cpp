@@ -23,9 +23,9 @@ void FrameDamage::addBox(int xMin, int xMax, int yMin, int yMax) {
     xMax = std::min(xMax, frameWidth - 1);
     yMax = std::min(yMax, frameHeight - 1);
     if (xMin > xMax || yMin > yMax) return;
-    const int first = xMin / tileSize, last = xMax / tileSize;
+    const int first = xMin / tileWidth, last = xMax / tileWidth;
     const std::uint64_t bits = (allColumns >> (columns - 1 - (last - first))) << first;
-    for (int row = yMin / tileSize; row <= yMax / tileSize; ++row)
+    for (int row = yMin / tileHeight; row <= yMax / tileHeight; ++row)
         rows_[static_cast<std::size_t>(row)] |= bits;
 }
 
@@ -57,13 +57,13 @@ void FrameDamage::rects(std::vector<PixelRect>& out) const {
             const int first = std::countr_zero(bits);
             const int length = std::countr_one(bits >> first);
             bits &= first + length >= 64 ? 0 : ~std::uint64_t{0} << (first + length);
-            const PixelRect run{first * tileSize, row * tileSize, length * tileSize, tileSize};
+            const PixelRect run{first * tileWidth, row * tileHeight, length * tileWidth, tileHeight};
             const auto end = out.begin() + made;
             const auto above = std::find_if(out.begin(), end, [&](const PixelRect& r) {
                 return r.x == run.x && r.width == run.width && r.y + r.height == run.y;
             });
             if (above != end)
-                above->height += tileSize;
+                above->height += tileHeight;
             else
                 out.push_back(run);
         }

@@ -1,5 +1,5 @@
 #pragma once
-// Which parts of the 640x480 frame changed, kept as a mask of 16x16-pixel tiles: unions of many
+// Which parts of the 640x480 frame changed, kept as a mask of 16x8-pixel tiles: unions of many
 // frames' boxes cost one OR a tile row, and the rectangles handed to the X server are disjoint
 // and few, whatever the boxes were.
 #include <array>
@@ -19,10 +19,12 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b);
 
 class FrameDamage {
 public:
-    static constexpr int tileSize = 16;
-    static constexpr int columns = frameWidth / tileSize;
-    static constexpr int rows = frameHeight / tileSize;
-    static_assert(columns * tileSize == frameWidth && rows * tileSize == frameHeight && columns <= 64);
+    // Wide tiles keep a row of them in one word; low ones follow the boxes' edges closely.
+    static constexpr int tileWidth = 16;
+    static constexpr int tileHeight = 8;
+    static constexpr int columns = frameWidth / tileWidth;
+    static constexpr int rows = frameHeight / tileHeight;
+    static_assert(columns * tileWidth == frameWidth && rows * tileHeight == frameHeight && columns <= 64);
 
     // The box of frame pixels xMin..xMax, yMin..yMax (inclusive, in any range; clipped to the frame).
     void addBox(int xMin, int xMax, int yMin, int yMax);

@@ -7,6 +7,9 @@
 
 namespace {
 
+constexpr int tileWidth = FrameDamage::tileWidth;
+constexpr int tileHeight = FrameDamage::tileHeight;
+
 // Which pixels a set of rectangles covers, each at most once (-1 where two overlap).
 std::vector<int> coverage(const std::vector<PixelRect>& rects) {
     std::vector<int> covered(static_cast<std::size_t>(frameWidth) * frameHeight, 0);
@@ -35,8 +38,8 @@ TEST(FrameDamage, RectanglesAreDisjointAndCoverExactlyTheTouchedTiles) {
             const PixelRect clipped = intersect({x, y, w, h}, {0, 0, frameWidth, frameHeight});
             if (clipped.empty()) continue;
             boxes.push_back(clipped);
-            for (int ty = clipped.y / 16; ty <= (clipped.y + clipped.height - 1) / 16; ++ty)
-                for (int tx = clipped.x / 16; tx <= (clipped.x + clipped.width - 1) / 16; ++tx)
+            for (int ty = clipped.y / tileHeight; ty <= (clipped.y + clipped.height - 1) / tileHeight; ++ty)
+                for (int tx = clipped.x / tileWidth; tx <= (clipped.x + clipped.width - 1) / tileWidth; ++tx)
                     touched[static_cast<std::size_t>(ty * FrameDamage::columns + tx)] = true;
         }
         damage.rects(rects);
@@ -44,7 +47,8 @@ TEST(FrameDamage, RectanglesAreDisjointAndCoverExactlyTheTouchedTiles) {
         for (int y = 0; y < frameHeight; ++y)
             for (int x = 0; x < frameWidth; ++x) {
                 const int c = covered[static_cast<std::size_t>(y) * frameWidth + static_cast<std::size_t>(x)];
-                const bool tile = touched[static_cast<std::size_t>(y / 16 * FrameDamage::columns + x / 16)];
+                const bool tile =
+                    touched[static_cast<std::size_t>(y / tileHeight * FrameDamage::columns + x / tileWidth)];
                 ASSERT_EQ(c, tile ? 1 : 0) << "round " << round << " pixel " << x << ',' << y;
             }
         EXPECT_EQ(damage.empty(), boxes.empty());
@@ -58,7 +62,7 @@ TEST(FrameDamage, UnionsWholeFramesAndClearing) {
     b.addBox(639, 639, 479, 479);
     a |= b;
     a.rects(rects);
-    EXPECT_EQ(rects, (std::vector<PixelRect>{{0, 0, 16, 16}, {624, 464, 16, 16}}));
+    EXPECT_EQ(rects, (std::vector<PixelRect>{{0, 0, 16, 8}, {624, 472, 16, 8}}));
     a.addAll();
     EXPECT_TRUE(a.whole());
     a.rects(rects);
