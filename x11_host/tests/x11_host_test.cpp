@@ -159,11 +159,17 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         convertFrame(scene.frameHeader, scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                      frameWidth);
     }
-    std::vector<std::uint32_t> seen(800 * 600);
-    scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge, PixelRect{0, 0, 800, 600},
-              seen.data(), 800, 0, 0);
-    EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
-        << program.output();
+    // At the origin, then far up and to the left: the screen shows a part from the window's middle.
+    for (const auto& [left, top] : {std::pair{0, 0}, {-20000, -9000}}) {
+        XMoveWindow(x.display(), window, left, top);
+        XSync(x.display(), False);
+        std::vector<std::uint32_t> seen(800 * 600);
+        scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge,
+                  PixelRect{-left, -top, 800, 600}, seen.data(), 800, -left, -top);
+        EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
+            << "at " << left << ',' << top << '\n'
+            << program.output();
+    }
     ASSERT_TRUE(program.running()) << program.output();
     // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
     const long resident = residentKiB(program.pid());
