@@ -4,7 +4,8 @@
 // the third. Neither side waits for the other beyond a brief lock; a frame not taken in time is
 // replaced by the next. Only what changed is converted: each slot remembers where it differs from
 // the newest frame, and the X thread is told where the frame it takes differs from the one it took
-// before. While paused, the render thread waits before its next frame.
+// before. While paused, the render thread waits with the frame it has just composed, so that the
+// simulation goes on from there when resumed.
 #include <array>
 #include <atomic>
 #include <condition_variable>
