@@ -190,6 +190,8 @@ public:
         ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
               "per covered pixel, goal >= 8");
         ratio("flatFillReference / flatFillFast", "flatFillReference", "flatFillFast", "per covered pixel");
+        for (const char* convert : {"frameConvert", "frameConvertScalar", "frameConvertChanged"})
+            ratio((std::string(convert) + " / frameCopy").c_str(), convert, "frameCopy", "");
     }
 
 private:

@@ -113,7 +113,15 @@ void Scene::noteDrawn(const Insect& insect) {
         drawn_.push_back({quad->xMin, quad->xMax, quad->yMin, quad->yMax});
 }
 
+bool Scene::changedBoxes(std::vector<Box>& boxes) const {
+    boxes.assign(restored_.begin(), restored_.end());
+    boxes.insert(boxes.end(), drawn_.begin(), drawn_.end());
+    return !wholeChanged_;
+}
+
 void Scene::composeFrame() {
+    restored_.assign(drawn_.begin(), drawn_.end());
+    wholeChanged_ = !frameKnown_;
     restoreBackground();
 
     for (Insect* insect : insects) insect->pose();

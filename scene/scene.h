@@ -41,6 +41,14 @@ public:
     // Copy the whole Background every frame, as the first frame does (for comparison).
     bool copyWholeBackground = false;
 
+    struct Box {
+        std::int32_t xMin, xMax, yMin, yMax;  // screen pixels, inclusive, unclipped
+    };
+    // Where the frame just composed may differ from the one before: the boxes restored and the
+    // boxes drawn, into `boxes`. False when any pixel may differ (the first frame, or the first
+    // after invalidateFrame).
+    bool changedBoxes(std::vector<Box>& boxes) const;
+
     std::vector<Point3> attractors;
     // Drawing order, farthest first. Null entries exist only inside composeFrame.
     std::vector<Insect*> insects;
@@ -56,14 +64,13 @@ public:
     std::int32_t targetPopulation = 0;
 
 private:
-    struct Box {
-        std::int32_t xMin, xMax, yMin, yMax;
-    };
     void restoreBackground();
     void noteDrawn(const Insect& insect);
 
     const PictureSource& pictures_;
     // The unclipped screen boxes of the quads drawn since the last restore.
     std::vector<Box> drawn_;
+    std::vector<Box> restored_;  // this frame's
     bool frameKnown_ = false;
+    bool wholeChanged_ = true;
 };

@@ -2,11 +2,12 @@
 
 #include <utility>
 
-#include "scene/scene.h"
-
 FrameHandoff::FrameHandoff(std::array<std::uint32_t*, 3> slots, int stride, const PixelLayout& layout,
                            std::function<void()> wake)
-    : slots_(slots), stride_(stride), layout_(layout), wake_(std::move(wake)) {}
+    : slots_(slots), stride_(stride), converter_(layout), wake_(std::move(wake)) {
+    for (FrameDamage& stale : stale_) stale.addAll();
+    untaken_.addAll();
+}
 
 void FrameHandoff::limitFrames(RenderLoop& loop, int frameLimit) {
     loop_ = &loop;
@@ -14,25 +15,62 @@ void FrameHandoff::limitFrames(RenderLoop& loop, int frameLimit) {
 }
 
 void FrameHandoff::present(const Scene& scene) {
-    publish(scene.frameHeader, scene.framePixels());
+    FrameDamage changed;
+    if (scene.changedBoxes(boxes_)) {
+        for (const Scene::Box& box : boxes_) changed.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
+    } else {
+        changed.addAll();
+    }
+    publish(scene.frameHeader, scene.framePixels(), changed);
 }
 
 void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {
-    convertFrame(header, pixels, layout_, slots_[static_cast<std::size_t>(writing_)], stride_);
+    FrameDamage all;
+    all.addAll();
+    publish(header, pixels, all);
+}
+
+void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
+                           const FrameDamage& changed) {
+    {
+        std::unique_lock lock(mutex_);
+        resumed_.wait(lock, [this] { return !paused_; });
+    }
+    for (FrameDamage& stale : stale_) stale |= changed;
+    FrameDamage& target = stale_[static_cast<std::size_t>(writing_)];
+    target.rects(rects_);
+    converter_.convert(header, pixels, slots_[static_cast<std::size_t>(writing_)], stride_, rects_);
+    target.clear();
     {
         const std::lock_guard lock(mutex_);
         std::swap(writing_, ready_);
         fresh_ = true;
+        untaken_ |= changed;
     }
     const int composed = composed_.fetch_add(1, std::memory_order_relaxed) + 1;
     if (loop_ && composed == frameLimit_) loop_->requestStop();
     if (wake_) wake_();
 }
 
-int FrameHandoff::takeNewest() {
+int FrameHandoff::takeNewest(FrameDamage& changed) {
     const std::lock_guard lock(mutex_);
     if (!fresh_) return -1;
     std::swap(showing_, ready_);
     fresh_ = false;
+    changed = untaken_;
+    untaken_.clear();
     return showing_;
+}
+
+int FrameHandoff::takeNewest() {
+    FrameDamage ignored;
+    return takeNewest(ignored);
+}
+
+void FrameHandoff::setPaused(bool paused) {
+    {
+        const std::lock_guard lock(mutex_);
+        paused_ = paused;
+    }
+    resumed_.notify_all();
 }

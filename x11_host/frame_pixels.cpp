@@ -1,5 +1,6 @@
 #include "x11_host/frame_pixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -52,42 +53,101 @@ void convertRow(const std::uint8_t* bgr, const PixelLayout& layout, std::uint32_
 
 }  // namespace
 
-void convertFrame(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, const PixelLayout& layout,
-                  std::uint32_t* out, int stride) {
-    const int width = header.biWidth;
-    const int height = header.biHeight;
-    const std::size_t inStride = static_cast<std::size_t>(rowStride(width));
+FrameConverter::FrameConverter(const PixelLayout& layout) : FrameConverter(layout, Variant::shuffle) {}
+
+FrameConverter::FrameConverter(const PixelLayout& layout, Variant variant) : layout_(layout) {
     const bool usual = std::endian::native == std::endian::little && layout.redShift == 16 &&
                        layout.greenShift == 8 && layout.blueShift == 0;
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* bgr = pixels + static_cast<std::size_t>(height - 1 - y) * inStride;
-        std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
-        if (usual)
-            convertRowRgb(bgr, layout.opaque, row, width);
-        else
-            convertRow(bgr, layout, row, width);
+    row_ = convertRow;
+    if (usual)
+        row_ = [](const std::uint8_t* bgr, const PixelLayout& l, std::uint32_t* row, int width) {
+            convertRowRgb(bgr, l.opaque, row, width);
+        };
+    if (variant == Variant::shuffle) {
+        if (const RowFunction shuffled = shuffleRowFunction(layout)) {
+            row_ = shuffled;
+            variant_ = Variant::shuffle;
+        }
     }
+}
+
+void FrameConverter::convert(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::uint32_t* out,
+                             int stride) const {
+    const PixelRect whole{0, 0, header.biWidth, header.biHeight};
+    convert(header, pixels, out, stride, std::span(&whole, 1));
+}
+
+void FrameConverter::convert(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::uint32_t* out,
+                             int stride, std::span<const PixelRect> rects) const {
+    const int height = header.biHeight;
+    const PixelRect frame{0, 0, header.biWidth, height};
+    const std::size_t inStride = static_cast<std::size_t>(rowStride(header.biWidth));
+    for (const PixelRect& wanted : rects) {
+        const PixelRect r = intersect(wanted, frame);
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const std::uint8_t* bgr = pixels + static_cast<std::size_t>(height - 1 - y) * inStride +
+                                      3 * static_cast<std::size_t>(r.x);
+            std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
+                                 static_cast<std::size_t>(r.x);
+            row_(bgr, layout_, row, r.width);
+        }
+    }
+}
+
+void convertFrame(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, const PixelLayout& layout,
+                  std::uint32_t* out, int stride) {
+    FrameConverter(layout).convert(header, pixels, out, stride);
 }
 
 void scaleImage(const std::uint32_t* in, int width, int height, int inStride, std::uint32_t* out,
                 int outWidth, int outHeight, int outStride) {
-    if (outWidth <= 0 || outHeight <= 0) return;
-    std::vector<int> column(static_cast<std::size_t>(outWidth));
-    for (int x = 0; x < outWidth; ++x)
-        column[static_cast<std::size_t>(x)] = nearestSource(x, width, outWidth);
-    const std::size_t rowBytes = static_cast<std::size_t>(outWidth) * sizeof(std::uint32_t);
+    scaleArea(in, width, height, inStride, outWidth, outHeight, PixelRect{0, 0, outWidth, outHeight}, out,
+              outStride, 0, 0);
+}
+
+void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
+               const PixelRect& wanted, std::uint32_t* out, int outStride, int originX, int originY) {
+    const PixelRect area = intersect(wanted, PixelRect{0, 0, outWidth, outHeight});
+    if (area.empty()) return;
+    std::vector<int> column(static_cast<std::size_t>(area.width));
+    for (int x = 0; x < area.width; ++x)
+        column[static_cast<std::size_t>(x)] = nearestSource(area.x + x, width, outWidth);
+    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
+    const auto at = [&](int x, int y) {
+        return out + static_cast<std::ptrdiff_t>(y - originY) * outStride + (x - originX);
+    };
     int previous = -1;
-    for (int y = 0; y < outHeight; ++y) {
-        std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(outStride);
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        std::uint32_t* row = at(area.x, y);
         const int sourceY = nearestSource(y, height, outHeight);
         // Enlarging repeats whole rows; copying the row just made is much cheaper than remapping it.
         if (sourceY == previous) {
-            std::memcpy(row, row - outStride, rowBytes);
+            std::memcpy(row, at(area.x, y - 1), rowBytes);
             continue;
         }
         const std::uint32_t* source =
             in + static_cast<std::size_t>(sourceY) * static_cast<std::size_t>(inStride);
-        for (int x = 0; x < outWidth; ++x) row[x] = source[column[static_cast<std::size_t>(x)]];
+        for (int x = 0; x < area.width; ++x) row[x] = source[column[static_cast<std::size_t>(x)]];
         previous = sourceY;
     }
+}
+
+int firstTargetFrom(int source, int size, int outSize) {
+    // nearestSource(i) >= source exactly when 2 i size >= 2 outSize source + 1 - size.
+    const std::int64_t num = 2 * static_cast<std::int64_t>(outSize) * source + 1 - size;
+    if (num <= 0) return 0;
+    const std::int64_t den = 2 * static_cast<std::int64_t>(size);
+    return static_cast<int>(std::min<std::int64_t>((num + den - 1) / den, outSize));
+}
+
+PixelRect targetRect(const PixelRect& rect, int margin, int width, int height, int outWidth, int outHeight) {
+    const PixelRect r = intersect(
+        PixelRect{rect.x - margin, rect.y - margin, rect.width + 2 * margin, rect.height + 2 * margin},
+        PixelRect{0, 0, width, height});
+    if (r.empty()) return {};
+    const int x0 = firstTargetFrom(r.x, width, outWidth),
+              x1 = firstTargetFrom(r.x + r.width, width, outWidth);
+    const int y0 = firstTargetFrom(r.y, height, outHeight),
+              y1 = firstTargetFrom(r.y + r.height, height, outHeight);
+    return {x0, y0, x1 - x0, y1 - y0};
 }

@@ -3,8 +3,10 @@
 // image in a TrueColor visual's layout, and the nearest-pixel scaler used without XRender.
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "render/dib.h"
+#include "x11_host/frame_damage.h"
 
 // Where the 8-bit red, green and blue of a pixel go in a 32-bit pixel value. `opaque` is set in
 // every pixel: the alpha bits of a depth-32 visual, so that a composited window is not see-through.
@@ -20,15 +22,52 @@ struct PixelLayout {
 std::optional<PixelLayout> layoutForMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                                           int depth);
 
-// Writes the frame (24-bit, bottom-up rows of rowStride(biWidth) bytes) as biHeight top-down rows of
-// `stride` pixels, biWidth of them used.
+// Converts rows of the frame (24-bit, bottom-up rows of rowStride(biWidth) bytes) into biHeight
+// top-down rows of `stride` pixels. The byte shuffle is used when the processor has one and the
+// layout puts each colour on a byte of its own.
+class FrameConverter {
+public:
+    enum class Variant { scalar, shuffle };
+    using RowFunction = void (*)(const std::uint8_t* bgr, const PixelLayout& layout, std::uint32_t* row,
+                                 int width);
+
+    // The fastest variant this processor and layout allow.
+    explicit FrameConverter(const PixelLayout& layout);
+    // That variant, or the scalar one where it cannot run.
+    FrameConverter(const PixelLayout& layout, Variant variant);
+
+    Variant variant() const { return variant_; }
+    const char* name() const { return variant_ == Variant::shuffle ? "byte shuffle" : "scalar"; }
+
+    void convert(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::uint32_t* out,
+                 int stride) const;
+    // Only the pixels inside `rects` (clipped to the frame).
+    void convert(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::uint32_t* out, int stride,
+                 std::span<const PixelRect> rects) const;
+
+private:
+    PixelLayout layout_;
+    Variant variant_ = Variant::scalar;
+    RowFunction row_;
+};
+
+// The whole frame, with the fastest variant.
 void convertFrame(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, const PixelLayout& layout,
                   std::uint32_t* out, int stride);
+
+// The row function of the byte shuffle for `layout`, or null when this processor or the layout
+// cannot use it.
+FrameConverter::RowFunction shuffleRowFunction(const PixelLayout& layout);
 
 // Scales a `width` x `height` image to `outWidth` x `outHeight` by nearestSource in both directions,
 // so the whole source fills the whole target with its top row at the top.
 void scaleImage(const std::uint32_t* in, int width, int height, int inStride, std::uint32_t* out,
                 int outWidth, int outHeight, int outStride);
+
+// The same scaling, but only the target pixels inside `area` are made, written to `out` whose
+// first pixel is target pixel (originX, originY).
+void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
+               const PixelRect& area, std::uint32_t* out, int outStride, int originX, int originY);
 
 // The source index for target index `i` of `outSize` when `size` source pixels fill the target:
 // the source pixel under the target pixel's centre. A centre on the edge between two source pixels
@@ -37,3 +76,10 @@ inline int nearestSource(int i, int size, int outSize) {
     const std::int64_t centre = (2 * static_cast<std::int64_t>(i) + 1) * size;  // in 1/(2 outSize) units
     return static_cast<int>((centre - 1) / (2 * static_cast<std::int64_t>(outSize)));
 }
+
+// The first target index whose nearestSource is `source` or more (outSize when none is).
+int firstTargetFrom(int source, int size, int outSize);
+
+// The target pixels whose source pixels lie in `rect` widened by `margin` source pixels on every
+// side, when a `width` x `height` source fills a `outWidth` x `outHeight` target.
+PixelRect targetRect(const PixelRect& rect, int margin, int width, int height, int outWidth, int outHeight);

@@ -14,7 +14,7 @@ const char* const hostUsage =
     "  -max-insects M     population ceiling, 1..1000 (default 20: at most 19 insects)\n"
     "  -frames N          compose N frames, then keep showing the last one\n"
     "  -pictures DIR      read the 48 pictures from DIR/129.bmp, DIR/163.bmp, ...\n"
-    "  -fps               print the frame rate to stderr once a second\n"
+    "  -fps               show the frame rate and CPU share in a corner (and on stderr)\n"
     "  -no-xrender        scale frames in this program instead of the X server\n"
     "  -no-shm            send frames over the connection instead of shared memory\n"
     "  -help              show this text\n"

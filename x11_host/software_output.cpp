@@ -6,13 +6,14 @@
 
 namespace {
 
-// Frames stay in client memory; each one is scaled into a window-sized image and sent whole.
+// Frames stay in client memory; each one is scaled into an image as large as the part of the
+// window on its screen, so that memory is bounded by the screen whatever the window's size.
 class SoftwareOutput final : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
         : target_(target), layout_(layout), frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {
         gc_ = XCreateGC(target_.display, target_.window, 0, nullptr);
-        reshape(target.width, target.height);
+        reshape(target.width, target.height, PixelRect{0, 0, target.width, target.height});
     }
     ~SoftwareOutput() override {
         image_.release();
@@ -28,32 +29,67 @@ public:
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return image_.shared() ? "software, shared memory" : "software"; }
 
-    void reshape(int width, int height) override {
+    void reshape(int width, int height, const PixelRect& visible) override {
         if (width <= 0 || height <= 0) return;
         target_.width = width;
         target_.height = height;
-        // A window too big for memory shows nothing until it is made smaller again.
-        if (!image_.create(target_.display, target_.visual, target_.depth, width, height, target_.shm))
-            image_.release();
+        const PixelRect seen = intersect(visible, PixelRect{0, 0, width, height});
+        if (seen.width != image_.width() || seen.height != image_.height()) {
+            // Out of memory, the image stays empty and nothing is shown until the next change.
+            if (seen.empty() || !image_.create(target_.display, target_.visual, target_.depth, seen.width,
+                                               seen.height, target_.shm))
+                image_.release();
+        }
+        visible_ = image_.width() > 0 ? seen : PixelRect{};
+        clip();
     }
 
-    void show(int slot, bool) override {
-        if (image_.width() == 0) return;
-        scaleImage(slots()[static_cast<std::size_t>(slot)], frameWidth, frameHeight, frameWidth,
-                   image_.pixels(), image_.width(), image_.height(), image_.stride());
-        image_.put(target_.window, gc_);
+    void show(int slot, const FrameDamage& changed, bool whole) override {
+        if (visible_.empty()) return;
+        const std::uint32_t* frame = slots()[static_cast<std::size_t>(slot)];
+        const auto draw = [&](const PixelRect& area) {
+            const PixelRect r = intersect(area, visible_);
+            if (r.empty()) return;
+            scaleArea(frame, frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
+                      image_.pixels(), image_.stride(), visible_.x, visible_.y);
+            image_.put(target_.window, gc_, PixelRect{r.x - visible_.x, r.y - visible_.y, r.width, r.height},
+                       visible_.x, visible_.y);
+        };
+        if (whole) {
+            draw(visible_);
+            return;
+        }
+        changed.rects(rects_);
+        for (const PixelRect& rect : rects_)
+            draw(targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height));
+    }
+
+    void reserve(const PixelRect& box) override {
+        reserved_ = box;
+        clip();
     }
 
 private:
+    void clip() {
+        if (reserved_.empty()) {
+            XSetClipMask(target_.display, gc_, None);
+            return;
+        }
+        std::vector<XRectangle> clip = clipAround(reserved_, target_.width, target_.height);
+        XSetClipRectangles(target_.display, gc_, 0, 0, clip.data(), static_cast<int>(clip.size()), Unsorted);
+    }
+
     OutputTarget target_;
     PixelLayout layout_;
     std::vector<std::uint32_t> frames_;
     X11Image image_;
+    PixelRect visible_;  // window pixels the image covers
+    PixelRect reserved_;
+    std::vector<PixelRect> rects_;
     GC gc_ = nullptr;
 };
 
 }  // namespace
-
 std::unique_ptr<WindowOutput> makeSoftwareOutput(const OutputTarget& target, std::string& why) {
     const Visual* visual = target.visual;
     const auto layout = visual->c_class == TrueColor

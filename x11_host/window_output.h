@@ -19,9 +19,13 @@ public:
     virtual int slotStride() const = 0;
     virtual PixelLayout layout() const = 0;
 
-    virtual void reshape(int width, int height) = 0;
-    // Shows slot `slot`; `fresh` is false when it is the frame already shown, drawn again.
-    virtual void show(int slot, bool fresh) = 0;
+    // The window's size, and the part of it on its screen: what can be seen, so all that is drawn.
+    virtual void reshape(int width, int height, const PixelRect& visible) = 0;
+    // Shows slot `slot`, which differs from the frame shown before only inside `changed`: only that
+    // is sent and scaled, unless `whole` asks for the whole window to be drawn again.
+    virtual void show(int slot, const FrameDamage& changed, bool whole) = 0;
+    // A part of the window that the picture leaves alone from now on (empty: none).
+    virtual void reserve(const PixelRect& box) = 0;
     virtual const char* name() const = 0;
 };
 
@@ -34,6 +38,7 @@ struct OutputTarget {
     int width;
     int height;
     bool shm;
+    PixelRect visible;  // the part of the window on its screen
 };
 
 // Null when the server lacks what it needs (XRender 0.10, a 24-bit pixmap format); `why` says what.

@@ -14,7 +14,9 @@
 #include <iostream>
 
 #include "render/image.h"
+#include "x11_host/rate_text.h"
 #include "x11_host/x11_errors.h"
+#include "x11_host/x11_image.h"
 
 namespace {
 
@@ -28,6 +30,12 @@ int onConnectionLost(Display*) {
     if (liveHost) liveHost->stopRendering();
     std::fprintf(stderr, "%s: lost the connection to the X display\n", programName);
     std::exit(exitFailure);
+}
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::string hex(unsigned long id) {
@@ -56,25 +64,32 @@ bool X11Host::init(std::string& error) {
     } else if (options_.target == Target::windowId) {
         windowReady = adoptWindow(options_.windowId, error);
     } else if (const char* virtualRoot = std::getenv("XSCREENSAVER_WINDOW"); virtualRoot && *virtualRoot) {
+        alwaysDrawn_ = true;
         const auto id = parseWindowId(virtualRoot);
         if (!id) error = std::string("XSCREENSAVER_WINDOW is not a window id: '") + virtualRoot + "'";
         windowReady = id && adoptWindow(*id, error);
     } else {
+        alwaysDrawn_ = true;
         windowReady = adoptWindow(DefaultRootWindow(display_), error);
     }
     if (!windowReady) return false;
+    target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
 
     if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
     if (!output_) output_ = makeSoftwareOutput(target_, error);
     if (!output_) return false;
-    return startScene(error);
+    if (!startScene(error)) return false;
+    if (options_.fps) rateGc_ = XCreateGC(display_, window_, 0, nullptr);
+    rateCpuStart_ = cpuSeconds();
+    followVisibility();
+    return true;
 }
 
 bool X11Host::openWindow(std::string& error) {
     const int screen = DefaultScreen(display_);
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, screen);
-    attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask;
+    attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | VisibilityChangeMask;
     window_ =
         XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
                       CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
@@ -83,6 +98,7 @@ bool X11Host::openWindow(std::string& error) {
         return false;
     }
     ownWindow_ = true;
+    mapped_ = false;  // until the MapNotify
     XStoreName(display_, window_, windowTitle);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
@@ -101,7 +117,8 @@ bool X11Host::openWindow(std::string& error) {
                            DefaultDepth(display_, screen),
                            frameWidth,
                            frameHeight,
-                           options_.useShm};
+                           options_.useShm,
+                           {}};
     return true;
 }
 
@@ -110,7 +127,8 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
     XWindowAttributes attributes{};
     ErrorTrap trap(display_);
     // Selecting first closes the gap in which the window could vanish unseen.
-    XSelectInput(display_, window, StructureNotifyMask | ExposureMask);
+    XSelectInput(display_, window,
+                 StructureNotifyMask | ExposureMask | (alwaysDrawn_ ? 0 : VisibilityChangeMask));
     const Status found = XGetWindowAttributes(display_, window, &attributes);
     if (trap.finish() != 0 || !found) {
         error = "window " + hex(window) + " does not exist";
@@ -121,10 +139,17 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
         return false;
     }
     window_ = window;
-    target_ = OutputTarget{display_,          XScreenNumberOfScreen(attributes.screen),
-                           window_,           attributes.visual,
-                           attributes.depth,  attributes.width,
-                           attributes.height, options_.useShm};
+    // Unviewable (mapped under an unmapped parent) counts as mapped: no event says when it ends.
+    mapped_ = attributes.map_state != IsUnmapped;
+    target_ = OutputTarget{display_,
+                           XScreenNumberOfScreen(attributes.screen),
+                           window_,
+                           attributes.visual,
+                           attributes.depth,
+                           attributes.width,
+                           attributes.height,
+                           options_.useShm,
+                           {}};
     return true;
 }
 
@@ -191,35 +216,101 @@ void X11Host::reportFrameRate() {
     const auto now = std::chrono::steady_clock::now();
     const std::chrono::duration<double> elapsed = now - rateStart_;
     if (elapsed.count() < 1.0) return;
-    char line[96];
-    std::snprintf(line, sizeof line, "%s: %.1f frames per second\n", programName,
-                  shownFrames_ / elapsed.count());
+    const double cpu = cpuSeconds();
+    const double fps = shownFrames_ / elapsed.count();
+    const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
+    const int composed = handoff_->composedFrames();
+    // The log line also counts composed frames: a window that cannot be seen gets none.
+    char line[128];
+    std::snprintf(line, sizeof line, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n",
+                  programName, fps, composed - rateComposed_, share);
     std::cerr << line << std::flush;
+    char text[48];
+    std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
+    rateText_ = text;
+    rateDirty_ = true;
     shownFrames_ = 0;
+    rateComposed_ = composed;
     rateStart_ = now;
+    rateCpuStart_ = cpu;
+}
+
+// Over the picture, in the top-left corner; the outputs leave its box alone, so it never flickers.
+void X11Host::placeRate() {
+    if (!rateGc_ || rateText_.empty()) return;
+    const PixelRect box = textBox(rateText_, textScale(target_.width, target_.height), 0, 0);
+    if (box == rateBox_) return;
+    rateBox_ = box;
+    output_->reserve(box);
+    redraw_ = true;  // what the old box covered is the picture's again
+}
+
+void X11Host::drawRate() {
+    rateDirty_ = false;
+    if (!rateGc_ || rateText_.empty()) return;
+    const int scale = textScale(target_.width, target_.height);
+    const PixelRect& box = rateBox_;
+    const auto layout = layoutForMasks(static_cast<std::uint32_t>(target_.visual->red_mask),
+                                       static_cast<std::uint32_t>(target_.visual->green_mask),
+                                       static_cast<std::uint32_t>(target_.visual->blue_mask), target_.depth);
+    const unsigned long black = layout ? layout->opaque : BlackPixel(display_, target_.screen);
+    const unsigned long white = layout ? layout->opaque | 0xFFul << layout->redShift |
+                                             0xFFul << layout->greenShift | 0xFFul << layout->blueShift
+                                       : WhitePixel(display_, target_.screen);
+    XSetForeground(display_, rateGc_, black);
+    XFillRectangle(display_, window_, rateGc_, box.x, box.y, static_cast<unsigned>(box.width),
+                   static_cast<unsigned>(box.height));
+    std::vector<PixelRect> lit;
+    textPixels(rateText_, scale, box.x, box.y, lit);
+    std::vector<XRectangle> rectangles = xRectangles(lit);
+    XSetForeground(display_, rateGc_, white);
+    XFillRectangles(display_, window_, rateGc_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
 void X11Host::draw() {
-    const int newest = handoff_->takeNewest();
+    if (rateDirty_ || redraw_) placeRate();
+    FrameDamage changed;
+    const int newest = handoff_->takeNewest(changed);
     if (newest >= 0) {
         shownSlot_ = newest;
         ++shownFrames_;
-        output_->show(newest, true);
+        output_->show(newest, changed, redraw_);
     } else if (redraw_ && shownSlot_ >= 0) {
-        output_->show(shownSlot_, false);
-    } else {
+        output_->show(shownSlot_, FrameDamage{}, true);
+    } else if (!rateDirty_) {
+        redraw_ = false;  // nothing shown yet: the first frame is drawn whole
         return;
     }
+    if (redraw_ || rateDirty_) drawRate();
     redraw_ = false;
     // The slot may be handed back to the render thread only once the server has read it.
     XSync(display_, False);
 }
 
+std::optional<PixelRect> X11Host::visibleArea() const {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display_, window_, RootWindow(display_, target_.screen), 0, 0, &x, &y, &child))
+        return std::nullopt;
+    Screen* screen = ScreenOfDisplay(display_, target_.screen);
+    const PixelRect seen = intersect(PixelRect{x, y, target_.width, target_.height},
+                                     PixelRect{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)});
+    return PixelRect{seen.x - x, seen.y - y, seen.width, seen.height};
+}
+
+void X11Host::followVisibility() {
+    handoff_->setPaused(!alwaysDrawn_ && (!mapped_ || obscured_));
+}
+
 void X11Host::reshape(int width, int height) {
-    if (width == target_.width && height == target_.height) return;
+    const PixelRect before = target_.visible;
+    const bool resized = width != target_.width || height != target_.height;
     target_.width = width;
     target_.height = height;
-    output_->reshape(width, height);
+    // Moving the window (or a parent) on its screen changes what can be seen without a resize.
+    if (const auto visible = visibleArea()) target_.visible = *visible;
+    if (!resized && target_.visible == before) return;
+    output_->reshape(width, height, target_.visible);
     redraw_ = true;
 }
 
@@ -229,7 +320,24 @@ void X11Host::event(const XEvent& event) {
             if (event.xconfigure.window == window_) reshape(event.xconfigure.width, event.xconfigure.height);
             break;
         case Expose:
-            if (event.xexpose.count == 0) redraw_ = true;
+            if (event.xexpose.count == 0) {
+                reshape(target_.width, target_.height);
+                redraw_ = true;
+            }
+            break;
+        case MapNotify:
+        case UnmapNotify:
+            if (event.xany.window == window_) {
+                mapped_ = event.type == MapNotify;
+                obscured_ = false;  // the next VisibilityNotify tells
+                followVisibility();
+            }
+            break;
+        case VisibilityNotify:
+            if (event.xvisibility.window == window_) {
+                obscured_ = event.xvisibility.state == VisibilityFullyObscured;
+                followVisibility();
+            }
             break;
         case DestroyNotify:
             if (event.xdestroywindow.window == window_) {
@@ -255,6 +363,7 @@ void X11Host::event(const XEvent& event) {
 
 void X11Host::stopRendering() {
     if (loop_) loop_->requestStop();
+    if (handoff_) handoff_->setPaused(false);
     if (renderThread_.joinable()) renderThread_.join();
 }
 
@@ -262,6 +371,8 @@ void X11Host::free() {
     stopRendering();
     if (display_) {
         output_.reset();
+        if (rateGc_) XFreeGC(display_, rateGc_);
+        rateGc_ = nullptr;
         if (ownWindow_ && !windowGone_) XDestroyWindow(display_, window_);
         liveHost = nullptr;
         XCloseDisplay(display_);

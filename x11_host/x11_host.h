@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,12 +44,21 @@ private:
     bool startScene(std::string& error);
     void waitForWork();
     void reportFrameRate();
+    void placeRate();
+    void drawRate();
+    // The part of the window on its screen, in window pixels; none when the window has gone.
+    std::optional<PixelRect> visibleArea() const;
+    void followVisibility();
 
     HostOptions options_;
     Display* display_ = nullptr;
     Window window_ = 0;
     bool ownWindow_ = false;
     bool windowGone_ = false;
+    // A window that cannot be seen gets no frames. The root and a virtual root are always drawn.
+    bool alwaysDrawn_ = false;
+    bool mapped_ = true;
+    bool obscured_ = false;
     Atom protocols_ = 0;
     Atom deleteWindow_ = 0;
     OutputTarget target_{};
@@ -67,6 +77,12 @@ private:
     int shownSlot_ = -1;
     int shownFrames_ = 0;
     std::chrono::steady_clock::time_point rateStart_;
+    double rateCpuStart_ = 0;
+    int rateComposed_ = 0;
+    std::string rateText_;  // drawn in the window's top-left corner with -fps
+    bool rateDirty_ = false;
+    PixelRect rateBox_;
+    GC rateGc_ = nullptr;
 };
 
 // The whole program: parses `args` (without the program name) and runs.

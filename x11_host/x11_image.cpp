@@ -4,6 +4,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -91,10 +92,28 @@ void X11Image::release() {
     shared_ = false;
 }
 
-void X11Image::put(Drawable target, GC gc) const {
-    const auto w = static_cast<unsigned>(image_->width), h = static_cast<unsigned>(image_->height);
+void X11Image::put(Drawable target, GC gc, const PixelRect& wanted, int x, int y) const {
+    const PixelRect r = intersect(wanted, PixelRect{0, 0, image_->width, image_->height});
+    if (r.empty()) return;
+    const auto w = static_cast<unsigned>(r.width), h = static_cast<unsigned>(r.height);
     if (shared_)
-        XShmPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h, False);
+        XShmPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h, False);
     else
-        XPutImage(display_, target, gc, image_, 0, 0, 0, 0, w, h);
+        XPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h);
+}
+
+std::vector<XRectangle> xRectangles(std::span<const PixelRect> rects) {
+    std::vector<XRectangle> out;
+    for (const PixelRect& r : rects)
+        out.push_back(XRectangle{static_cast<short>(std::clamp(r.x, -32768, 32767)),
+                                 static_cast<short>(std::clamp(r.y, -32768, 32767)),
+                                 static_cast<unsigned short>(std::clamp(r.width, 0, 65535)),
+                                 static_cast<unsigned short>(std::clamp(r.height, 0, 65535))});
+    return out;
+}
+
+std::vector<XRectangle> clipAround(const PixelRect& reserved, int width, int height) {
+    std::vector<PixelRect> parts;
+    subtract(PixelRect{0, 0, width, height}, reserved, parts);
+    return xRectangles(parts);
 }

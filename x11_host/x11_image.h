@@ -4,6 +4,10 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <span>
+#include <vector>
+
+#include "x11_host/frame_damage.h"
 
 class X11Image {
 public:
@@ -13,7 +17,8 @@ public:
     void release();
     ~X11Image() { release(); }
 
-    void put(Drawable target, GC gc) const;  // the whole image at 0, 0
+    // The image's pixels inside `rect` to the same place in `target` shifted by (x, y).
+    void put(Drawable target, GC gc, const PixelRect& rect, int x = 0, int y = 0) const;
 
     std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
     int stride() const { return image_->bytes_per_line / 4; }  // in pixels
@@ -32,3 +37,9 @@ private:
 
 // True when the server lays out pixmaps of `depth` in 32 bits a pixel, as X11Image needs.
 bool has32BitPixels(Display* display, int depth);
+
+// The rectangles as the X protocol has them (16-bit positions and sizes, clamped).
+std::vector<XRectangle> xRectangles(std::span<const PixelRect> rects);
+
+// The window of `width` x `height` except `reserved`, as clip rectangles.
+std::vector<XRectangle> clipAround(const PixelRect& reserved, int width, int height);

@@ -1,6 +1,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <vector>
+
 #include "render/image.h"
 #include "x11_host/window_output.h"
 #include "x11_host/x11_image.h"
@@ -25,7 +27,7 @@ public:
         source_ = XRenderCreatePicture(display_, pixmap_, frameFormat, CPRepeat, &padded);
         XRenderSetPictureFilter(display_, source_, FilterNearest, nullptr, 0);
         target_ = XRenderCreatePicture(display_, window_, windowFormat, 0, nullptr);
-        reshape(target.width, target.height);
+        reshape(target.width, target.height, PixelRect{});
     }
 
     ~XRenderOutput() override {
@@ -44,7 +46,7 @@ public:
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
 
-    void reshape(int width, int height) override {
+    void reshape(int width, int height, const PixelRect&) override {
         if (width <= 0 || height <= 0) return;
         width_ = width;
         height_ = height;
@@ -53,15 +55,48 @@ public:
                           {0, XDoubleToFixed(double(frameHeight) / height), 0},
                           {0, 0, XDoubleToFixed(1)}}};
         XRenderSetPictureTransform(display_, source_, &scale);
+        clip();
     }
 
-    void show(int slot, bool fresh) override {
-        if (fresh) frames_[static_cast<std::size_t>(slot)].put(pixmap_, gc_);
-        XRenderComposite(display_, PictOpSrc, source_, None, target_, 0, 0, 0, 0, 0, 0,
-                         static_cast<unsigned>(width_), static_cast<unsigned>(height_));
+    // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
+    // server then scales the window pixels that read them, one source pixel wider on every side
+    // for the rounding of its fixed-point transform.
+    void show(int slot, const FrameDamage& changed, bool whole) override {
+        changed.rects(rects_);
+        const X11Image& frame = frames_[static_cast<std::size_t>(slot)];
+        for (const PixelRect& rect : rects_) frame.put(pixmap_, gc_, rect);
+        if (whole) {
+            composite(PixelRect{0, 0, width_, height_});
+            return;
+        }
+        for (const PixelRect& rect : rects_)
+            composite(targetRect(rect, 1, frameWidth, frameHeight, width_, height_));
+    }
+
+    void reserve(const PixelRect& box) override {
+        reserved_ = box;
+        clip();
     }
 
 private:
+    void composite(const PixelRect& r) {
+        if (r.empty()) return;
+        XRenderComposite(display_, PictOpSrc, source_, None, target_, r.x, r.y, 0, 0, r.x, r.y,
+                         static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+    }
+
+    void clip() {
+        if (reserved_.empty()) {
+            XRenderPictureAttributes none{};
+            none.clip_mask = None;
+            XRenderChangePicture(display_, target_, CPClipMask, &none);
+            return;
+        }
+        const std::vector<XRectangle> around = clipAround(reserved_, width_, height_);
+        XRenderSetPictureClipRectangles(display_, target_, 0, 0, around.data(),
+                                        static_cast<int>(around.size()));
+    }
+
     Display* display_;
     Window window_;
     std::array<X11Image, 3> frames_;
@@ -73,6 +108,8 @@ private:
     Picture target_ = 0;
     int width_ = 0;
     int height_ = 0;
+    PixelRect reserved_;
+    std::vector<PixelRect> rects_;
 };
 
 }  // namespace

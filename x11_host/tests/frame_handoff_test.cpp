@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -80,6 +84,69 @@ TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
     const std::uint8_t* topLeft = scene.framePixels() + framePixelOffset(0, 0);
     EXPECT_EQ(memory[static_cast<std::size_t>(shown) * frameWidth * frameHeight],
               std::uint32_t{topLeft[2]} << 16 | std::uint32_t{topLeft[1]} << 8 | topLeft[0]);
+}
+
+// Frames that change only inside random boxes, published with those boxes, taken at random: every
+// slot taken holds the whole newest frame, and a copy updated only where the X thread is told that
+// things changed (as the server's pixmap is) holds it too.
+TEST(FrameHandoff, ConvertsAndReportsOnlyWhatChangedYetEverySlotTakenIsWhole) {
+    const BITMAPINFOHEADER header = makeImageHeader(frameWidth, frameHeight);
+    std::vector<std::uint8_t> bgr(frameBytes, 0);
+    const std::size_t size = static_cast<std::size_t>(frameWidth) * frameHeight;
+    std::vector<std::uint32_t> memory(3 * size), expected(size), shown(size);
+    FrameHandoff handoff({memory.data(), memory.data() + size, memory.data() + 2 * size}, frameWidth,
+                         PixelLayout{16, 8, 0, 0}, nullptr);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> position(-40, 660), extent(1, 90), boxes(0, 4), take(0, 2);
+    std::vector<PixelRect> rects;
+    for (int frame = 1; frame <= 400; ++frame) {
+        FrameDamage changed;
+        for (int n = boxes(random); n > 0; --n) {
+            const int x = position(random), y = position(random), w = extent(random), h = extent(random);
+            changed.addBox(x, x + w - 1, y, y + h - 1);
+            const PixelRect r = intersect({x, y, w, h}, {0, 0, frameWidth, frameHeight});
+            for (int row = r.y; row < r.y + r.height; ++row)
+                for (int column = r.x; column < r.x + r.width; ++column) {
+                    std::uint8_t* p = bgr.data() + framePixelOffset(column, row);
+                    p[0] = static_cast<std::uint8_t>(frame);
+                    p[1] = static_cast<std::uint8_t>(frame >> 8);
+                    p[2] = static_cast<std::uint8_t>(column ^ row);
+                }
+        }
+        handoff.publish(header, bgr.data(), changed);
+        if (take(random) != 0) continue;
+        FrameDamage told;
+        const int slot = handoff.takeNewest(told);
+        ASSERT_GE(slot, 0);
+        const std::uint32_t* pixels = memory.data() + static_cast<std::size_t>(slot) * size;
+        told.rects(rects);
+        for (const PixelRect& r : rects)
+            for (int row = r.y; row < r.y + r.height; ++row)
+                std::copy_n(pixels + row * frameWidth + r.x, r.width, shown.begin() + row * frameWidth + r.x);
+        convertFrame(header, bgr.data(), PixelLayout{16, 8, 0, 0}, expected.data(), frameWidth);
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), pixels)) << "slot of frame " << frame;
+        ASSERT_EQ(shown, expected) << "frame " << frame;
+    }
+}
+
+TEST(FrameHandoff, APausedHandoffHoldsTheRenderThreadUntilResumed) {
+    Frames f;
+    FrameHandoff handoff(f.slots, width, PixelLayout{16, 8, 0, 0}, nullptr);
+    handoff.setPaused(true);
+    std::atomic<bool> published{false};
+    std::thread writer([&] {
+        handoff.publish(f.header, f.frame(1));
+        published = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(published);
+    EXPECT_EQ(handoff.takeNewest(), -1);
+    handoff.setPaused(false);
+    writer.join();
+    EXPECT_EQ(handoff.composedFrames(), 1);
+    const int slot = handoff.takeNewest();
+    ASSERT_GE(slot, 0);
+    EXPECT_EQ(f.numberIn(slot), 1);
 }
 
 // Under ThreadSanitizer this also proves the hand-over free of data races.

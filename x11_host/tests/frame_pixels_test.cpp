@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <vector>
 
 #include "render/image.h"
@@ -51,29 +52,40 @@ TEST(ConvertFrame, TurnsBottomUpBgrRowsIntoTopDownPixels) {
     EXPECT_EQ(out[0], 0x111213u);
 }
 
-// Every width's remainder, in the word-at-a-time layout and a byte-at-a-time one, against the
-// plain per-pixel formula.
-TEST(ConvertFrame, AgreesWithThePerPixelFormulaForAnyWidthAndLayout) {
-    const PixelLayout layouts[] = {{16, 8, 0, 0xFF000000u}, {16, 8, 0, 0}, {0, 8, 16, 0}, {24, 16, 8, 0xFF}};
-    for (const int width : {1, 4, 5, 6, 7, 640}) {
-        const int height = 3;
-        const BITMAPINFOHEADER header = makeImageHeader(width, height);
-        std::vector<std::uint8_t> bgr(header.biSizeImage);
-        for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
-        for (const PixelLayout& layout : layouts) {
-            std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height));
-            convertFrame(header, bgr.data(), layout, out.data(), width);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    const std::uint8_t* p = bgr.data() + (height - 1 - y) * rowStride(width) + 3 * x;
-                    const std::uint32_t expected = layout.opaque | std::uint32_t{p[2]} << layout.redShift |
-                                                   std::uint32_t{p[1]} << layout.greenShift |
-                                                   std::uint32_t{p[0]} << layout.blueShift;
-                    ASSERT_EQ(out[static_cast<std::size_t>(y * width + x)], expected)
-                        << "width " << width << " pixel " << x << ',' << y << " red at " << layout.redShift;
+// Every width's remainder, in each variant, in the word-at-a-time layout and byte-at-a-time ones,
+// whole and in rectangles, against the plain per-pixel formula; pixels outside the rectangles stay.
+TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndRectangle) {
+    const PixelLayout layouts[] = {
+        {16, 8, 0, 0xFF000000u}, {16, 8, 0, 0}, {0, 8, 16, 0}, {24, 16, 8, 0xFF}, {4, 12, 20, 0}};
+    constexpr std::uint32_t untouched = 0xDEADBEEF;
+    for (const auto variant : {FrameConverter::Variant::scalar, FrameConverter::Variant::shuffle})
+        for (const int width : {1, 4, 5, 6, 7, 16, 17, 33, 640}) {
+            const int height = 3;
+            const BITMAPINFOHEADER header = makeImageHeader(width, height);
+            std::vector<std::uint8_t> bgr(header.biSizeImage);
+            for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
+            const PixelRect whole{0, 0, width, height};
+            const PixelRect part{width / 3, 1, width - width / 3, 5};  // runs past the bottom
+            for (const PixelLayout& layout : layouts)
+                for (const PixelRect& rect : {whole, part}) {
+                    const FrameConverter converter(layout, variant);
+                    std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height), untouched);
+                    converter.convert(header, bgr.data(), out.data(), width, std::span(&rect, 1));
+                    for (int y = 0; y < height; ++y)
+                        for (int x = 0; x < width; ++x) {
+                            const std::uint8_t* p = bgr.data() + (height - 1 - y) * rowStride(width) + 3 * x;
+                            const bool inside = !intersect(rect, PixelRect{x, y, 1, 1}).empty();
+                            const std::uint32_t expected =
+                                inside ? layout.opaque | std::uint32_t{p[2]} << layout.redShift |
+                                             std::uint32_t{p[1]} << layout.greenShift |
+                                             std::uint32_t{p[0]} << layout.blueShift
+                                       : untouched;
+                            ASSERT_EQ(out[static_cast<std::size_t>(y * width + x)], expected)
+                                << converter.name() << " width " << width << " pixel " << x << ',' << y
+                                << " red at " << layout.redShift;
+                        }
                 }
         }
-    }
 }
 
 // Each pixel holds its own coordinates, so a scaled image shows where every target pixel came from.
@@ -131,6 +143,44 @@ TEST(ScaleImage, HonoursStridesAndLeavesPaddingAlone) {
     std::vector<std::uint32_t> out(3 * 5, 0);                 // 4x3 target, stride 5
     scaleImage(in.data(), 2, 2, 3, out.data(), 4, 3, 5);
     EXPECT_EQ(out, (std::vector<std::uint32_t>{1, 1, 2, 2, 0, 1, 1, 2, 2, 0, 3, 3, 4, 4, 0}));
+}
+
+// The window pixels that read a rectangle of the frame are exactly those targetRect gives, and
+// scaling only an area gives the same pixels as scaling everything.
+TEST(ScaleArea, MakesTheSamePixelsAsTheWholeScaleInsideTheTargetRectangle) {
+    const struct {
+        int outWidth, outHeight;
+    } windows[] = {{640, 480}, {1280, 960}, {1920, 1080}, {333, 517}, {7, 3}};
+    const PixelRect rects[] = {{0, 0, 16, 16}, {320, 240, 48, 32}, {624, 464, 16, 16}, {0, 0, 640, 480}};
+    for (const auto& w : windows) {
+        const auto whole = scaled(640, 480, w.outWidth, w.outHeight);
+        const auto in = coordinateImage(640, 480);
+        for (const PixelRect& rect : rects)
+            for (const int margin : {0, 1}) {
+                const PixelRect target = targetRect(rect, margin, 640, 480, w.outWidth, w.outHeight);
+                const PixelRect widened{rect.x - margin, rect.y - margin, rect.width + 2 * margin,
+                                        rect.height + 2 * margin};
+                for (int y = 0; y < w.outHeight; ++y)
+                    for (int x = 0; x < w.outWidth; ++x) {
+                        const std::uint32_t source = whole[static_cast<std::size_t>(y * w.outWidth + x)];
+                        const bool reads =
+                            !intersect(widened, {int(source & 0xFFFF), int(source >> 16), 1, 1}).empty();
+                        const bool inTarget = !intersect(target, {x, y, 1, 1}).empty();
+                        ASSERT_EQ(reads, inTarget)
+                            << w.outWidth << 'x' << w.outHeight << " at " << x << ',' << y;
+                    }
+                if (target.empty()) continue;
+                std::vector<std::uint32_t> part(static_cast<std::size_t>(target.width) *
+                                                static_cast<std::size_t>(target.height));
+                scaleArea(in.data(), 640, 480, 640, w.outWidth, w.outHeight, target, part.data(),
+                          target.width, target.x, target.y);
+                for (int y = 0; y < target.height; ++y)
+                    for (int x = 0; x < target.width; ++x)
+                        ASSERT_EQ(
+                            part[static_cast<std::size_t>(y * target.width + x)],
+                            whole[static_cast<std::size_t>((target.y + y) * w.outWidth + target.x + x)]);
+            }
+    }
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
-#include "insects/random.h"
 #include "pictures/builtin_pictures.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
@@ -108,6 +109,177 @@ TEST_P(OwnWindow, ShowsTheMeadowScaledToTheWindowAndFollowsItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OwnWindow, testing::ValuesIn(outputModes));
+
+// Hundreds of frames, each sent as its changed rectangles only, add up to the whole frame.
+TEST_P(OwnWindow, ManyFramesOfChangedRectanglesAddUpToTheWholeFrame) {
+    Xvfb x("1024x768x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    std::vector<std::string> args{"-seed", "11", "-frames", "300"};
+    args.insert(args.end(), GetParam().begin(), GetParam().end());
+    Program program(args, x.name());
+    const Window window = findWindowNamed(x.display(), "Zephyrine");
+    ASSERT_NE(window, 0u) << program.output();
+    EXPECT_EQ(waitForPicture(x.display(), window, expectedWindow(11, 300, 640, 480), 1.0), 1.0)
+        << program.output();
+}
+
+// The resident memory in KiB of the program that process `pid` (its `timeout`) runs, from /proc.
+long residentKiB(pid_t pid) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    pid_t program = 0;
+    if (!(children >> program)) return -1;
+    std::ifstream status("/proc/" + std::to_string(program) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// A window far larger than the screen: the program's own scaler makes only what can be seen, so
+// memory stays bounded by the screen, and what can be seen is right.
+TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
+    if (std::ranges::count(GetParam(), "-no-xrender") == 0) GTEST_SKIP() << "the server scales";
+    Xvfb x("800x600x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    std::vector<std::string> args{"-seed", "4", "-frames", "20"};
+    args.insert(args.end(), GetParam().begin(), GetParam().end());
+    Program program(args, x.name());
+    const Window window = findWindowNamed(x.display(), "Zephyrine");
+    ASSERT_NE(window, 0u) << program.output();
+    constexpr int huge = 32767;  // the largest window X allows; the whole of it would take 4 GiB
+    resize(x.display(), window, huge, huge);
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
+    {
+        SaverRun run(builtinPictures());
+        std::string error;
+        ASSERT_TRUE(run.start({4, 20, {}}, error)) << error;
+        const Scene& scene = run.scene();
+        for (int i = 0; i < 20; ++i) run.scene().composeFrame();
+        convertFrame(scene.frameHeader, scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+                     frameWidth);
+    }
+    // At the origin, then far up and to the left: the screen shows a part from the window's middle.
+    for (const auto& [left, top] : {std::pair{0, 0}, {-20000, -9000}}) {
+        XMoveWindow(x.display(), window, left, top);
+        XSync(x.display(), False);
+        std::vector<std::uint32_t> seen(800 * 600);
+        scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge,
+                  PixelRect{-left, -top, 800, 600}, seen.data(), 800, -left, -top);
+        EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
+            << "at " << left << ',' << top << '\n'
+            << program.output();
+    }
+    ASSERT_TRUE(program.running()) << program.output();
+    // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
+    const long resident = residentKiB(program.pid());
+    EXPECT_GT(resident, 0);
+    EXPECT_LT(resident, 400 * 1024);
+}
+
+// With -fps the log line counts the frames composed each second: none while the window cannot be
+// seen. The root window and a virtual root are drawn whatever covers them.
+std::size_t waitForLine(const Program& program, const std::string& text, std::size_t from,
+                        std::chrono::milliseconds limit = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::size_t at = program.output().find(text, from);
+        if (at != std::string::npos) return at;
+        std::this_thread::sleep_for(50ms);
+    }
+    return std::string::npos;
+}
+
+// The count of frames composed in the newest complete log line, or -1.
+int lastComposed(const Program& program) {
+    const std::string out = program.output();
+    const std::size_t at = out.rfind(" composed)");
+    if (at == std::string::npos) return -1;
+    const std::size_t open = out.rfind('(', at);
+    return std::stoi(out.substr(open + 1, at - open - 1));
+}
+
+// The window's pixels below the frame rate's box, which takes the top rows.
+std::vector<std::uint32_t> belowRate(const std::vector<std::uint32_t>& pixels, int width) {
+    return {pixels.begin() + 40 * width, pixels.end()};
+}
+
+TEST(Visibility, AnUnmappedWindowGetsNoFramesAndResumesWhereItStoppedWhenMapped) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, 0);
+    XSync(d, False);
+    Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30", "-fps"}, x.name());
+    ASSERT_NE(waitForLine(program, "frames per second (0 composed)", 0), std::string::npos)
+        << program.output();
+    XMapWindow(d, window);
+    XSync(d, False);
+    // The thirtieth frame, exactly: the simulation went on from where it stood.
+    const auto expected = belowRate(expectedWindow(3, 30, 640, 480), 640);
+    double best = 0;
+    for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+         best < 1.0 && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        int w = 0, h = 0;
+        best = std::max(best, matchingShare(belowRate(windowPixels(d, window, w, h), 640), expected));
+    }
+    EXPECT_EQ(best, 1.0) << program.output();
+    // The rate is drawn in the corner: white on black.
+    bool drawn = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 3s;
+         !drawn && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+        int w = 0, h = 0;
+        const auto pixels = windowPixels(d, window, w, h);
+        drawn = pixels[0] == 0 &&
+                std::find(pixels.begin(), pixels.begin() + 20 * 640, 0xFFFFFFu) != pixels.begin() + 20 * 640;
+    }
+    EXPECT_TRUE(drawn) << program.output();
+}
+
+TEST(Visibility, OwnWindowPausesWhileUnmappedOrCoveredAndGoesOnAfterwards) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    Program program({"-fps"}, x.name());
+    const Window window = findWindowNamed(d, "Zephyrine");
+    ASSERT_NE(window, 0u) << program.output();
+    Window cover = 0;
+    const struct {
+        const char* what;
+        std::function<void()> hide, show;
+    } ways[] = {
+        {"unmapped", [&] { XUnmapWindow(d, window); }, [&] { XMapWindow(d, window); }},
+        {"covered", [&] { cover = createTestWindow(d, 800, 600); }, [&] { XDestroyWindow(d, cover); }},
+    };
+    for (const auto& way : ways) {
+        ASSERT_NE(waitForLine(program, "frames per second", program.output().size()), std::string::npos);
+        EXPECT_GT(lastComposed(program), 0) << way.what << '\n' << program.output();
+        way.hide();
+        XSync(d, False);
+        EXPECT_NE(waitForLine(program, "frames per second (0 composed)", program.output().size()),
+                  std::string::npos)
+            << way.what << '\n'
+            << program.output();
+        way.show();
+        XSync(d, False);
+        // One line may still cover the paused time; the one after it is all frames.
+        waitForLine(program, "frames per second", program.output().size());
+        ASSERT_NE(waitForLine(program, "frames per second", program.output().size()), std::string::npos);
+        EXPECT_GT(lastComposed(program), 20) << way.what << '\n' << program.output();
+    }
+}
+
+TEST(Visibility, AVirtualRootIsDrawnEvenWhenUnmapped) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const Window virtualRoot = createTestWindow(x.display(), 500, 400);
+    Program program({"-root", "-fps"}, x.name(), {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
+    ASSERT_NE(waitForLine(program, "frames per second", 0), std::string::npos) << program.output();
+    XUnmapWindow(x.display(), virtualRoot);
+    XSync(x.display(), False);
+    waitForLine(program, "frames per second", program.output().size());
+    ASSERT_NE(waitForLine(program, "frames per second", program.output().size()), std::string::npos);
+    EXPECT_GT(lastComposed(program), 20) << program.output();
+}
 
 void sendKey(Display* display, Window window, KeySym symbol) {
     XEvent event{};

@@ -40,6 +40,7 @@ public:
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     bool running();
     std::string output() const;  // stdout and stderr so far
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

@@ -1,0 +1,101 @@
+// What the Linux program's frame conversion costs: the whole 640x480 frame into 32-bit pixels,
+// with the byte shuffle and the scalar form, and only the rectangles a slot needs at the steady
+// state (the union of the three frames since it last held one). Compared with frameCopy.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/image.h"
+#include "pictures/builtin_pictures.h"
+#include "scene/saver_run.h"
+#include "x11_host/frame_damage.h"
+#include "x11_host/frame_pixels.h"
+
+namespace {
+
+constexpr int warmUpFrames = 3000;
+constexpr int sampledFrames = 256;
+constexpr int slotLag = 3;
+
+// The changed rectangles of a slot over sampledFrames frames of a steady scene, and its last frame.
+struct ChangedFrames {
+    std::unique_ptr<SaverRun> run;
+    std::vector<std::vector<PixelRect>> rects;
+    double changedShare = 0;
+};
+
+const ChangedFrames& changedFrames() {
+    static const ChangedFrames frames = [] {
+        ChangedFrames f;
+        f.run = std::make_unique<SaverRun>(builtinPictures());
+        std::string error;
+        if (!f.run->start({20261222, 20, {}}, error)) {
+            std::fprintf(stderr, "zephyrine-bench: %s\n", error.c_str());
+            std::exit(1);
+        }
+        std::vector<FrameDamage> recent(slotLag);
+        std::vector<Scene::Box> boxes;
+        long pixels = 0;
+        for (int frame = 0; frame < warmUpFrames + sampledFrames; ++frame) {
+            f.run->scene().targetPopulation = maxInsects - 1;
+            f.run->scene().composeFrame();
+            FrameDamage& changed = recent[static_cast<std::size_t>(frame % slotLag)];
+            changed.clear();
+            if (!f.run->scene().changedBoxes(boxes)) changed.addAll();
+            for (const Scene::Box& box : boxes) changed.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
+            if (frame < warmUpFrames) continue;
+            FrameDamage stale;
+            for (const FrameDamage& d : recent) stale |= d;
+            stale.rects(f.rects.emplace_back());
+            for (const PixelRect& r : f.rects.back()) pixels += static_cast<long>(r.width) * r.height;
+        }
+        f.changedShare = static_cast<double>(pixels) / sampledFrames / (frameWidth * frameHeight);
+        return f;
+    }();
+    return frames;
+}
+
+void convertWhole(benchmark::State& state, FrameConverter::Variant variant) {
+    const ChangedFrames& f = changedFrames();
+    const FrameConverter converter(PixelLayout{16, 8, 0, 0}, variant);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
+    for (auto _ : state) {
+        converter.convert(f.run->scene().frameHeader, f.run->scene().framePixels(), out.data(), frameWidth);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(converter.name());
+}
+
+void frameConvert(benchmark::State& state) {
+    convertWhole(state, FrameConverter::Variant::shuffle);
+}
+
+void frameConvertScalar(benchmark::State& state) {
+    convertWhole(state, FrameConverter::Variant::scalar);
+}
+
+void frameConvertChanged(benchmark::State& state) {
+    const ChangedFrames& f = changedFrames();
+    const FrameConverter converter(PixelLayout{16, 8, 0, 0});
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        converter.convert(f.run->scene().frameHeader, f.run->scene().framePixels(), out.data(), frameWidth,
+                          f.rects[frame]);
+        frame = (frame + 1) % f.rects.size();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["changed"] = f.changedShare;
+    state.SetLabel(converter.name());
+}
+
+}  // namespace
+
+BENCHMARK(frameConvert);
+BENCHMARK(frameConvertScalar);
+BENCHMARK(frameConvertChanged);

@@ -1,0 +1,45 @@
+#pragma once
+// Which parts of the 640x480 frame changed, kept as a mask of 16x8-pixel tiles: unions of many
+// frames' boxes cost one OR a tile row, and the rectangles handed to the X server are disjoint
+// and few, whatever the boxes were.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "render/image.h"
+
+// A rectangle of pixels, top-left origin.
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b);
+
+class FrameDamage {
+public:
+    // Wide tiles keep a row of them in one word; low ones follow the boxes' edges closely.
+    static constexpr int tileWidth = 16;
+    static constexpr int tileHeight = 8;
+    static constexpr int columns = frameWidth / tileWidth;
+    static constexpr int rows = frameHeight / tileHeight;
+    static_assert(columns * tileWidth == frameWidth && rows * tileHeight == frameHeight && columns <= 64);
+
+    // The box of frame pixels xMin..xMax, yMin..yMax (inclusive, in any range; clipped to the frame).
+    void addBox(int xMin, int xMax, int yMin, int yMax);
+    void addAll();
+    void clear() { rows_.fill(0); }
+    bool empty() const;
+    bool whole() const;
+    FrameDamage& operator|=(const FrameDamage& other);
+
+    // Disjoint rectangles, whole tiles, covering exactly the changed tiles; top to bottom.
+    void rects(std::vector<PixelRect>& out) const;
+
+private:
+    std::array<std::uint64_t, rows> rows_{};
+};
+
+// `area` without `hole`: at most four disjoint rectangles, into `out`.
+void subtract(const PixelRect& area, const PixelRect& hole, std::vector<PixelRect>& out);
