@@ -14,6 +14,7 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/raster_math.h"
 #include "render/reference_fill.h"
@@ -131,12 +132,14 @@ void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
 
 void texturedFillReference(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) { referenceFillTextured(q, frame, q.frontPixels); });
+              [](const Quad& q, std::uint8_t* frame) { referenceFillTextured(q, frame, {q.frontPixels, nullptr}); });
 }
 
 void texturedFillFast(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) { q.fillTextured(frame, q.frontPixels); });
+              [](const Quad& q, std::uint8_t* frame) {
+                  activeFills().textured(q, frame, {q.frontPixels, q.preparedFront});
+              });
 }
 
 void flatFillReference(benchmark::State& state) {
@@ -145,7 +148,7 @@ void flatFillReference(benchmark::State& state) {
 }
 
 void flatFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().flatPixels, [](const Quad& q, std::uint8_t* frame) { q.fillFlat(frame); });
+    fillQuads(state, realQuads().flatPixels, [](const Quad& q, std::uint8_t* frame) { activeFills().flat(q, frame); });
 }
 
 void sceneLoad(benchmark::State& state) {

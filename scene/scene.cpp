@@ -46,7 +46,16 @@ Scene::~Scene() {
 bool Scene::load() {
     if (!loadBackground()) return false;
     makeAttractors();
-    return loadWingBank() && loadBodyBank();
+    if (!loadWingBank() || !loadBodyBank()) return false;
+    prepareTextures();
+    return true;
+}
+
+void Scene::prepareTextures() {
+    wingPrepared.reserve(wingPixels.size());
+    bodyPrepared.reserve(bodyPixels.size());
+    for (std::size_t i = 0; i < wingPixels.size(); ++i) wingPrepared.emplace_back(wingHeaders[i], wingPixels[i]);
+    for (std::size_t i = 0; i < bodyPixels.size(); ++i) bodyPrepared.emplace_back(bodyHeaders[i], bodyPixels[i]);
 }
 
 bool Scene::loadBackground() {
@@ -162,4 +171,8 @@ void Scene::updatePopulation() {
     insect->setWingTexture(&wingHeaders[w], wingPixels[w], wingPixels[w]);
     const int b = nextRandom() % static_cast<int>(bodyHeaders.size());
     insect->setBodyTexture(&bodyHeaders[b], bodyPixels[b]);
+    if (!wingPrepared.empty() && !bodyPrepared.empty()) {
+        for (Quad* wing : {&insect->wing1, &insect->wing2}) wing->setPreparedTexture(&wingPrepared[w], &wingPrepared[w]);
+        insect->body.setPreparedTexture(&bodyPrepared[b], &bodyPrepared[b]);
+    }
 }

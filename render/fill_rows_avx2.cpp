@@ -1,0 +1,219 @@
+// The row kernels 8 pixels at a time in 32-bit AVX2 lanes. Built with -mavx2 and called only
+// when the processor reports AVX2, so this file includes nothing whose inline code the rest of
+// the program could share.
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "render/fill_rows.h"
+
+namespace {
+
+constexpr int lanes = 8;
+
+// One coordinate in every lane, stepped a whole group at a time.
+struct Coordinate {
+    Coordinate(const LaneCoordinate& c, std::int32_t q0, std::int32_t r0)
+        : d(_mm256_set1_epi32(c.d)),
+          dLess1(_mm256_set1_epi32(c.d - 1)),
+          groupQ(_mm256_set1_epi32(c.laneQ[lanes])),
+          groupR(_mm256_set1_epi32(c.laneR[lanes])) {
+        q = _mm256_add_epi32(_mm256_set1_epi32(q0),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneQ)));
+        r = _mm256_add_epi32(_mm256_set1_epi32(r0),
+                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneR)));
+        carry();
+    }
+    void next() {
+        q = _mm256_add_epi32(q, groupQ);
+        r = _mm256_add_epi32(r, groupR);
+        carry();
+    }
+    // Truncated toward zero, as the reference divides: one more for a negative q with a remainder.
+    __m256i truncated() const {
+        const __m256i zero = _mm256_setzero_si256();
+        return _mm256_sub_epi32(
+            q, _mm256_andnot_si256(_mm256_cmpeq_epi32(r, zero), _mm256_cmpgt_epi32(zero, q)));
+    }
+
+    __m256i q, r;
+
+private:
+    void carry() {
+        const __m256i over = _mm256_cmpgt_epi32(r, dLess1);
+        q = _mm256_sub_epi32(q, over);
+        r = _mm256_sub_epi32(r, _mm256_and_si256(over, d));
+    }
+    __m256i d, dLess1, groupQ, groupR;
+};
+
+__m256i laneIndex() {
+    return _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+}
+
+// Lanes i < n.
+__m256i firstLanes(int n) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), laneIndex());
+}
+
+// Writes the blue, green and red bytes of each lane's colour where `write` is set to 8 pixels of
+// 3 bytes from p on; the other pixels keep their bytes. With room for all 8, the 24 bytes are
+// read and rewritten whole.
+void storePixels(std::uint8_t* p, __m256i colour, __m256i write, int room) {
+    if (room < lanes) {
+        alignas(32) std::uint32_t c[lanes];
+        alignas(32) std::int32_t w[lanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(c), colour);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(w), write);
+        for (int i = 0; i < room; ++i) {
+            if (w[i] != 0) {
+                p[3 * i] = static_cast<std::uint8_t>(c[i]);
+                p[3 * i + 1] = static_cast<std::uint8_t>(c[i] >> 8);
+                p[3 * i + 2] = static_cast<std::uint8_t>(c[i] >> 16);
+            }
+        }
+        return;
+    }
+    const __m128i expandFirst = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+    const __m128i expandSecond =
+        _mm_setr_epi8(4, 5, 6, -128, 7, 8, 9, -128, 10, 11, 12, -128, 13, 14, 15, -128);
+    const __m128i packFirst = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128);
+    const __m128i packSecond = _mm_setr_epi8(-128, -128, -128, -128, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14);
+    const __m128i bytes0to15 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i bytes8to23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+    const __m256i old = _mm256_setr_m128i(_mm_shuffle_epi8(bytes0to15, expandFirst),
+                                          _mm_shuffle_epi8(bytes8to23, expandSecond));
+    const __m256i merged = _mm256_blendv_epi8(old, colour, write);
+    const __m128i first = _mm_shuffle_epi8(_mm256_castsi256_si128(merged), packFirst);
+    const __m128i second = _mm_or_si128(_mm_shuffle_epi8(_mm256_extracti128_si256(merged, 1), packSecond),
+                                        _mm_srli_si128(first, 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), first);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), second);
+}
+
+// Both coordinates at least 1 and their sum at most 128.
+__m256i coversTextured(__m256i a, __m256i b) {
+    const __m256i zero = _mm256_setzero_si256();
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_add_epi32(a, b), _mm256_set1_epi32(128)),
+                               _mm256_and_si256(_mm256_cmpgt_epi32(a, zero), _mm256_cmpgt_epi32(b, zero)));
+}
+
+// Both coordinates at least 0 and their sum at most 128.
+__m256i coversFlat(__m256i a, __m256i b) {
+    const __m256i less = _mm256_set1_epi32(-1);
+    return _mm256_andnot_si256(_mm256_cmpgt_epi32(_mm256_add_epi32(a, b), _mm256_set1_epi32(128)),
+                               _mm256_and_si256(_mm256_cmpgt_epi32(a, less), _mm256_cmpgt_epi32(b, less)));
+}
+
+// The 2x2 filter of the four texels of each lane with weights (7 - fx, fx) and (7 - fy, fy), then
+// the haze: bytes times weights summed in pairs, the division by 49 as a multiply-high (exact
+// for every sum up to 49 * 255 + 24), and the haze blend in 16 bits, exact while h <= 255.
+__m256i filtered(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fx, __m256i fy, __m256i h,
+                 __m256i hazeBase) {
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i gx = _mm256_sub_epi32(seven, fx);
+    const __m256i gy = _mm256_sub_epi32(seven, fy);
+    __m256i top =
+        _mm256_or_si256(_mm256_mullo_epi16(gy, gx), _mm256_slli_epi32(_mm256_mullo_epi16(gy, fx), 8));
+    __m256i bottom =
+        _mm256_or_si256(_mm256_mullo_epi16(fy, gx), _mm256_slli_epi32(_mm256_mullo_epi16(fy, fx), 8));
+    top = _mm256_or_si256(top, _mm256_slli_epi32(top, 16));
+    bottom = _mm256_or_si256(bottom, _mm256_slli_epi32(bottom, 16));
+    const __m256i round = _mm256_set1_epi16(24);
+    const __m256i by49 = _mm256_set1_epi16(5350);
+    const auto half = [&](__m256i row0, __m256i row1) {
+        __m256i sum = _mm256_add_epi16(row0, row1);
+        sum = _mm256_add_epi16(sum, round);
+        const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, by49), 2);
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, h), hazeBase), 8);
+    };
+    const __m256i low =
+        half(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), _mm256_unpacklo_epi32(top, top)),
+             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), _mm256_unpacklo_epi32(bottom, bottom)));
+    const __m256i high =
+        half(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), _mm256_unpackhi_epi32(top, top)),
+             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), _mm256_unpackhi_epi32(bottom, bottom)));
+    return _mm256_packus_epi16(low, high);
+}
+
+void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
+    if (quad.h > 255) {
+        scalarRowKernels().textured(quad, start, count, room, out);
+        return;
+    }
+    Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
+    Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
+    Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
+    Coordinate delta(quad.coordinate[3], start.q[3], start.r[3]);
+    const __m256i W = _mm256_set1_epi32(quad.W);
+    const __m256i H = _mm256_set1_epi32(quad.H);
+    const __m256i sBack = _mm256_set1_epi32(8 * quad.W - 8);
+    const __m256i tBack = _mm256_set1_epi32(8 * quad.H - 8);
+    const __m256i pitch = _mm256_set1_epi32(quad.pitch);
+    const __m256i h = _mm256_set1_epi16(static_cast<std::int16_t>(quad.h));
+    const __m256i hazeBase = _mm256_set1_epi16(static_cast<std::int16_t>((255 - quad.h) * 255));
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i two = _mm256_set1_epi32(2);
+    const __m256i zero = _mm256_setzero_si256();
+    const auto* base = reinterpret_cast<const int*>(quad.texels);
+    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
+        const __m256i first = coversTextured(alpha.q, beta.q);
+        const __m256i covered =
+            _mm256_and_si256(_mm256_or_si256(first, coversTextured(gamma.q, delta.q)), firstLanes(count - i));
+        const __m256i s =
+            _mm256_blendv_epi8(_mm256_sub_epi32(sBack, _mm256_srai_epi32(_mm256_mullo_epi32(W, delta.q), 4)),
+                               _mm256_srai_epi32(_mm256_mullo_epi32(W, alpha.q), 4), first);
+        const __m256i t =
+            _mm256_blendv_epi8(_mm256_sub_epi32(tBack, _mm256_srai_epi32(_mm256_mullo_epi32(H, gamma.q), 4)),
+                               _mm256_srai_epi32(_mm256_mullo_epi32(H, beta.q), 4), first);
+        alpha.next(), beta.next(), gamma.next(), delta.next();
+        if (_mm256_testz_si256(covered, covered)) {
+            continue;
+        }
+        // Entry (-1, -1) is a skipped one: lanes that cover nothing read it.
+        const __m256i at = _mm256_and_si256(
+            covered,
+            _mm256_add_epi32(
+                _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(t, 3), _mm256_set1_epi32(1)), pitch),
+                _mm256_add_epi32(_mm256_srai_epi32(s, 3), _mm256_set1_epi32(1))));
+        const __m256i c00 = _mm256_i32gather_epi32(base, at, 4);
+        const __m256i kind = _mm256_srli_epi32(c00, 24);
+        const __m256i write = _mm256_cmpgt_epi32(kind, zero);
+        if (_mm256_testz_si256(write, write)) {
+            continue;
+        }
+        const __m256i c10 = _mm256_i32gather_epi32(base + 1, at, 4);
+        const __m256i c01 = _mm256_i32gather_epi32(base + quad.pitch, at, 4);
+        const __m256i c11 = _mm256_i32gather_epi32(base + quad.pitch + 1, at, 4);
+        const __m256i colour = _mm256_blendv_epi8(
+            c00,
+            filtered(c00, c10, c01, c11, _mm256_and_si256(s, seven), _mm256_and_si256(t, seven), h, hazeBase),
+            _mm256_cmpeq_epi32(kind, two));
+        storePixels(out, colour, write, room);
+    }
+}
+
+void flatRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
+    Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
+    Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
+    Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
+    Coordinate delta(quad.coordinate[3], start.q[3], start.r[3]);
+    const __m256i colour = _mm256_set1_epi32(quad.flat[0] | quad.flat[1] << 8 | quad.flat[2] << 16);
+    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
+        const __m256i write =
+            _mm256_and_si256(_mm256_or_si256(coversFlat(alpha.truncated(), beta.truncated()),
+                                             coversFlat(gamma.truncated(), delta.truncated())),
+                             firstLanes(count - i));
+        alpha.next(), beta.next(), gamma.next(), delta.next();
+        if (!_mm256_testz_si256(write, write)) {
+            storePixels(out, colour, write, room);
+        }
+    }
+}
+
+}  // namespace
+
+RowKernels avx2RowKernels() {
+    return {texturedRow, flatRow};
+}
