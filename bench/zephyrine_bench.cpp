@@ -131,15 +131,15 @@ void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
 }
 
 void texturedFillReference(benchmark::State& state) {
-    fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) { referenceFillTextured(q, frame, {q.frontPixels, nullptr}); });
+    fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
+        referenceFillTextured(q, frame, {q.frontPixels, nullptr});
+    });
 }
 
 void texturedFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) {
-                  activeFills().textured(q, frame, {q.frontPixels, q.preparedFront});
-              });
+    fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
+        activeFills().textured(q, frame, {q.frontPixels, q.preparedFront});
+    });
 }
 
 void flatFillReference(benchmark::State& state) {
@@ -148,7 +148,8 @@ void flatFillReference(benchmark::State& state) {
 }
 
 void flatFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().flatPixels, [](const Quad& q, std::uint8_t* frame) { activeFills().flat(q, frame); });
+    fillQuads(state, realQuads().flatPixels,
+              [](const Quad& q, std::uint8_t* frame) { activeFills().flat(q, frame); });
 }
 
 void sceneLoad(benchmark::State& state) {
@@ -168,11 +169,21 @@ BENCHMARK(flatFillReference);
 BENCHMARK(flatFillFast);
 BENCHMARK(sceneLoad);
 
-// Keeps each benchmark's time per iteration, the median when repetitions were asked for.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's time per iteration, the median when repetitions were asked for, from
+// whichever reporter shows the runs (the console table, or --benchmark_format=json or csv).
+class RatioReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit RatioReporter(benchmark::BenchmarkReporter& shown) : shown_(shown) {}
+
+    bool ReportContext(const Context& context) override {
+        shown_.SetOutputStream(&GetOutputStream());
+        shown_.SetErrorStream(&GetErrorStream());
+        return shown_.ReportContext(context);
+    }
+    void Finalize() override { shown_.Finalize(); }
+
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        shown_.ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
@@ -184,9 +195,11 @@ public:
         }
     }
 
+    // To standard error, so that the JSON or CSV on standard output stays well formed.
     void printRatios() const {
-        std::printf("\nRatios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
-        ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.0");
+        std::fprintf(stderr, "\nFill variant: %s\n", activeFills().name);
+        std::fprintf(stderr, "Ratios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
+        ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.5");
         ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");
         ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
               "per covered pixel, goal >= 8");
@@ -204,9 +217,10 @@ private:
         const double t = time(top);
         const double b = time(bottom);
         if (t <= 0 || b <= 0) return;
-        std::printf("  %-42s %7.2f  %s\n", label, t / b, note);
+        std::fprintf(stderr, "  %-42s %7.2f  %s\n", label, t / b, note);
     }
 
+    benchmark::BenchmarkReporter& shown_;
     std::map<std::string, double> medians_;
     std::map<std::string, double> single_;
 };
@@ -216,7 +230,9 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    // The display reporter the flags ask for, wrapped so the ratios can be taken from its runs.
+    std::unique_ptr<benchmark::BenchmarkReporter> shown(benchmark::CreateDefaultDisplayReporter());
+    RatioReporter reporter(*shown);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

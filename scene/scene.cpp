@@ -117,10 +117,17 @@ void Scene::restoreBackground() {
 }
 
 // A quad writes only inside its bounding box clipped to the screen. A quad that was not drawn
-// keeps an older box, which costs a needless copy and nothing else.
+// keeps an older box, which costs a needless copy and nothing else. The three boxes of an insect
+// overlap mostly, so their union is copied once rather than each.
 void Scene::noteDrawn(const Insect& insect) {
-    for (const Quad* quad : {&insect.wing1, &insect.body, &insect.wing2})
-        drawn_.push_back({quad->xMin, quad->xMax, quad->yMin, quad->yMax});
+    Box box{insect.body.xMin, insect.body.xMax, insect.body.yMin, insect.body.yMax};
+    for (const Quad* quad : {&insect.wing1, &insect.wing2}) {
+        box.xMin = std::min(box.xMin, quad->xMin);
+        box.xMax = std::max(box.xMax, quad->xMax);
+        box.yMin = std::min(box.yMin, quad->yMin);
+        box.yMax = std::max(box.yMax, quad->yMax);
+    }
+    drawn_.push_back(box);
 }
 
 void Scene::composeFrame() {
