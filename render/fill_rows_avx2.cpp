@@ -106,35 +106,29 @@ __m256i coversFlat(__m256i a, __m256i b) {
                                _mm256_and_si256(_mm256_cmpgt_epi32(a, less), _mm256_cmpgt_epi32(b, less)));
 }
 
-// The 2x2 filter of the four texels of each lane with weights (7 - fx, fx) and (7 - fy, fy), then
-// the haze: bytes times weights summed in pairs, the division by 49 as a multiply-high (exact
-// for every sum up to 49 * 255 + 24), and the haze blend in 16 bits, exact while h <= 255.
-__m256i filtered(__m256i c00, __m256i c10, __m256i c01, __m256i c11, __m256i fx, __m256i fy, __m256i h,
+// The 2x2 filter and the haze of 4 lanes whose texel pairs (C00, C10) and (C01, C11) are in 64
+// bits each: bytes times weights (7 - fx, fx) and (7 - fy, fy) summed in pairs, the division by
+// 49 as a multiply-high (exact for every sum up to 49 * 255 + 24), and the haze blend in 16 bits,
+// exact while h <= 255. The result holds each lane's channels in 16 bits.
+__m256i filtered(__m256i upper, __m256i lower, __m256i topWeights, __m256i bottomWeights, __m256i h,
                  __m256i hazeBase) {
-    const __m256i seven = _mm256_set1_epi32(7);
-    const __m256i gx = _mm256_sub_epi32(seven, fx);
-    const __m256i gy = _mm256_sub_epi32(seven, fy);
-    __m256i top =
-        _mm256_or_si256(_mm256_mullo_epi16(gy, gx), _mm256_slli_epi32(_mm256_mullo_epi16(gy, fx), 8));
-    __m256i bottom =
-        _mm256_or_si256(_mm256_mullo_epi16(fy, gx), _mm256_slli_epi32(_mm256_mullo_epi16(fy, fx), 8));
-    top = _mm256_or_si256(top, _mm256_slli_epi32(top, 16));
-    bottom = _mm256_or_si256(bottom, _mm256_slli_epi32(bottom, 16));
-    const __m256i round = _mm256_set1_epi16(24);
-    const __m256i by49 = _mm256_set1_epi16(5350);
-    const auto half = [&](__m256i row0, __m256i row1) {
-        __m256i sum = _mm256_add_epi16(row0, row1);
-        sum = _mm256_add_epi16(sum, round);
-        const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, by49), 2);
-        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, h), hazeBase), 8);
-    };
-    const __m256i low =
-        half(_mm256_maddubs_epi16(_mm256_unpacklo_epi8(c00, c10), _mm256_unpacklo_epi32(top, top)),
-             _mm256_maddubs_epi16(_mm256_unpacklo_epi8(c01, c11), _mm256_unpacklo_epi32(bottom, bottom)));
-    const __m256i high =
-        half(_mm256_maddubs_epi16(_mm256_unpackhi_epi8(c00, c10), _mm256_unpackhi_epi32(top, top)),
-             _mm256_maddubs_epi16(_mm256_unpackhi_epi8(c01, c11), _mm256_unpackhi_epi32(bottom, bottom)));
-    return _mm256_packus_epi16(low, high);
+    const __m256i interleave =
+        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
+                         13, 10, 14, 11, 15);
+    const __m256i sum = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(upper, interleave), topWeights),
+                         _mm256_maddubs_epi16(_mm256_shuffle_epi8(lower, interleave), bottomWeights)),
+        _mm256_set1_epi16(24));
+    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(5350)), 2);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, h), hazeBase), 8);
+}
+
+// Each lane's 16-bit pair of weights (w0 | w1 << 8), four times over 64 bits, for lanes 0..3
+// or 4..7.
+__m256i weights(__m256i w0, __m256i w1, __m256i order) {
+    __m256i pair = _mm256_or_si256(w0, _mm256_slli_epi32(w1, 8));
+    pair = _mm256_or_si256(pair, _mm256_slli_epi32(pair, 16));
+    return _mm256_permutevar8x32_epi32(pair, order);
 }
 
 void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
@@ -177,19 +171,38 @@ void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room
             _mm256_add_epi32(
                 _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(t, 3), _mm256_set1_epi32(1)), pitch),
                 _mm256_add_epi32(_mm256_srai_epi32(s, 3), _mm256_set1_epi32(1))));
-        const __m256i c00 = _mm256_i32gather_epi32(base, at, 4);
+        // Two texels at a time: (C00, C10) from the entry's row, (C01, C11) from the next.
+        const __m128i atLow = _mm256_castsi256_si128(at);
+        const __m128i atHigh = _mm256_extracti128_si256(at, 1);
+        const auto* pairs = reinterpret_cast<const long long*>(base);
+        const __m256i upperLow = _mm256_i32gather_epi64(pairs, atLow, 4);
+        const __m256i upperHigh = _mm256_i32gather_epi64(pairs, atHigh, 4);
+        const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+        const __m256i c00 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(upperLow, evens),
+                                               _mm256_permutevar8x32_epi32(upperHigh, evens), 0xF0);
         const __m256i kind = _mm256_srli_epi32(c00, 24);
         const __m256i write = _mm256_cmpgt_epi32(kind, zero);
         if (_mm256_testz_si256(write, write)) {
             continue;
         }
-        const __m256i c10 = _mm256_i32gather_epi32(base + 1, at, 4);
-        const __m256i c01 = _mm256_i32gather_epi32(base + quad.pitch, at, 4);
-        const __m256i c11 = _mm256_i32gather_epi32(base + quad.pitch + 1, at, 4);
-        const __m256i colour = _mm256_blendv_epi8(
-            c00,
-            filtered(c00, c10, c01, c11, _mm256_and_si256(s, seven), _mm256_and_si256(t, seven), h, hazeBase),
-            _mm256_cmpeq_epi32(kind, two));
+        const auto* lowerPairs = reinterpret_cast<const long long*>(base + quad.pitch);
+        const __m256i lowerLow = _mm256_i32gather_epi64(lowerPairs, atLow, 4);
+        const __m256i lowerHigh = _mm256_i32gather_epi64(lowerPairs, atHigh, 4);
+        const __m256i fx = _mm256_and_si256(s, seven);
+        const __m256i fy = _mm256_and_si256(t, seven);
+        const __m256i gx = _mm256_sub_epi32(seven, fx);
+        const __m256i gy = _mm256_sub_epi32(seven, fy);
+        const __m256i w00 = _mm256_mullo_epi16(gy, gx), w10 = _mm256_mullo_epi16(gy, fx);
+        const __m256i w01 = _mm256_mullo_epi16(fy, gx), w11 = _mm256_mullo_epi16(fy, fx);
+        const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+        const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+        const __m256i low = filtered(upperLow, lowerLow, weights(w00, w10, firstFour), weights(w01, w11, firstFour),
+                                     h, hazeBase);
+        const __m256i high = filtered(upperHigh, lowerHigh, weights(w00, w10, lastFour),
+                                      weights(w01, w11, lastFour), h, hazeBase);
+        // packus interleaves the 128-bit halves: lanes 0, 1, 4, 5, 2, 3, 6, 7.
+        const __m256i hazed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+        const __m256i colour = _mm256_blendv_epi8(c00, hazed, _mm256_cmpeq_epi32(kind, two));
         storePixels(out, colour, write, room);
     }
 }

@@ -119,6 +119,10 @@ public:
           d_(sign_ * det),
           firstStep(sign_ * ey3 * fullSide, d_),
           secondStep(-sign_ * ey1 * fullSide, d_),
+          firstBack(-sign_ * ey3 * fullSide, d_),
+          secondBack(sign_ * ey1 * fullSide, d_),
+          firstDown(-sign_ * ex3 * fullSide, d_),
+          secondDown(sign_ * ex1 * fullSide, d_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
           // quotients sum to more than (n1 + n2) / d - 2, so a sum within 128 needs
           // n1 + n2 <= 130 d - 1. Pixels outside these bounds cannot be covered; the ones inside
@@ -196,6 +200,10 @@ private:
 public:
     Step firstStep;  // one column right
     Step secondStep;
+    Step firstBack;  // one column left
+    Step secondBack;
+    Step firstDown;  // one row down
+    Step secondDown;
 
 private:
     RowBound firstBound_, secondBound_, sumBound_;
@@ -232,18 +240,51 @@ struct QuadTriangles {
                t2.laneSteps(true, left, right + 8, top, bottom, quad.coordinate[3]);
     }
 
-    RowStart rowStart(int x, int y) const {
-        const Quotient c[4] = {t1.first(x, y), t1.second(x, y), t2.first(x, y), t2.second(x, y)};
+    Triangle t1;
+    Triangle t2;
+};
+
+// The four coordinates at one pixel, carried from row to row: a row's first column is mostly a
+// few columns from the row before's, so stepping there costs less than dividing afresh.
+class RowWalk {
+public:
+    RowWalk(const QuadTriangles& triangles, int x, int y) : t_(triangles), x_(x), y_(y) { divide(); }
+
+    RowStart at(int x, int y) {
+        constexpr int farthestStepped = 48;
+        if (y != y_ + 1 || std::abs(x - x_) > farthestStepped) {
+            x_ = x;
+            y_ = y;
+            divide();
+        } else {
+            y_ = y;
+            t_.t1.firstDown.apply(c_[0]), t_.t1.secondDown.apply(c_[1]);
+            t_.t2.firstDown.apply(c_[2]), t_.t2.secondDown.apply(c_[3]);
+            for (; x_ < x; ++x_) {
+                t_.t1.firstStep.apply(c_[0]), t_.t1.secondStep.apply(c_[1]);
+                t_.t2.firstStep.apply(c_[2]), t_.t2.secondStep.apply(c_[3]);
+            }
+            for (; x_ > x; --x_) {
+                t_.t1.firstBack.apply(c_[0]), t_.t1.secondBack.apply(c_[1]);
+                t_.t2.firstBack.apply(c_[2]), t_.t2.secondBack.apply(c_[3]);
+            }
+        }
         RowStart s{};
         for (int k = 0; k < 4; ++k) {
-            s.q[k] = static_cast<std::int32_t>(c[k].q);
-            s.r[k] = static_cast<std::int32_t>(c[k].r);
+            s.q[k] = static_cast<std::int32_t>(c_[k].q);
+            s.r[k] = static_cast<std::int32_t>(c_[k].r);
         }
         return s;
     }
 
-    Triangle t1;
-    Triangle t2;
+private:
+    void divide() {
+        c_[0] = t_.t1.first(x_, y_), c_[1] = t_.t1.second(x_, y_);
+        c_[2] = t_.t2.first(x_, y_), c_[3] = t_.t2.second(x_, y_);
+    }
+    const QuadTriangles& t_;
+    int x_, y_;
+    Quotient c_[4];
 };
 
 // The screen rows and columns a quad's box covers.
@@ -265,12 +306,13 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
         return false;
     }
     QuadTriangles triangles = start;
+    RowWalk walk(start, box.left, box.top - 1);
     for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
         const Span span = triangles.span(box.left, box.right);
         if (span.empty()) {
             continue;
         }
-        kernel(rowQuad, triangles.rowStart(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
+        kernel(rowQuad, walk.at(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
                frame + framePixelOffset(span.lo, y));
     }
     return true;
