@@ -169,8 +169,9 @@ BENCHMARK(flatFillReference);
 BENCHMARK(flatFillFast);
 BENCHMARK(sceneLoad);
 
-// Keeps each benchmark's time per iteration, the median when repetitions were asked for, from
-// whichever reporter shows the runs (the console table, or --benchmark_format=json or csv).
+// Keeps each benchmark's CPU time per iteration, the median when repetitions were asked for, from
+// whichever reporter shows the runs (the console table, or --benchmark_format=json or csv). CPU
+// time, because on a shared machine the wall time also counts the time others held the core.
 class RatioReporter : public benchmark::BenchmarkReporter {
 public:
     explicit RatioReporter(benchmark::BenchmarkReporter& shown) : shown_(shown) {}
@@ -188,9 +189,9 @@ public:
             if (run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+                if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedCPUTime();
             } else {
-                single_[name] = run.GetAdjustedRealTime();
+                single_[name] = run.GetAdjustedCPUTime();
             }
         }
     }

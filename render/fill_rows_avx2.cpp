@@ -150,7 +150,6 @@ void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room
     const __m256i seven = _mm256_set1_epi32(7);
     const __m256i two = _mm256_set1_epi32(2);
     const __m256i zero = _mm256_setzero_si256();
-    const auto* base = reinterpret_cast<const int*>(quad.texels);
     for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
         const __m256i first = coversTextured(alpha.q, beta.q);
         const __m256i covered =
@@ -171,12 +170,21 @@ void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room
             _mm256_add_epi32(
                 _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(t, 3), _mm256_set1_epi32(1)), pitch),
                 _mm256_add_epi32(_mm256_srai_epi32(s, 3), _mm256_set1_epi32(1))));
-        // Two texels at a time: (C00, C10) from the entry's row, (C01, C11) from the next.
-        const __m128i atLow = _mm256_castsi256_si128(at);
-        const __m128i atHigh = _mm256_extracti128_si256(at, 1);
-        const auto* pairs = reinterpret_cast<const long long*>(base);
-        const __m256i upperLow = _mm256_i32gather_epi64(pairs, atLow, 4);
-        const __m256i upperHigh = _mm256_i32gather_epi64(pairs, atHigh, 4);
+        // Two texels at a time: (C00, C10) from the entry's row, (C01, C11) from the next. Plain
+        // loads: on the processors measured they beat the gather instructions.
+        alignas(32) std::int32_t entry[lanes];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(entry), at);
+        const auto pairsAt = [&](const std::uint32_t* row, int from) {
+            std::int64_t p[4];
+            for (int k = 0; k < 4; ++k) {
+                std::memcpy(&p[k], row + entry[from + k], sizeof p[k]);
+            }
+            return _mm256_setr_epi64x(p[0], p[1], p[2], p[3]);
+        };
+        const std::uint32_t* upperRow = quad.texels;
+        const std::uint32_t* lowerRow = quad.texels + quad.pitch;
+        const __m256i upperLow = pairsAt(upperRow, 0);
+        const __m256i upperHigh = pairsAt(upperRow, 4);
         const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
         const __m256i c00 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(upperLow, evens),
                                                _mm256_permutevar8x32_epi32(upperHigh, evens), 0xF0);
@@ -185,9 +193,8 @@ void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room
         if (_mm256_testz_si256(write, write)) {
             continue;
         }
-        const auto* lowerPairs = reinterpret_cast<const long long*>(base + quad.pitch);
-        const __m256i lowerLow = _mm256_i32gather_epi64(lowerPairs, atLow, 4);
-        const __m256i lowerHigh = _mm256_i32gather_epi64(lowerPairs, atHigh, 4);
+        const __m256i lowerLow = pairsAt(lowerRow, 0);
+        const __m256i lowerHigh = pairsAt(lowerRow, 4);
         const __m256i fx = _mm256_and_si256(s, seven);
         const __m256i fy = _mm256_and_si256(t, seven);
         const __m256i gx = _mm256_sub_epi32(seven, fx);

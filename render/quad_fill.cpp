@@ -49,6 +49,8 @@ struct Quotient {
 class Step {
 public:
     Step(std::int64_t amount, std::int64_t d) : d_(d), q_(floorDiv(amount, d)), r_(amount - q_ * d) {}
+    // The step back by the same amount, without dividing again.
+    Step reversed() const { return r_ == 0 ? Step(d_, -q_, 0) : Step(d_, -q_ - 1, d_ - r_); }
     // Without a branch: whether the remainder carries is as good as random.
     void apply(Quotient& v) const {
         v.r += r_;
@@ -58,6 +60,7 @@ public:
     }
 
 private:
+    Step(std::int64_t d, std::int64_t q, std::int64_t r) : d_(d), q_(q), r_(r) {}
     std::int64_t d_, q_, r_;
 };
 
@@ -77,8 +80,10 @@ class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
         : k_(k),
-          value_{floorDiv(w, divisor(k)), w - floorDiv(w, divisor(k)) * divisor(k)},
-          down_(down, divisor(k)) {}
+          value_{floorDiv(w, divisor(k)), 0},
+          down_(down, divisor(k)) {
+        value_.r = w - value_.q * divisor(k);
+    }
 
     void narrow(std::int64_t& lo, std::int64_t& hi) const {
         if (k_ > 0) {
@@ -119,8 +124,8 @@ public:
           d_(sign_ * det),
           firstStep(sign_ * ey3 * fullSide, d_),
           secondStep(-sign_ * ey1 * fullSide, d_),
-          firstBack(-sign_ * ey3 * fullSide, d_),
-          secondBack(sign_ * ey1 * fullSide, d_),
+          firstBack(firstStep.reversed()),
+          secondBack(secondStep.reversed()),
           firstDown(-sign_ * ex3 * fullSide, d_),
           secondDown(sign_ * ex1 * fullSide, d_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
