@@ -31,10 +31,17 @@ struct RowStart {
     std::int32_t r[4];
 };
 
-// Fills `count` pixels from `out` on; `room` pixels (at least count) lie inside the frame's row
-// from `out` on, and a kernel may rewrite unchanged bytes of those.
-using RowKernel = void (*)(const RowQuad& quad, const RowStart& start, int count, int room,
-                           std::uint8_t* out);
+// One row: `count` pixels from `out` on, the first at `start`; `room` pixels (at least count)
+// lie inside the frame's row from `out` on, and a kernel may rewrite unchanged bytes of those.
+struct RowJob {
+    RowStart start;
+    int count;
+    int room;
+    std::uint8_t* out;
+};
+
+// Fills all the rows of one quad, so that the set-up of the lanes is paid once a quad.
+using RowKernel = void (*)(const RowQuad& quad, const RowJob* rows, int rowCount);
 
 struct RowKernels {
     RowKernel textured;

@@ -131,9 +131,10 @@ __m256i weights(__m256i w0, __m256i w1, __m256i order) {
     return _mm256_permutevar8x32_epi32(pair, order);
 }
 
-void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
+inline void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
     if (quad.h > 255) {
-        scalarRowKernels().textured(quad, start, count, room, out);
+        const RowJob row{start, count, room, out};
+        scalarRowKernels().textured(quad, &row, 1);
         return;
     }
     Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
@@ -214,7 +215,7 @@ void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room
     }
 }
 
-void flatRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
+inline void flatRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
     Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
     Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
     Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
@@ -232,8 +233,20 @@ void flatRow(const RowQuad& quad, const RowStart& start, int count, int room, st
     }
 }
 
+void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
+    for (int i = 0; i < rowCount; ++i) {
+        texturedRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+    }
+}
+
+void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
+    for (int i = 0; i < rowCount; ++i) {
+        flatRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+    }
+}
+
 }  // namespace
 
 RowKernels avx2RowKernels() {
-    return {texturedRow, flatRow};
+    return {texturedRows, flatRows};
 }

@@ -84,8 +84,20 @@ void flatRow(const RowQuad& quad, const RowStart& start, int count, int, std::ui
     }
 }
 
+void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
+    for (int i = 0; i < rowCount; ++i) {
+        texturedRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+    }
+}
+
+void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
+    for (int i = 0; i < rowCount; ++i) {
+        flatRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+    }
+}
+
 }  // namespace
 
 RowKernels scalarRowKernels() {
-    return {texturedRow, flatRow};
+    return {texturedRows, flatRows};
 }

@@ -312,14 +312,17 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
     }
     QuadTriangles triangles = start;
     RowWalk walk(start, box.left, box.top - 1);
+    RowJob rows[frameHeight];
+    int rowCount = 0;
     for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
         const Span span = triangles.span(box.left, box.right);
         if (span.empty()) {
             continue;
         }
-        kernel(rowQuad, walk.at(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
-               frame + framePixelOffset(span.lo, y));
+        rows[rowCount++] = {walk.at(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
+                            frame + framePixelOffset(span.lo, y)};
     }
+    kernel(rowQuad, rows, rowCount);
     return true;
 }
 
