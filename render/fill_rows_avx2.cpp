@@ -112,9 +112,8 @@ __m256i coversFlat(__m256i a, __m256i b) {
 // exact while h <= 255. The result holds each lane's channels in 16 bits.
 __m256i filtered(__m256i upper, __m256i lower, __m256i topWeights, __m256i bottomWeights, __m256i h,
                  __m256i hazeBase) {
-    const __m256i interleave =
-        _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9,
-                         13, 10, 14, 11, 15);
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
+                                                5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
     const __m256i sum = _mm256_add_epi16(
         _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(upper, interleave), topWeights),
                          _mm256_maddubs_epi16(_mm256_shuffle_epi8(lower, interleave), bottomWeights)),
@@ -131,87 +130,103 @@ __m256i weights(__m256i w0, __m256i w1, __m256i order) {
     return _mm256_permutevar8x32_epi32(pair, order);
 }
 
-inline void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
-    if (quad.h > 255) {
-        const RowJob row{start, count, room, out};
-        scalarRowKernels().textured(quad, &row, 1);
-        return;
+// What the fills of one quad hold in every lane.
+struct TexturedConstants {
+    explicit TexturedConstants(const RowQuad& quad)
+        : W(_mm256_set1_epi32(quad.W)),
+          H(_mm256_set1_epi32(quad.H)),
+          sBack(_mm256_set1_epi32(8 * quad.W - 8)),
+          tBack(_mm256_set1_epi32(8 * quad.H - 8)),
+          pitch(_mm256_set1_epi32(quad.pitch)),
+          h(_mm256_set1_epi16(static_cast<std::int16_t>(quad.h))),
+          hazeBase(_mm256_set1_epi16(static_cast<std::int16_t>((255 - quad.h) * 255))),
+          upperRow(quad.texels),
+          lowerRow(quad.texels + quad.pitch) {}
+    __m256i W, H, sBack, tBack, pitch, h, hazeBase;
+    const std::uint32_t* upperRow;
+    const std::uint32_t* lowerRow;
+};
+
+// Where each lane samples: its entry (0, the skipped entry (-1, -1), unless covered) and its
+// texture position in eighths. `covered` is set to the lanes either triangle covers.
+__m256i sampled(const TexturedConstants& k, const Coordinate& alpha, const Coordinate& beta,
+                const Coordinate& gamma, const Coordinate& delta, __m256i lanesInRow, __m256i& covered,
+                __m256i& s, __m256i& t) {
+    const __m256i first = coversTextured(alpha.q, beta.q);
+    covered = _mm256_and_si256(_mm256_or_si256(first, coversTextured(gamma.q, delta.q)), lanesInRow);
+    s = _mm256_blendv_epi8(_mm256_sub_epi32(k.sBack, _mm256_srai_epi32(_mm256_mullo_epi32(k.W, delta.q), 4)),
+                           _mm256_srai_epi32(_mm256_mullo_epi32(k.W, alpha.q), 4), first);
+    t = _mm256_blendv_epi8(_mm256_sub_epi32(k.tBack, _mm256_srai_epi32(_mm256_mullo_epi32(k.H, gamma.q), 4)),
+                           _mm256_srai_epi32(_mm256_mullo_epi32(k.H, beta.q), 4), first);
+    const __m256i one = _mm256_set1_epi32(1);
+    return _mm256_and_si256(
+        covered, _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(t, 3), one), k.pitch),
+                                  _mm256_add_epi32(_mm256_srai_epi32(s, 3), one)));
+}
+
+// The colour of each lane at entry `at` with filter fractions fx, fy; `write` is set to the
+// lanes whose block is not skipped. False when no lane writes.
+bool shaded(const TexturedConstants& k, __m256i at, __m256i fx, __m256i fy, __m256i& colour, __m256i& write) {
+    // Two texels at a time: (C00, C10) from the entry's row, (C01, C11) from the next. Plain
+    // loads: on the processors measured they beat the gather instructions.
+    alignas(32) std::int32_t entry[lanes];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(entry), at);
+    const auto pairsAt = [&](const std::uint32_t* row, int from) {
+        std::int64_t p[4];
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(&p[i], row + entry[from + i], sizeof p[i]);
+        }
+        return _mm256_setr_epi64x(p[0], p[1], p[2], p[3]);
+    };
+    const __m256i upperLow = pairsAt(k.upperRow, 0);
+    const __m256i upperHigh = pairsAt(k.upperRow, 4);
+    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+    const __m256i c00 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(upperLow, evens),
+                                           _mm256_permutevar8x32_epi32(upperHigh, evens), 0xF0);
+    const __m256i kind = _mm256_srli_epi32(c00, 24);
+    write = _mm256_cmpgt_epi32(kind, _mm256_setzero_si256());
+    if (_mm256_testz_si256(write, write)) {
+        return false;
     }
-    Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
-    Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
-    Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
-    Coordinate delta(quad.coordinate[3], start.q[3], start.r[3]);
-    const __m256i W = _mm256_set1_epi32(quad.W);
-    const __m256i H = _mm256_set1_epi32(quad.H);
-    const __m256i sBack = _mm256_set1_epi32(8 * quad.W - 8);
-    const __m256i tBack = _mm256_set1_epi32(8 * quad.H - 8);
-    const __m256i pitch = _mm256_set1_epi32(quad.pitch);
-    const __m256i h = _mm256_set1_epi16(static_cast<std::int16_t>(quad.h));
-    const __m256i hazeBase = _mm256_set1_epi16(static_cast<std::int16_t>((255 - quad.h) * 255));
+    const __m256i lowerLow = pairsAt(k.lowerRow, 0);
+    const __m256i lowerHigh = pairsAt(k.lowerRow, 4);
     const __m256i seven = _mm256_set1_epi32(7);
-    const __m256i two = _mm256_set1_epi32(2);
-    const __m256i zero = _mm256_setzero_si256();
-    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
-        const __m256i first = coversTextured(alpha.q, beta.q);
-        const __m256i covered =
-            _mm256_and_si256(_mm256_or_si256(first, coversTextured(gamma.q, delta.q)), firstLanes(count - i));
-        const __m256i s =
-            _mm256_blendv_epi8(_mm256_sub_epi32(sBack, _mm256_srai_epi32(_mm256_mullo_epi32(W, delta.q), 4)),
-                               _mm256_srai_epi32(_mm256_mullo_epi32(W, alpha.q), 4), first);
-        const __m256i t =
-            _mm256_blendv_epi8(_mm256_sub_epi32(tBack, _mm256_srai_epi32(_mm256_mullo_epi32(H, gamma.q), 4)),
-                               _mm256_srai_epi32(_mm256_mullo_epi32(H, beta.q), 4), first);
+    const __m256i gx = _mm256_sub_epi32(seven, fx);
+    const __m256i gy = _mm256_sub_epi32(seven, fy);
+    const __m256i w00 = _mm256_mullo_epi16(gy, gx), w10 = _mm256_mullo_epi16(gy, fx);
+    const __m256i w01 = _mm256_mullo_epi16(fy, gx), w11 = _mm256_mullo_epi16(fy, fx);
+    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256i low = filtered(upperLow, lowerLow, weights(w00, w10, firstFour),
+                                 weights(w01, w11, firstFour), k.h, k.hazeBase);
+    const __m256i high = filtered(upperHigh, lowerHigh, weights(w00, w10, lastFour),
+                                  weights(w01, w11, lastFour), k.h, k.hazeBase);
+    // packus interleaves the 128-bit halves: lanes 0, 1, 4, 5, 2, 3, 6, 7.
+    const __m256i hazed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+    colour = _mm256_blendv_epi8(c00, hazed, _mm256_cmpeq_epi32(kind, _mm256_set1_epi32(2)));
+    return true;
+}
+
+// One pass: each group of 8 columns of a row sampled, shaded and stored at once.
+inline void texturedRow(const TexturedConstants& k, const RowQuad& quad, const RowJob& row) {
+    Coordinate alpha(quad.coordinate[0], row.start.q[0], row.start.r[0]);
+    Coordinate beta(quad.coordinate[1], row.start.q[1], row.start.r[1]);
+    Coordinate gamma(quad.coordinate[2], row.start.q[2], row.start.r[2]);
+    Coordinate delta(quad.coordinate[3], row.start.q[3], row.start.r[3]);
+    const __m256i seven = _mm256_set1_epi32(7);
+    std::uint8_t* out = row.out;
+    int room = row.room;
+    for (int i = 0; i < row.count; i += lanes, out += 3 * lanes, room -= lanes) {
+        __m256i covered, s, t;
+        const __m256i at = sampled(k, alpha, beta, gamma, delta, firstLanes(row.count - i), covered, s, t);
         alpha.next(), beta.next(), gamma.next(), delta.next();
         if (_mm256_testz_si256(covered, covered)) {
             continue;
         }
-        // Entry (-1, -1) is a skipped one: lanes that cover nothing read it.
-        const __m256i at = _mm256_and_si256(
-            covered,
-            _mm256_add_epi32(
-                _mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(t, 3), _mm256_set1_epi32(1)), pitch),
-                _mm256_add_epi32(_mm256_srai_epi32(s, 3), _mm256_set1_epi32(1))));
-        // Two texels at a time: (C00, C10) from the entry's row, (C01, C11) from the next. Plain
-        // loads: on the processors measured they beat the gather instructions.
-        alignas(32) std::int32_t entry[lanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(entry), at);
-        const auto pairsAt = [&](const std::uint32_t* row, int from) {
-            std::int64_t p[4];
-            for (int k = 0; k < 4; ++k) {
-                std::memcpy(&p[k], row + entry[from + k], sizeof p[k]);
-            }
-            return _mm256_setr_epi64x(p[0], p[1], p[2], p[3]);
-        };
-        const std::uint32_t* upperRow = quad.texels;
-        const std::uint32_t* lowerRow = quad.texels + quad.pitch;
-        const __m256i upperLow = pairsAt(upperRow, 0);
-        const __m256i upperHigh = pairsAt(upperRow, 4);
-        const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-        const __m256i c00 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(upperLow, evens),
-                                               _mm256_permutevar8x32_epi32(upperHigh, evens), 0xF0);
-        const __m256i kind = _mm256_srli_epi32(c00, 24);
-        const __m256i write = _mm256_cmpgt_epi32(kind, zero);
-        if (_mm256_testz_si256(write, write)) {
-            continue;
+        __m256i colour, write;
+        if (shaded(k, at, _mm256_and_si256(s, seven), _mm256_and_si256(t, seven), colour, write)) {
+            storePixels(out, colour, write, room);
         }
-        const __m256i lowerLow = pairsAt(lowerRow, 0);
-        const __m256i lowerHigh = pairsAt(lowerRow, 4);
-        const __m256i fx = _mm256_and_si256(s, seven);
-        const __m256i fy = _mm256_and_si256(t, seven);
-        const __m256i gx = _mm256_sub_epi32(seven, fx);
-        const __m256i gy = _mm256_sub_epi32(seven, fy);
-        const __m256i w00 = _mm256_mullo_epi16(gy, gx), w10 = _mm256_mullo_epi16(gy, fx);
-        const __m256i w01 = _mm256_mullo_epi16(fy, gx), w11 = _mm256_mullo_epi16(fy, fx);
-        const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-        const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-        const __m256i low = filtered(upperLow, lowerLow, weights(w00, w10, firstFour), weights(w01, w11, firstFour),
-                                     h, hazeBase);
-        const __m256i high = filtered(upperHigh, lowerHigh, weights(w00, w10, lastFour),
-                                      weights(w01, w11, lastFour), h, hazeBase);
-        // packus interleaves the 128-bit halves: lanes 0, 1, 4, 5, 2, 3, 6, 7.
-        const __m256i hazed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-        const __m256i colour = _mm256_blendv_epi8(c00, hazed, _mm256_cmpeq_epi32(kind, two));
-        storePixels(out, colour, write, room);
     }
 }
 
@@ -234,8 +249,13 @@ inline void flatRow(const RowQuad& quad, const RowStart& start, int count, int r
 }
 
 void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
+    if (quad.h > 255) {
+        scalarRowKernels().textured(quad, rows, rowCount);
+        return;
+    }
+    const TexturedConstants k(quad);
     for (int i = 0; i < rowCount; ++i) {
-        texturedRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+        texturedRow(k, quad, rows[i]);
     }
 }
 

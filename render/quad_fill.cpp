@@ -79,9 +79,7 @@ struct Span {
 class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
-        : k_(k),
-          value_{floorDiv(w, divisor(k)), 0},
-          down_(down, divisor(k)) {
+        : k_(k), value_{floorDiv(w, divisor(k)), 0}, down_(down, divisor(k)) {
         value_.r = w - value_.q * divisor(k);
     }
 
