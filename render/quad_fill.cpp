@@ -49,6 +49,8 @@ struct Quotient {
 class Step {
 public:
     Step(std::int64_t amount, std::int64_t d) : d_(d), q_(floorDiv(amount, d)), r_(amount - q_ * d) {}
+    std::int64_t quotient() const { return q_; }
+    std::int64_t remainder() const { return r_; }
     // The step back by the same amount, without dividing again.
     Step reversed() const { return r_ == 0 ? Step(d_, -q_, 0) : Step(d_, -q_ - 1, d_ - r_); }
     // Without a branch: whether the remainder carries is as good as random.
@@ -181,7 +183,12 @@ public:
         for (int i = 0; i <= 8; ++i, step.apply(offset)) {
             c.laneQ[i] = static_cast<std::int32_t>(offset.q);
             c.laneR[i] = static_cast<std::int32_t>(offset.r);
+            c.backQ[i] = offset.r == 0 ? -c.laneQ[i] : -c.laneQ[i] - 1;
+            c.backR[i] = offset.r == 0 ? 0 : c.d - c.laneR[i];
         }
+        const Step& down = second ? secondDown : firstDown;
+        c.downQ = static_cast<std::int32_t>(down.quotient());
+        c.downR = static_cast<std::int32_t>(down.remainder());
         return true;
     }
 
@@ -247,47 +254,70 @@ struct QuadTriangles {
     Triangle t2;
 };
 
-// The four coordinates at one pixel, carried from row to row: a row's first column is mostly a
-// few columns from the row before's, so stepping there costs less than dividing afresh.
+// The four coordinates at one pixel, carried from row to row in 32 bits: a row's first column
+// is mostly a few columns from the row before's, so stepping there costs less than dividing
+// afresh. Every value it passes through lies in the box that laneSteps checked.
 class RowWalk {
 public:
-    RowWalk(const QuadTriangles& triangles, int x, int y) : t_(triangles), x_(x), y_(y) { divide(); }
+    RowWalk(const QuadTriangles& triangles, const RowQuad& quad) : t_(triangles), quad_(quad) {}
 
     RowStart at(int x, int y) {
         constexpr int farthestStepped = 48;
-        if (y != y_ + 1 || std::abs(x - x_) > farthestStepped) {
-            x_ = x;
-            y_ = y;
-            divide();
-        } else {
-            y_ = y;
-            t_.t1.firstDown.apply(c_[0]), t_.t1.secondDown.apply(c_[1]);
-            t_.t2.firstDown.apply(c_[2]), t_.t2.secondDown.apply(c_[3]);
-            for (; x_ < x; ++x_) {
-                t_.t1.firstStep.apply(c_[0]), t_.t1.secondStep.apply(c_[1]);
-                t_.t2.firstStep.apply(c_[2]), t_.t2.secondStep.apply(c_[3]);
-            }
-            for (; x_ > x; --x_) {
-                t_.t1.firstBack.apply(c_[0]), t_.t1.secondBack.apply(c_[1]);
-                t_.t2.firstBack.apply(c_[2]), t_.t2.secondBack.apply(c_[3]);
-            }
+        if (y != y_ + 1 || x - x_ > farthestStepped || x_ - x > farthestStepped) {
+            divide(x, y);
+            return start_;
         }
-        RowStart s{};
+        y_ = y;
         for (int k = 0; k < 4; ++k) {
-            s.q[k] = static_cast<std::int32_t>(c_[k].q);
-            s.r[k] = static_cast<std::int32_t>(c_[k].r);
+            add(k, quad_.coordinate[k].downQ, quad_.coordinate[k].downR);
         }
-        return s;
+        for (; x - x_ >= 8; x_ += 8) {
+            move(8, true);
+        }
+        for (; x_ - x >= 8; x_ -= 8) {
+            move(8, false);
+        }
+        if (x > x_) {
+            move(x - x_, true);
+        } else if (x < x_) {
+            move(x_ - x, false);
+        }
+        x_ = x;
+        return start_;
     }
 
 private:
-    void divide() {
-        c_[0] = t_.t1.first(x_, y_), c_[1] = t_.t1.second(x_, y_);
-        c_[2] = t_.t2.first(x_, y_), c_[3] = t_.t2.second(x_, y_);
+    void add(int k, std::int32_t q, std::int32_t r) {
+        const std::int32_t d = quad_.coordinate[k].d;
+        start_.r[k] += r;
+        const std::int32_t carry = start_.r[k] >= d ? 1 : 0;
+        start_.q[k] += q + carry;
+        start_.r[k] -= carry * d;
+    }
+    void move(int columns, bool right) {
+        for (int k = 0; k < 4; ++k) {
+            const LaneCoordinate& c = quad_.coordinate[k];
+            if (right) {
+                add(k, c.laneQ[columns], c.laneR[columns]);
+            } else {
+                add(k, c.backQ[columns], c.backR[columns]);
+            }
+        }
+    }
+    void divide(int x, int y) {
+        x_ = x;
+        y_ = y;
+        const Quotient c[4] = {t_.t1.first(x, y), t_.t1.second(x, y), t_.t2.first(x, y), t_.t2.second(x, y)};
+        for (int k = 0; k < 4; ++k) {
+            start_.q[k] = static_cast<std::int32_t>(c[k].q);
+            start_.r[k] = static_cast<std::int32_t>(c[k].r);
+        }
     }
     const QuadTriangles& t_;
-    int x_, y_;
-    Quotient c_[4];
+    const RowQuad& quad_;
+    int x_ = 0;
+    int y_ = -2;
+    RowStart start_{};
 };
 
 // The screen rows and columns a quad's box covers.
@@ -309,7 +339,7 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
         return false;
     }
     QuadTriangles triangles = start;
-    RowWalk walk(start, box.left, box.top - 1);
+    RowWalk walk(start, rowQuad);
     RowJob rows[frameHeight];
     int rowCount = 0;
     for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
