@@ -18,6 +18,11 @@
 #include "render/quad.h"
 #include "render/reference_fill.h"
 
+// Test names and messages show a variant by its name.
+void PrintTo(FillVariant variant, std::ostream* out) {
+    *out << fillsOf(variant).name;
+}
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
