@@ -12,22 +12,30 @@ namespace {
 
 constexpr int lanes = 8;
 
-// One coordinate in every lane, stepped a whole group at a time.
-struct Coordinate {
-    Coordinate(const LaneCoordinate& c, std::int32_t q0, std::int32_t r0)
+// What stepping one coordinate takes, the same for every row of a quad: loaded once, since the
+// frame stores in between could otherwise make the compiler load them again every row.
+struct CoordinateSteps {
+    explicit CoordinateSteps(const LaneCoordinate& c)
         : d(_mm256_set1_epi32(c.d)),
           dLess1(_mm256_set1_epi32(c.d - 1)),
           groupQ(_mm256_set1_epi32(c.laneQ[lanes])),
-          groupR(_mm256_set1_epi32(c.laneR[lanes])) {
-        q = _mm256_add_epi32(_mm256_set1_epi32(q0),
-                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneQ)));
-        r = _mm256_add_epi32(_mm256_set1_epi32(r0),
-                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneR)));
+          groupR(_mm256_set1_epi32(c.laneR[lanes])),
+          laneQ(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneQ))),
+          laneR(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneR))) {}
+    __m256i d, dLess1, groupQ, groupR, laneQ, laneR;
+};
+
+// One coordinate in every lane, stepped a whole group at a time.
+struct Coordinate {
+    Coordinate(const CoordinateSteps& c, std::int32_t q0, std::int32_t r0)
+        : q(_mm256_add_epi32(_mm256_set1_epi32(q0), c.laneQ)),
+          r(_mm256_add_epi32(_mm256_set1_epi32(r0), c.laneR)),
+          steps(c) {
         carry();
     }
     void next() {
-        q = _mm256_add_epi32(q, groupQ);
-        r = _mm256_add_epi32(r, groupR);
+        q = _mm256_add_epi32(q, steps.groupQ);
+        r = _mm256_add_epi32(r, steps.groupR);
         carry();
     }
     // Truncated toward zero, as the reference divides: one more for a negative q with a remainder.
@@ -41,11 +49,21 @@ struct Coordinate {
 
 private:
     void carry() {
-        const __m256i over = _mm256_cmpgt_epi32(r, dLess1);
+        const __m256i over = _mm256_cmpgt_epi32(r, steps.dLess1);
         q = _mm256_sub_epi32(q, over);
-        r = _mm256_sub_epi32(r, _mm256_and_si256(over, d));
+        r = _mm256_sub_epi32(r, _mm256_and_si256(over, steps.d));
     }
-    __m256i d, dLess1, groupQ, groupR;
+    const CoordinateSteps& steps;
+};
+
+// The steps of all four coordinates of a quad.
+struct QuadSteps {
+    explicit QuadSteps(const RowQuad& quad)
+        : alpha(quad.coordinate[0]),
+          beta(quad.coordinate[1]),
+          gamma(quad.coordinate[2]),
+          delta(quad.coordinate[3]) {}
+    CoordinateSteps alpha, beta, gamma, delta;
 };
 
 __m256i laneIndex() {
@@ -208,11 +226,11 @@ bool shaded(const TexturedConstants& k, __m256i at, __m256i fx, __m256i fy, __m2
 }
 
 // One pass: each group of 8 columns of a row sampled, shaded and stored at once.
-inline void texturedRow(const TexturedConstants& k, const RowQuad& quad, const RowJob& row) {
-    Coordinate alpha(quad.coordinate[0], row.start.q[0], row.start.r[0]);
-    Coordinate beta(quad.coordinate[1], row.start.q[1], row.start.r[1]);
-    Coordinate gamma(quad.coordinate[2], row.start.q[2], row.start.r[2]);
-    Coordinate delta(quad.coordinate[3], row.start.q[3], row.start.r[3]);
+inline void texturedRow(const TexturedConstants& k, const QuadSteps& steps, const RowJob& row) {
+    Coordinate alpha(steps.alpha, row.start.q[0], row.start.r[0]);
+    Coordinate beta(steps.beta, row.start.q[1], row.start.r[1]);
+    Coordinate gamma(steps.gamma, row.start.q[2], row.start.r[2]);
+    Coordinate delta(steps.delta, row.start.q[3], row.start.r[3]);
     const __m256i seven = _mm256_set1_epi32(7);
     std::uint8_t* out = row.out;
     int room = row.room;
@@ -230,12 +248,12 @@ inline void texturedRow(const TexturedConstants& k, const RowQuad& quad, const R
     }
 }
 
-inline void flatRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
-    Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
-    Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
-    Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
-    Coordinate delta(quad.coordinate[3], start.q[3], start.r[3]);
-    const __m256i colour = _mm256_set1_epi32(quad.flat[0] | quad.flat[1] << 8 | quad.flat[2] << 16);
+inline void flatRow(const QuadSteps& steps, __m256i colour, const RowStart& start, int count, int room,
+                    std::uint8_t* out) {
+    Coordinate alpha(steps.alpha, start.q[0], start.r[0]);
+    Coordinate beta(steps.beta, start.q[1], start.r[1]);
+    Coordinate gamma(steps.gamma, start.q[2], start.r[2]);
+    Coordinate delta(steps.delta, start.q[3], start.r[3]);
     for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
         const __m256i write =
             _mm256_and_si256(_mm256_or_si256(coversFlat(alpha.truncated(), beta.truncated()),
@@ -254,14 +272,17 @@ void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
         return;
     }
     const TexturedConstants k(quad);
+    const QuadSteps steps(quad);
     for (int i = 0; i < rowCount; ++i) {
-        texturedRow(k, quad, rows[i]);
+        texturedRow(k, steps, rows[i]);
     }
 }
 
 void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
+    const QuadSteps steps(quad);
+    const __m256i colour = _mm256_set1_epi32(quad.flat[0] | quad.flat[1] << 8 | quad.flat[2] << 16);
     for (int i = 0; i < rowCount; ++i) {
-        flatRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+        flatRow(steps, colour, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
     }
 }
 
