@@ -142,6 +142,18 @@ void texturedFillFast(benchmark::State& state) {
     });
 }
 
+// Each variant the processor runs, whichever Quad::draw chose.
+void texturedFillVariant(benchmark::State& state, FillVariant variant) {
+    if (!processorRuns(variant)) {
+        state.SkipWithError("this processor does not run the variant");
+        return;
+    }
+    const QuadFills& fills = fillsOf(variant);
+    fillQuads(state, realQuads().texturedPixels, [&fills](const Quad& q, std::uint8_t* frame) {
+        fills.textured(q, frame, {q.frontPixels, q.preparedFront});
+    });
+}
+
 void flatFillReference(benchmark::State& state) {
     fillQuads(state, realQuads().flatPixels,
               [](const Quad& q, std::uint8_t* frame) { referenceFillFlat(q, frame); });
@@ -165,6 +177,9 @@ BENCHMARK(composeFrame)->Iterations(composedFrames);
 BENCHMARK(composeFrameFullCopy)->Iterations(composedFrames);
 BENCHMARK(texturedFillReference);
 BENCHMARK(texturedFillFast);
+BENCHMARK_CAPTURE(texturedFillVariant, scalar, FillVariant::scalar);
+BENCHMARK_CAPTURE(texturedFillVariant, ssse3, FillVariant::ssse3);
+BENCHMARK_CAPTURE(texturedFillVariant, avx2, FillVariant::avx2);
 BENCHMARK(flatFillReference);
 BENCHMARK(flatFillFast);
 BENCHMARK(sceneLoad);
@@ -205,6 +220,11 @@ public:
         ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
               "per covered pixel, goal >= 8");
         ratio("flatFillReference / flatFillFast", "flatFillReference", "flatFillFast", "per covered pixel");
+        for (const char* variant : {"scalar", "ssse3", "avx2"}) {
+            const std::string name = std::string("texturedFillVariant/") + variant;
+            ratio(("texturedFillReference / " + name).c_str(), "texturedFillReference", name,
+                  "per covered pixel");
+        }
     }
 
 private:
@@ -218,7 +238,7 @@ private:
         const double t = time(top);
         const double b = time(bottom);
         if (t <= 0 || b <= 0) return;
-        std::fprintf(stderr, "  %-42s %7.2f  %s\n", label, t / b, note);
+        std::fprintf(stderr, "  %-52s %7.2f  %s\n", label, t / b, note);
     }
 
     benchmark::BenchmarkReporter& shown_;

@@ -48,6 +48,11 @@ struct RowJob {
 // Fills all the rows of one quad, so that the set-up of the lanes is paid once a quad.
 using RowKernel = void (*)(const RowQuad& quad, const RowJob* rows, int rowCount);
 
+// The textured kernels blend the haze in 16 bits, exact for haze factors up to 255; a V0 nearer
+// than depth 0 gives more, and such quads take the 64-bit path.
+constexpr std::int32_t maxKernelHaze = 255;
+
+// A variant without a kernel of its own for a fill leaves it null: the 64-bit path fills alone.
 struct RowKernels {
     RowKernel textured;
     RowKernel flat;

@@ -267,10 +267,6 @@ inline void flatRow(const QuadSteps& steps, __m256i colour, const RowStart& star
 }
 
 void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
-    if (quad.h > 255) {
-        scalarRowKernels().textured(quad, rows, rowCount);
-        return;
-    }
     const TexturedConstants k(quad);
     const QuadSteps steps(quad);
     for (int i = 0; i < rowCount; ++i) {

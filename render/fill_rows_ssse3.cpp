@@ -129,11 +129,6 @@ __m128i filtered(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx,
 }
 
 inline void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
-    if (quad.h > 255) {
-        const RowJob row{start, count, room, out};
-        scalarRowKernels().textured(quad, &row, 1);
-        return;
-    }
     Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
     Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
     Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);

@@ -399,7 +399,8 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face
     const QuadRaster raster(quad.posed);
     QuadTriangles triangles(raster, 1, box.top);
     const PreparedTexture* prepared = face.prepared;
-    if (kernel != nullptr && prepared != nullptr && prepared->width() == W && prepared->height() == H) {
+    if (kernel != nullptr && raster.h <= maxKernelHaze && prepared != nullptr && prepared->width() == W &&
+        prepared->height() == H) {
         RowQuad rowQuad{};
         rowQuad.W = static_cast<std::int32_t>(W);
         rowQuad.H = static_cast<std::int32_t>(H);
