@@ -20,7 +20,7 @@ std::int32_t truncateToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-}  // namespace
+} // namespace
 
 Transform::Transform() {
     setIdentity();
