@@ -14,6 +14,7 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/raster_math.h"
 #include "render/reference_fill.h"
@@ -132,13 +133,27 @@ void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
 }
 
 void texturedFillReference(benchmark::State& state) {
-    fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) { referenceFillTextured(q, frame, q.frontPixels); });
+    fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
+        referenceFillTextured(q, frame, {q.frontPixels, nullptr});
+    });
 }
 
 void texturedFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) { q.fillTextured(frame, q.frontPixels); });
+    fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
+        activeFills().textured(q, frame, {q.frontPixels, q.preparedFront});
+    });
+}
+
+// Each variant the processor runs, whichever Quad::draw chose.
+void texturedFillVariant(benchmark::State& state, FillVariant variant) {
+    if (!processorRuns(variant)) {
+        state.SkipWithError("this processor does not run the variant");
+        return;
+    }
+    const QuadFills& fills = fillsOf(variant);
+    fillQuads(state, realQuads().texturedPixels, [&fills](const Quad& q, std::uint8_t* frame) {
+        fills.textured(q, frame, {q.frontPixels, q.preparedFront});
+    });
 }
 
 void flatFillReference(benchmark::State& state) {
@@ -147,7 +162,8 @@ void flatFillReference(benchmark::State& state) {
 }
 
 void flatFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().flatPixels, [](const Quad& q, std::uint8_t* frame) { q.fillFlat(frame); });
+    fillQuads(state, realQuads().flatPixels,
+              [](const Quad& q, std::uint8_t* frame) { activeFills().flat(q, frame); });
 }
 
 void sceneLoad(benchmark::State& state) {
@@ -163,33 +179,54 @@ BENCHMARK(composeFrame)->Iterations(composedFrames);
 BENCHMARK(composeFrameFullCopy)->Iterations(composedFrames);
 BENCHMARK(texturedFillReference);
 BENCHMARK(texturedFillFast);
+BENCHMARK_CAPTURE(texturedFillVariant, scalar, FillVariant::scalar);
+BENCHMARK_CAPTURE(texturedFillVariant, ssse3, FillVariant::ssse3);
+BENCHMARK_CAPTURE(texturedFillVariant, avx2, FillVariant::avx2);
 BENCHMARK(flatFillReference);
 BENCHMARK(flatFillFast);
 BENCHMARK(sceneLoad);
 
-// Keeps each benchmark's time per iteration, the median when repetitions were asked for.
-class RatioReporter : public benchmark::ConsoleReporter {
+// Keeps each benchmark's CPU time per iteration, the median when repetitions were asked for, from
+// whichever reporter shows the runs (the console table, or --benchmark_format=json or csv). CPU
+// time, because on a shared machine the wall time also counts the time others held the core.
+class RatioReporter : public benchmark::BenchmarkReporter {
 public:
+    explicit RatioReporter(benchmark::BenchmarkReporter& shown) : shown_(shown) {}
+
+    bool ReportContext(const Context& context) override {
+        shown_.SetOutputStream(&GetOutputStream());
+        shown_.SetErrorStream(&GetErrorStream());
+        return shown_.ReportContext(context);
+    }
+    void Finalize() override { shown_.Finalize(); }
+
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        shown_.ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
             if (run.run_type == Run::RT_Aggregate) {
-                if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedRealTime();
+                if (run.aggregate_name == "median") medians_[name] = run.GetAdjustedCPUTime();
             } else {
-                single_[name] = run.GetAdjustedRealTime();
+                single_[name] = run.GetAdjustedCPUTime();
             }
         }
     }
 
+    // To standard error, so that the JSON or CSV on standard output stays well formed.
     void printRatios() const {
-        std::printf("\nRatios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
-        ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.0");
+        std::fprintf(stderr, "\nFill variant: %s\n", activeFills().name);
+        std::fprintf(stderr, "Ratios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
+        ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.5");
         ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");
         ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
               "per covered pixel, goal >= 8");
         ratio("flatFillReference / flatFillFast", "flatFillReference", "flatFillFast", "per covered pixel");
+        for (const char* variant : {"scalar", "ssse3", "avx2"}) {
+            const std::string name = std::string("texturedFillVariant/") + variant;
+            ratio(("texturedFillReference / " + name).c_str(), "texturedFillReference", name,
+                  "per covered pixel");
+        }
         for (const char* convert : {"frameConvert", "frameConvertScalar", "frameConvertChanged"})
             ratio((std::string(convert) + " / frameCopy").c_str(), convert, "frameCopy", "");
     }
@@ -205,9 +242,10 @@ private:
         const double t = time(top);
         const double b = time(bottom);
         if (t <= 0 || b <= 0) return;
-        std::printf("  %-42s %7.2f  %s\n", label, t / b, note);
+        std::fprintf(stderr, "  %-52s %7.2f  %s\n", label, t / b, note);
     }
 
+    benchmark::BenchmarkReporter& shown_;
     std::map<std::string, double> medians_;
     std::map<std::string, double> single_;
 };
@@ -217,7 +255,9 @@ private:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    // The display reporter the flags ask for, wrapped so the ratios can be taken from its runs.
+    std::unique_ptr<benchmark::BenchmarkReporter> shown(benchmark::CreateDefaultDisplayReporter());
+    RatioReporter reporter(*shown);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

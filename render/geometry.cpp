@@ -18,16 +18,6 @@ std::int32_t truncateToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t saturateToInt(std::int64_t v) {
-    if (v < INT32_MIN) {
-        return INT32_MIN;
-    }
-    if (v > INT32_MAX) {
-        return INT32_MAX;
-    }
-    return static_cast<std::int32_t>(v);
-}
-
 } // namespace
 
 Transform::Transform() {

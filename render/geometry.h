@@ -1,5 +1,6 @@
 #pragma once
 // Integer scene points, the Transform of doubles that poses them, and the one projection.
+#include <algorithm>
 #include <cstdint>
 
 struct Point3 {
@@ -30,3 +31,8 @@ constexpr std::int32_t nearestProjectableDepth = -300;
 
 // Projects a posed point onto the 640x480 frame in place; z is kept.
 void projectPoint(Point3& p);
+
+// 64-bit results brought back into the int range, saturating instead of wrapping.
+inline std::int32_t saturateToInt(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}

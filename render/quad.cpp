@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/raster_math.h"
 
@@ -12,26 +13,31 @@ constexpr std::int64_t degenerateDeterminant = 16384;
 constexpr std::int64_t hazeNumerator = 510000;
 constexpr std::int64_t hazeDepthOffset = 2000;
 
-std::int32_t saturateToInt(std::int64_t v) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-}
-
 std::int64_t nonZero(std::int64_t determinant) {
     return determinant == 0 ? degenerateDeterminant : determinant;
 }
 
-} // namespace
+}  // namespace
 
 QuadRaster::QuadRaster(const Point3 posed[4])
-    : x0(posed[0].x), y0(posed[0].y), x2(posed[2].x), y2(posed[2].y),
-      x10(std::int64_t{posed[1].x} - posed[0].x), y10(std::int64_t{posed[1].y} - posed[0].y),
-      x30(std::int64_t{posed[3].x} - posed[0].x), y30(std::int64_t{posed[3].y} - posed[0].y),
-      x12(std::int64_t{posed[1].x} - posed[2].x), y12(std::int64_t{posed[1].y} - posed[2].y),
-      x32(std::int64_t{posed[3].x} - posed[2].x), y32(std::int64_t{posed[3].y} - posed[2].y),
-      a1(nonZero(x10 * y30 - y10 * x30)), a2(nonZero(x12 * y32 - y12 * x32)),
+    : x0(posed[0].x),
+      y0(posed[0].y),
+      x2(posed[2].x),
+      y2(posed[2].y),
+      x10(std::int64_t{posed[1].x} - posed[0].x),
+      y10(std::int64_t{posed[1].y} - posed[0].y),
+      x30(std::int64_t{posed[3].x} - posed[0].x),
+      y30(std::int64_t{posed[3].y} - posed[0].y),
+      x12(std::int64_t{posed[1].x} - posed[2].x),
+      y12(std::int64_t{posed[1].y} - posed[2].y),
+      x32(std::int64_t{posed[3].x} - posed[2].x),
+      y32(std::int64_t{posed[3].y} - posed[2].y),
+      a1(nonZero(x10 * y30 - y10 * x30)),
+      a2(nonZero(x12 * y32 - y12 * x32)),
       // The fills refuse a V0 at or below depth -2000, where this would divide by zero.
-      h(posed[0].z + hazeDepthOffset > 0 ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
-                                         : 0) {}
+      h(posed[0].z + hazeDepthOffset > 0
+            ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
+            : 0) {}
 
 std::int64_t QuadRaster::alpha(int x, int y) const {
     return ((x - x0) * y30 - (y - y0) * x30) * fullSide / a1;
@@ -55,22 +61,28 @@ TextureSample textureSample(const QuadRaster& raster, std::int32_t width, std::i
     const std::int64_t alpha = raster.alpha(x, y);
     const std::int64_t beta = raster.beta(x, y);
     if (coversTextured(alpha, beta)) {
-        return {1, (W * alpha) >> 4, (H * beta) >> 4};
+        const TexturePosition p = positionInFirst(W, H, alpha, beta);
+        return {1, p.s8, p.t8};
     }
     const std::int64_t gamma = raster.gamma(x, y);
     const std::int64_t delta = raster.delta(x, y);
     if (coversTextured(gamma, delta)) {
-        // T2 runs through the texture backward from V2, one whole texel further back.
-        return {2, 8 * W - ((W * delta) >> 4) - 8, 8 * H - ((H * gamma) >> 4) - 8};
+        const TexturePosition p = positionInSecond(W, H, gamma, delta);
+        return {2, p.s8, p.t8};
     }
     return {0, 0, 0};
 }
 
 Quad::Quad()
-    : mirror(0), yMax(0), yMin(0), xMin(0), xMax(0), flatColour(0), textureHeader{}, frontPixels(nullptr),
+    : mirror(0),
+      yMax(0),
+      yMin(0),
+      xMin(0),
+      xMax(0),
+      flatColour(0),
+      textureHeader{},
+      frontPixels(nullptr),
       backPixels(nullptr) {}
-
-Quad::~Quad() = default;
 
 void Quad::setVertices(const Point3 vertices[4]) {
     std::copy(vertices, vertices + 4, model);
@@ -82,6 +94,11 @@ void Quad::setTexture(const BITMAPINFOHEADER* header, const std::uint8_t* front,
     frontPixels = front;
     backPixels = back;
     mirror = mirrorFlag;
+}
+
+void Quad::setPreparedTexture(const PreparedTexture* front, const PreparedTexture* back) {
+    preparedFront = front;
+    preparedBack = back;
 }
 
 void Quad::setRotation(int x, int y, int z) {
@@ -106,7 +123,7 @@ void Quad::pose() {
 }
 
 Point3 Quad::centre() const {
-    const auto component = [](std::int32_t Point3::*c, const Point3 (&p)[4], const Point3& t) {
+    const auto component = [](std::int32_t Point3::*c, const Point3(&p)[4], const Point3& t) {
         const std::int64_t sum = std::int64_t{p[0].*c} + p[1].*c + p[2].*c + p[3].*c;
         return saturateToInt(sum / 4 + t.*c);
     };
@@ -115,6 +132,10 @@ Point3 Quad::centre() const {
 }
 
 void Quad::draw(std::uint8_t* frame) {
+    draw(frame, activeFills());
+}
+
+void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
     xMin = xMax = posed[0].x;
     yMin = yMax = posed[0].y;
     for (int i = 1; i < 4; ++i) {
@@ -124,7 +145,7 @@ void Quad::draw(std::uint8_t* frame) {
         yMax = std::max(yMax, posed[i].y);
     }
     if (frontPixels == nullptr) {
-        fillFlat(frame);
+        fills.flat(*this, frame);
         return;
     }
     if (!isDrawable(posed)) {
@@ -134,5 +155,6 @@ void Quad::draw(std::uint8_t* frame) {
     const QuadRaster raster(posed);
     const std::int64_t A = raster.x10 * raster.y30 - raster.y10 * raster.x30;
     const bool front = mirror == 0 ? A < 0 : A > 0;
-    fillTextured(frame, front ? frontPixels : backPixels);
+    fills.textured(*this, frame,
+                   front ? TextureFace{frontPixels, preparedFront} : TextureFace{backPixels, preparedBack});
 }

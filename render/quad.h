@@ -13,14 +13,14 @@
 struct QuadRaster {
     explicit QuadRaster(const Point3 posed[4]);
 
-    std::int64_t alpha(int x, int y) const; // T1, the way along V0->V1
-    std::int64_t beta(int x, int y) const;  // T1, the way along V0->V3
-    std::int64_t gamma(int x, int y) const; // T2, the way along V2->V1
-    std::int64_t delta(int x, int y) const; // T2, the way along V2->V3
+    std::int64_t alpha(int x, int y) const;  // T1, the way along V0->V1
+    std::int64_t beta(int x, int y) const;   // T1, the way along V0->V3
+    std::int64_t gamma(int x, int y) const;  // T2, the way along V2->V1
+    std::int64_t delta(int x, int y) const;  // T2, the way along V2->V3
 
     std::int64_t x0, y0, x2, y2;
-    std::int64_t x10, y10, x30, y30; // edges of T1 from V0
-    std::int64_t x12, y12, x32, y32; // edges of T2 from V2
+    std::int64_t x10, y10, x30, y30;  // edges of T1 from V0
+    std::int64_t x12, y12, x32, y32;  // edges of T2 from V2
     std::int64_t a1, a2;
     std::int32_t h;
 };
@@ -34,6 +34,23 @@ struct TextureSample {
 };
 TextureSample textureSample(const QuadRaster& raster, std::int32_t width, std::int32_t height, int x, int y);
 
+class Quad;
+class PreparedTexture;
+
+// One face of a textured quad: its 24-bit pixels and, when its owner made one, the same pixels
+// prepared for the fills (prepared_texture.h).
+struct TextureFace {
+    const std::uint8_t* pixels;
+    const PreparedTexture* prepared;
+};
+
+// The fills Quad::draw calls; fill_variants.h chooses the set the processor runs best.
+struct QuadFills {
+    const char* name;
+    void (*flat)(const Quad& quad, std::uint8_t* frame);
+    void (*textured)(const Quad& quad, std::uint8_t* frame, const TextureFace& face);
+};
+
 // Magnitude of posed screen coordinates beyond which a quad is not drawn at all; such a quad
 // would cover the screen from tens of millions of pixels away.
 constexpr std::int32_t drawableCoordinateLimit = 1 << 26;
@@ -41,19 +58,19 @@ constexpr std::int32_t drawableCoordinateLimit = 1 << 26;
 class Quad {
 public:
     Quad();
-    virtual ~Quad();
 
     void setVertices(const Point3 vertices[4]);
     void setTexture(const BITMAPINFOHEADER* header, const std::uint8_t* front, const std::uint8_t* back,
                     int mirrorFlag);
+    // The prepared forms of the front and back pixels; they must describe exactly those pixels.
+    void setPreparedTexture(const PreparedTexture* front, const PreparedTexture* back);
     void setRotation(int x, int y, int z);
     void setTranslation(int x, int y, int z);
     void pose();
     Point3 centre() const;
+    // Sets the bounding box, chooses the face and fills it with the active fills, or `fills`.
     void draw(std::uint8_t* frame);
-
-    void fillFlat(std::uint8_t* frame) const;
-    void fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const;
+    void draw(std::uint8_t* frame, const QuadFills& fills);
 
     std::int32_t mirror;
     Transform transform;
@@ -69,4 +86,6 @@ public:
     BITMAPINFOHEADER textureHeader;
     const std::uint8_t* frontPixels;
     const std::uint8_t* backPixels;
+    const PreparedTexture* preparedFront = nullptr;
+    const PreparedTexture* preparedBack = nullptr;
 };

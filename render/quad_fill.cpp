@@ -1,23 +1,38 @@
 // The fills the saver uses. They write exactly the bytes of the reference fills
 // (reference_fill.cpp) for every quad, but skip the work that cannot change them: each row is
-// scanned only across a span outside which neither triangle can cover a pixel, the four triangle
-// coordinates are stepped along the row as exact quotient and remainder instead of divided at
-// every pixel, and the haze blend is a table made once per quad.
+// scanned only across a span outside which neither triangle can cover a pixel, and the four
+// triangle coordinates are stepped along the row as exact quotient and remainder instead of
+// divided at every pixel. Quads whose numbers fit in 32 bits and whose texture was prepared go
+// to the row kernels of the chosen variant; the rest take the 64-bit path here.
 //
 // Magnitudes: isDrawable keeps posed coordinates within 2^26, so an edge is below 2^27, a
 // determinant below 2^55, a numerator (128 times the difference of two products of a pixel
 // offset and an edge) below 2^62, and 130 determinants plus a numerator below 2^63.
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
+#include "render/fill_rows.h"
+#include "render/fill_variants.h"
 #include "render/image.h"
+#include "render/prepared_texture.h"
 #include "render/quad.h"
 #include "render/raster_math.h"
 
 namespace {
 
-// For d > 0.
+bool fitsInt32(std::int64_t v) {
+    return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// For d > 0. Small operands, the common case, take the much cheaper 32-bit division.
 std::int64_t floorDiv(std::int64_t n, std::int64_t d) {
+    if (fitsInt32(n) && d <= INT32_MAX) {
+        const auto n32 = static_cast<std::int32_t>(n);
+        const auto d32 = static_cast<std::int32_t>(d);
+        const std::int32_t q = n32 / d32;
+        return n32 % d32 < 0 ? q - 1 : q;
+    }
     const std::int64_t q = n / d;
     return n % d < 0 ? q - 1 : q;
 }
@@ -34,6 +49,10 @@ struct Quotient {
 class Step {
 public:
     Step(std::int64_t amount, std::int64_t d) : d_(d), q_(floorDiv(amount, d)), r_(amount - q_ * d) {}
+    std::int64_t quotient() const { return q_; }
+    std::int64_t remainder() const { return r_; }
+    // The step back by the same amount, without dividing again.
+    Step reversed() const { return r_ == 0 ? Step(d_, -q_, 0) : Step(d_, -q_ - 1, d_ - r_); }
     // Without a branch: whether the remainder carries is as good as random.
     void apply(Quotient& v) const {
         v.r += r_;
@@ -43,6 +62,7 @@ public:
     }
 
 private:
+    Step(std::int64_t d, std::int64_t q, std::int64_t r) : d_(d), q_(q), r_(r) {}
     std::int64_t d_, q_, r_;
 };
 
@@ -61,9 +81,9 @@ struct Span {
 class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
-        : k_(k),
-          value_{floorDiv(w, divisor(k)), w - floorDiv(w, divisor(k)) * divisor(k)},
-          down_(down, divisor(k)) {}
+        : k_(k), value_{floorDiv(w, divisor(k)), 0}, down_(down, divisor(k)) {
+        value_.r = w - value_.q * divisor(k);
+    }
 
     void narrow(std::int64_t& lo, std::int64_t& hi) const {
         if (k_ > 0) {
@@ -104,6 +124,10 @@ public:
           d_(sign_ * det),
           firstStep(sign_ * ey3 * fullSide, d_),
           secondStep(-sign_ * ey1 * fullSide, d_),
+          firstBack(firstStep.reversed()),
+          secondBack(secondStep.reversed()),
+          firstDown(-sign_ * ex3 * fullSide, d_),
+          secondDown(sign_ * ex1 * fullSide, d_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
           // quotients sum to more than (n1 + n2) / d - 2, so a sum within 128 needs
           // n1 + n2 <= 130 d - 1. Pixels outside these bounds cannot be covered; the ones inside
@@ -137,6 +161,37 @@ public:
         sumBound_.nextRow();
     }
 
+    // Fills `c` with the 32-bit column steps of the first or second coordinate when every
+    // quotient over columns left..right and rows top..bottom stays below 2^29 in magnitude,
+    // which no sum of three quotients can take past 2^31; remainders stay below 2 d <= 2^31.
+    bool laneSteps(bool second, int left, int right, int top, int bottom, LaneCoordinate& c) const {
+        constexpr std::int64_t quotientLimit = (std::int64_t{1} << 29) - 2;
+        if (d_ >= (std::int64_t{1} << 30)) {
+            return false;
+        }
+        for (const int x : {left, right}) {
+            for (const int y : {top, bottom}) {
+                const std::int64_t n = second ? secondNumerator(x, y) : firstNumerator(x, y);
+                if (std::abs(n) > quotientLimit * d_) {
+                    return false;
+                }
+            }
+        }
+        const Step& step = second ? secondStep : firstStep;
+        Quotient offset{0, 0};
+        c.d = static_cast<std::int32_t>(d_);
+        for (int i = 0; i <= 8; ++i, step.apply(offset)) {
+            c.laneQ[i] = static_cast<std::int32_t>(offset.q);
+            c.laneR[i] = static_cast<std::int32_t>(offset.r);
+            c.backQ[i] = offset.r == 0 ? -c.laneQ[i] : -c.laneQ[i] - 1;
+            c.backR[i] = offset.r == 0 ? 0 : c.d - c.laneR[i];
+        }
+        const Step& down = second ? secondDown : firstDown;
+        c.downQ = static_cast<std::int32_t>(down.quotient());
+        c.downR = static_cast<std::int32_t>(down.remainder());
+        return true;
+    }
+
 private:
     std::int64_t threshold(int least) const { return least == 1 ? d_ : 1 - d_; }
     std::int64_t firstNumerator(int x, int y) const {
@@ -155,6 +210,10 @@ private:
 public:
     Step firstStep;  // one column right
     Step secondStep;
+    Step firstBack;  // one column left
+    Step secondBack;
+    Step firstDown;  // one row down
+    Step secondDown;
 
 private:
     RowBound firstBound_, secondBound_, sumBound_;
@@ -183,27 +242,134 @@ struct QuadTriangles {
         t2.nextRow();
     }
 
+    // The lane steps of all four coordinates over the box, extended by the widest group.
+    bool laneSteps(int left, int right, int top, int bottom, RowQuad& quad) const {
+        return t1.laneSteps(false, left, right + 8, top, bottom, quad.coordinate[0]) &&
+               t1.laneSteps(true, left, right + 8, top, bottom, quad.coordinate[1]) &&
+               t2.laneSteps(false, left, right + 8, top, bottom, quad.coordinate[2]) &&
+               t2.laneSteps(true, left, right + 8, top, bottom, quad.coordinate[3]);
+    }
+
     Triangle t1;
     Triangle t2;
 };
 
-}  // namespace
+// The four coordinates at one pixel, carried from row to row in 32 bits: a row's first column
+// is mostly a few columns from the row before's, so stepping there costs less than dividing
+// afresh. Every value it passes through lies in the box that laneSteps checked.
+class RowWalk {
+public:
+    RowWalk(const QuadTriangles& triangles, const RowQuad& quad) : t_(triangles), quad_(quad) {}
 
-void Quad::fillFlat(std::uint8_t* frame) const {
-    if (!isDrawable(posed)) {
+    RowStart at(int x, int y) {
+        constexpr int farthestStepped = 48;
+        if (y != y_ + 1 || x - x_ > farthestStepped || x_ - x > farthestStepped) {
+            divide(x, y);
+            return start_;
+        }
+        y_ = y;
+        for (int k = 0; k < 4; ++k) {
+            add(k, quad_.coordinate[k].downQ, quad_.coordinate[k].downR);
+        }
+        for (; x - x_ >= 8; x_ += 8) {
+            move(8, true);
+        }
+        for (; x_ - x >= 8; x_ -= 8) {
+            move(8, false);
+        }
+        if (x > x_) {
+            move(x - x_, true);
+        } else if (x < x_) {
+            move(x_ - x, false);
+        }
+        x_ = x;
+        return start_;
+    }
+
+private:
+    void add(int k, std::int32_t q, std::int32_t r) {
+        const std::int32_t d = quad_.coordinate[k].d;
+        start_.r[k] += r;
+        const std::int32_t carry = start_.r[k] >= d ? 1 : 0;
+        start_.q[k] += q + carry;
+        start_.r[k] -= carry * d;
+    }
+    void move(int columns, bool right) {
+        for (int k = 0; k < 4; ++k) {
+            const LaneCoordinate& c = quad_.coordinate[k];
+            if (right) {
+                add(k, c.laneQ[columns], c.laneR[columns]);
+            } else {
+                add(k, c.backQ[columns], c.backR[columns]);
+            }
+        }
+    }
+    void divide(int x, int y) {
+        x_ = x;
+        y_ = y;
+        const Quotient c[4] = {t_.t1.first(x, y), t_.t1.second(x, y), t_.t2.first(x, y), t_.t2.second(x, y)};
+        for (int k = 0; k < 4; ++k) {
+            start_.q[k] = static_cast<std::int32_t>(c[k].q);
+            start_.r[k] = static_cast<std::int32_t>(c[k].r);
+        }
+    }
+    const QuadTriangles& t_;
+    const RowQuad& quad_;
+    int x_ = 0;
+    int y_ = -2;
+    RowStart start_{};
+};
+
+// The screen rows and columns a quad's box covers.
+struct ClippedBox {
+    explicit ClippedBox(const Quad& q)
+        : left(std::max(q.xMin, 0)),
+          right(std::min(q.xMax, frameWidth - 1)),
+          top(std::max(q.yMin, 0)),
+          bottom(std::min(q.yMax, frameHeight - 1)) {}
+    bool empty() const { return left > right || top > bottom; }
+    int left, right, top, bottom;
+};
+
+// Every row of the quad through the 32-bit kernel; false, having drawn nothing, when the
+// quad's numbers do not fit.
+bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQuad, RowKernel kernel,
+              std::uint8_t* frame) {
+    if (!start.laneSteps(box.left, box.right, box.top, box.bottom, rowQuad)) {
+        return false;
+    }
+    QuadTriangles triangles = start;
+    RowWalk walk(start, rowQuad);
+    RowJob rows[frameHeight];
+    int rowCount = 0;
+    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
+        const Span span = triangles.span(box.left, box.right);
+        if (span.empty()) {
+            continue;
+        }
+        rows[rowCount++] = {walk.at(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
+                            frame + framePixelOffset(span.lo, y)};
+    }
+    kernel(rowQuad, rows, rowCount);
+    return true;
+}
+
+void fillFlat(const Quad& quad, std::uint8_t* frame, RowKernel kernel) {
+    const ClippedBox box(quad);
+    if (!isDrawable(quad.posed) || box.empty()) {
         return;
     }
-    const QuadRaster raster(posed);
-    const int top = std::max(yMin, 0);
-    QuadTriangles triangles(raster, 0, top);
+    const QuadRaster raster(quad.posed);
+    QuadTriangles triangles(raster, 0, box.top);
+    RowQuad rowQuad{};
+    hazedFlatColour(quad.flatColour, raster.h, rowQuad.flat);
+    if (kernel != nullptr && fillRows(triangles, box, rowQuad, kernel, frame)) {
+        return;
+    }
     const Triangle& t1 = triangles.t1;
     const Triangle& t2 = triangles.t2;
-    std::uint8_t hazed[3];
-    hazedFlatColour(flatColour, raster.h, hazed);
-    const int left = std::max(xMin, 0);
-    const int right = std::min(xMax, frameWidth - 1);
-    for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
-        const Span span = triangles.span(left, right);
+    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
+        const Span span = triangles.span(box.left, box.right);
         if (span.empty()) {
             continue;
         }
@@ -213,7 +379,7 @@ void Quad::fillFlat(std::uint8_t* frame) const {
         for (int x = span.lo; x <= span.hi; ++x, out += 3) {
             if (coversFlat(alpha.truncated(), beta.truncated()) ||
                 coversFlat(gamma.truncated(), delta.truncated())) {
-                std::copy(hazed, hazed + 3, out);
+                std::copy(rowQuad.flat, rowQuad.flat + 3, out);
             }
             t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
             t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
@@ -221,31 +387,39 @@ void Quad::fillFlat(std::uint8_t* frame) const {
     }
 }
 
-void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
-    const std::int64_t W = textureHeader.biWidth;
-    const std::int64_t H = textureHeader.biHeight;
-    const int stride = rowStride(textureHeader.biWidth);
+void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face, RowKernel kernel) {
+    const std::int64_t W = quad.textureHeader.biWidth;
+    const std::int64_t H = quad.textureHeader.biHeight;
+    const int stride = rowStride(quad.textureHeader.biWidth);
+    const ClippedBox box(quad);
     // Below 2x2 texels the filter block never fits.
-    if (pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(posed)) {
+    if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed) || box.empty()) {
         return;
     }
-    const QuadRaster raster(posed);
-    const int top = std::max(yMin, 0);
-    QuadTriangles triangles(raster, 1, top);
+    const QuadRaster raster(quad.posed);
+    QuadTriangles triangles(raster, 1, box.top);
+    const PreparedTexture* prepared = face.prepared;
+    if (kernel != nullptr && raster.h <= maxKernelHaze && prepared != nullptr && prepared->width() == W &&
+        prepared->height() == H) {
+        RowQuad rowQuad{};
+        rowQuad.W = static_cast<std::int32_t>(W);
+        rowQuad.H = static_cast<std::int32_t>(H);
+        rowQuad.texels = prepared->at(-1, -1);
+        rowQuad.pitch = prepared->pitch();
+        rowQuad.h = raster.h;
+        if (fillRows(triangles, box, rowQuad, kernel, frame)) {
+            return;
+        }
+    }
     const Triangle& t1 = triangles.t1;
     const Triangle& t2 = triangles.t2;
-    std::uint8_t haze[256];
-    for (int q = 0; q < 256; ++q) {
-        haze[q] = hazedFiltered(q, raster.h);
-    }
-    const int left = std::max(xMin, 0);
-    const int right = std::min(xMax, frameWidth - 1);
-    for (int y = top; y <= std::min(yMax, frameHeight - 1); ++y, triangles.nextRow()) {
+    const HazeTable& haze = hazeTable(raster.h);
+    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
         // Each triangle's coordinates are stepped across its own span only: T2's is needed
         // where T1 fails, T1's where it may cover. Within its span both coordinates of a
         // triangle are at least 1 (those two bounds are exact), so only their sum is tested.
-        const Span span1 = t1.span(left, right);
-        const Span span2 = t2.span(left, right);
+        const Span span1 = t1.span(box.left, box.right);
+        const Span span2 = t2.span(box.left, box.right);
         if (span1.empty() && span2.empty()) {
             continue;
         }
@@ -255,48 +429,95 @@ void Quad::fillTextured(std::uint8_t* frame, const std::uint8_t* pixels) const {
         const int hi = std::max(span1.hi, span2.hi);
         std::uint8_t* out = frame + framePixelOffset(lo, y);
         for (int x = lo; x <= hi; ++x, out += 3) {
-            std::int64_t s8 = -1;
-            std::int64_t t8 = -1;
             bool covered = false;
+            TexturePosition p{};
             if (span1.has(x)) {
                 covered = alpha.q + beta.q <= fullSide;
                 if (covered) {
-                    s8 = (W * alpha.q) >> 4;
-                    t8 = (H * beta.q) >> 4;
+                    p = positionInFirst(W, H, alpha.q, beta.q);
                 }
                 t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
             }
             if (span2.has(x)) {
                 if (!covered && gamma.q + delta.q <= fullSide) {
-                    s8 = 8 * W - ((W * delta.q) >> 4) - 8;
-                    t8 = 8 * H - ((H * gamma.q) >> 4) - 8;
+                    covered = true;
+                    p = positionInSecond(W, H, gamma.q, delta.q);
                 }
                 t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
             }
-            const std::int64_t tx = s8 >> 3;
-            const std::int64_t ty = t8 >> 3;
-            if (tx < 0 || tx >= W - 1 || ty < 0 || ty >= H - 1) {
-                continue;
-            }
-            const std::uint8_t* C00 = pixels + static_cast<std::size_t>(ty * stride + 3 * tx);
-            const std::uint8_t* C10 = C00 + 3;
-            const std::uint8_t* C01 = C00 + stride;
-            const std::uint8_t* C11 = C01 + 3;
-            if (isKeyTexel(C00)) {
-                continue;
-            }
-            if (isKeyTexel(C10) || isKeyTexel(C01) || isKeyTexel(C11)) {
-                std::copy(C00, C00 + 3, out);
-                continue;
-            }
-            const int fx = static_cast<int>(s8 & 7);
-            const int fy = static_cast<int>(t8 & 7);
-            for (int c = 0; c < 3; ++c) {
-                const int q = (fy * (fx * C11[c] + (7 - fx) * C01[c]) +
-                               (7 - fy) * (fx * C10[c] + (7 - fx) * C00[c]) + 24) /
-                              49;
-                out[c] = haze[q];
+            if (covered) {
+                shadeTexel(face.pixels, W, H, stride, p, haze, out);
             }
         }
     }
+}
+
+template <FillVariant variant>
+RowKernels kernelsOf() {
+    switch (variant) {
+        case FillVariant::scalar:
+            return scalarRowKernels();
+        case FillVariant::ssse3:
+            return ssse3RowKernels();
+        case FillVariant::avx2:
+            return avx2RowKernels();
+    }
+    return {};
+}
+
+template <FillVariant variant>
+void variantFlat(const Quad& quad, std::uint8_t* frame) {
+    static const RowKernels kernels = kernelsOf<variant>();
+    fillFlat(quad, frame, kernels.flat);
+}
+
+template <FillVariant variant>
+void variantTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face) {
+    static const RowKernels kernels = kernelsOf<variant>();
+    fillTextured(quad, frame, face, kernels.textured);
+}
+
+constexpr QuadFills variantFills[] = {
+    {"scalar", variantFlat<FillVariant::scalar>, variantTextured<FillVariant::scalar>},
+    {"ssse3", variantFlat<FillVariant::ssse3>, variantTextured<FillVariant::ssse3>},
+    {"avx2", variantFlat<FillVariant::avx2>, variantTextured<FillVariant::avx2>},
+};
+
+const QuadFills*& chosenFills() {
+    static const QuadFills* chosen = [] {
+        const QuadFills* widest = &variantFills[0];
+        for (const FillVariant v : fillVariants) {
+            if (processorRuns(v)) {
+                widest = &fillsOf(v);
+            }
+        }
+        return widest;
+    }();
+    return chosen;
+}
+
+}  // namespace
+
+bool processorRuns(FillVariant variant) {
+    switch (variant) {
+        case FillVariant::scalar:
+            return true;
+        case FillVariant::ssse3:
+            return __builtin_cpu_supports("ssse3");
+        case FillVariant::avx2:
+            return __builtin_cpu_supports("avx2");
+    }
+    return false;
+}
+
+const QuadFills& fillsOf(FillVariant variant) {
+    return variantFills[static_cast<int>(variant)];
+}
+
+const QuadFills& activeFills() {
+    return *chosenFills();
+}
+
+void useFills(const QuadFills& fills) {
+    chosenFills() = &fills;
 }

@@ -67,7 +67,15 @@ bool Scene::load(std::string& error) {
                 break;
         }
     }
+    prepareTextures();
     return true;
+}
+
+void Scene::prepareTextures() {
+    wingPrepared.reserve(wingPixels.size());
+    bodyPrepared.reserve(bodyPixels.size());
+    for (std::size_t i = 0; i < wingPixels.size(); ++i) wingPrepared.emplace_back(wingHeaders[i], wingPixels[i]);
+    for (std::size_t i = 0; i < bodyPixels.size(); ++i) bodyPrepared.emplace_back(bodyHeaders[i], bodyPixels[i]);
 }
 
 void Scene::makeAttractors() {
@@ -107,10 +115,17 @@ void Scene::restoreBackground() {
 }
 
 // A quad writes only inside its bounding box clipped to the screen. A quad that was not drawn
-// keeps an older box, which costs a needless copy and nothing else.
+// keeps an older box, which costs a needless copy and nothing else. The three boxes of an insect
+// overlap mostly, so their union is copied once rather than each.
 void Scene::noteDrawn(const Insect& insect) {
-    for (const Quad* quad : {&insect.wing1, &insect.body, &insect.wing2})
-        drawn_.push_back({quad->xMin, quad->xMax, quad->yMin, quad->yMax});
+    Box box{insect.body.xMin, insect.body.xMax, insect.body.yMin, insect.body.yMax};
+    for (const Quad* quad : {&insect.wing1, &insect.wing2}) {
+        box.xMin = std::min(box.xMin, quad->xMin);
+        box.xMax = std::max(box.xMax, quad->xMax);
+        box.yMin = std::min(box.yMin, quad->yMin);
+        box.yMax = std::max(box.yMax, quad->yMax);
+    }
+    drawn_.push_back(box);
 }
 
 bool Scene::changedBoxes(std::vector<Box>& boxes) const {
@@ -169,4 +184,8 @@ void Scene::updatePopulation() {
     insect->setWingTexture(&wingHeaders[w], wingPixels[w], wingPixels[w]);
     const int b = nextRandom() % static_cast<int>(bodyHeaders.size());
     insect->setBodyTexture(&bodyHeaders[b], bodyPixels[b]);
+    if (!wingPrepared.empty() && !bodyPrepared.empty()) {
+        for (Quad* wing : {&insect->wing1, &insect->wing2}) wing->setPreparedTexture(&wingPrepared[w], &wingPrepared[w]);
+        insect->body.setPreparedTexture(&bodyPrepared[b], &bodyPrepared[b]);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "render/dib.h"
 #include "render/geometry.h"
+#include "render/prepared_texture.h"
 #include "scene/picture_source.h"
 
 class Insect;
@@ -61,9 +62,13 @@ public:
     std::vector<std::uint8_t*> wingPixels;
     std::vector<BITMAPINFOHEADER> bodyHeaders;
     std::vector<std::uint8_t*> bodyPixels;
+    // Each bank picture prepared for the fills once, at load; entry i describes pixels entry i.
+    std::vector<PreparedTexture> wingPrepared;
+    std::vector<PreparedTexture> bodyPrepared;
     std::int32_t targetPopulation = 0;
 
 private:
+    void prepareTextures();
     void restoreBackground();
     void noteDrawn(const Insect& insect);
 

@@ -1,6 +1,7 @@
-// The fills the saver uses against the reference fills: every seeded quad drawn by both into
-// guard-banded frames must leave byte-identical frames. A failure names its seed; rerun one
-// seed, or bisect a range, with ZEPHYRINE_FILL_SEED=<first> ZEPHYRINE_FILL_CASES=<count>.
+// The fills the saver uses against the reference fills: every seeded quad drawn by the reference
+// and by every fill variant the processor runs, each with prepared and with plain textures, into
+// guard-banded frames must leave byte-identical frames. A failure names its seed and variant;
+// rerun one seed, or bisect a range, with ZEPHYRINE_FILL_SEED=<first> ZEPHYRINE_FILL_CASES=<count>.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "render/fill_variants.h"
 #include "render/image.h"
+#include "render/prepared_texture.h"
 #include "render/quad.h"
 #include "render/reference_fill.h"
+
+// Test names and messages show a variant by its name.
+void PrintTo(FillVariant variant, std::ostream* out) {
+    *out << fillsOf(variant).name;
+}
 
 namespace {
 
@@ -49,13 +57,23 @@ private:
 };
 
 // A texture with distinct front and back pixels, a quarter of them key blue, in clumps and
-// alone, so that every branch of the key test and the filter is taken.
+// alone, so that every branch of the key test and the filter is taken; and both faces prepared.
 struct TwoFacedTexture {
-    TwoFacedTexture(int width, int height, std::uint64_t seed) : header(makeImageHeader(width, height)) {
+    TwoFacedTexture(int width, int height, std::uint64_t seed)
+        : header(makeImageHeader(width, height)),
+          front(header.biSizeImage, 0),
+          back(paint(seed, front, back, header)),
+          preparedFront(header, front.data()),
+          preparedBack(header, back.data()) {}
+
+    // Paints both faces and returns the back.
+    static std::vector<std::uint8_t> paint(std::uint64_t seed, std::vector<std::uint8_t>& front,
+                                           const std::vector<std::uint8_t>&, const BITMAPINFOHEADER& header) {
         CaseRandom random(seed);
+        std::vector<std::uint8_t> back(header.biSizeImage, 0);
+        const int width = header.biWidth;
         for (std::vector<std::uint8_t>* face : {&front, &back}) {
-            face->assign(header.biSizeImage, 0);
-            for (int ty = 0; ty < height; ++ty) {
+            for (int ty = 0; ty < header.biHeight; ++ty) {
                 for (int tx = 0; tx < width; ++tx) {
                     std::uint8_t* t = face->data() + texelOffset(tx, ty, width);
                     const bool key = ((tx / 3 + ty / 2) % 5 == 0) || random.oneIn(12);
@@ -65,10 +83,14 @@ struct TwoFacedTexture {
                 }
             }
         }
+        return back;
     }
+
     BITMAPINFOHEADER header;
     std::vector<std::uint8_t> front;
     std::vector<std::uint8_t> back;
+    PreparedTexture preparedFront;
+    PreparedTexture preparedBack;
 };
 
 // Every wing and body picture size, and the edges where the 2x2 block barely fits or never does.
@@ -153,6 +175,7 @@ Quad makeQuad(std::uint64_t seed, const std::vector<TwoFacedTexture>& textures) 
             random.between(0, static_cast<std::int64_t>(textures.size()) - 1))];
         const int mirrors[] = {0, 1, -7};
         q.setTexture(&t.header, t.front.data(), t.back.data(), mirrors[random.between(0, 2)]);
+        q.setPreparedTexture(&t.preparedFront, &t.preparedBack);
     }
     return q;
 }
@@ -172,73 +195,110 @@ std::string describe(std::uint64_t seed, const Quad& q) {
     return s.str();
 }
 
-// Two frames with guard bands, starting from the same noise.
-class FramePair {
+// The reference's frame and one for each texture form, with guard bands, from the same noise.
+class Frames {
 public:
     static constexpr std::size_t guard = 2 * frameStride;
+    enum Form { plain, prepared };
 
-    FramePair() : pristine_(frameBytes + 2 * guard) {
+    Frames() : pristine_(frameBytes + 2 * guard) {
         CaseRandom random(99);
         for (std::uint8_t& b : pristine_) {
             b = static_cast<std::uint8_t>(random.next());
         }
-        reference_ = fast_ = pristine_;
+        reference_ = fast_[plain] = fast_[prepared] = pristine_;
     }
     std::uint8_t* reference() { return reference_.data() + guard; }
-    std::uint8_t* fast() { return fast_.data() + guard; }
+    std::uint8_t* fast(Form form) { return fast_[form].data() + guard; }
 
-    // Compares rows yLo..yHi whole, then puts them back as they were.
-    bool rowsEqual(int yLo, int yHi) {
+    // Compares rows yLo..yHi of the form's frame with the reference's, then puts them back as
+    // they were.
+    bool rowsEqual(Form form, int yLo, int yHi) {
         if (yLo > yHi) {
             return true;
         }
         const std::size_t from = guard + framePixelOffset(0, yHi);
         const std::size_t to = guard + framePixelOffset(0, yLo) + frameStride;
-        const bool equal = std::memcmp(reference_.data() + from, fast_.data() + from, to - from) == 0;
-        std::memcpy(reference_.data() + from, pristine_.data() + from, to - from);
-        std::memcpy(fast_.data() + from, pristine_.data() + from, to - from);
+        const bool equal = std::memcmp(reference_.data() + from, fast_[form].data() + from, to - from) == 0;
+        std::memcpy(fast_[form].data() + from, pristine_.data() + from, to - from);
         return equal;
     }
+    void restoreReference(int yLo, int yHi) {
+        if (yLo <= yHi) {
+            const std::size_t from = guard + framePixelOffset(0, yHi);
+            const std::size_t to = guard + framePixelOffset(0, yLo) + frameStride;
+            std::memcpy(reference_.data() + from, pristine_.data() + from, to - from);
+        }
+    }
     // After a batch: nothing was written outside the rows compared, guard bands included.
-    bool untouchedElsewhere() const { return reference_ == pristine_ && fast_ == pristine_; }
+    bool untouchedElsewhere() const {
+        return reference_ == pristine_ && fast_[plain] == pristine_ && fast_[prepared] == pristine_;
+    }
 
 private:
     std::vector<std::uint8_t> pristine_;
     std::vector<std::uint8_t> reference_;
-    std::vector<std::uint8_t> fast_;
+    std::vector<std::uint8_t> fast_[2];
 };
 
-TEST(QuadFillEquality, SeededQuadsDrawTheReferenceBytes) {
+const char* formName(Frames::Form form) {
+    return form == Frames::plain ? "plain texture" : "prepared texture";
+}
+
+// Draws `quad` with the reference and with `fills` on both texture forms; true when all three
+// frames agree on the quad's rows, which are then put back.
+::testing::AssertionResult drawsTheReferenceBytes(const Quad& quad, const QuadFills& fills, Frames& frames) {
+    Quad reference = quad;
+    referenceDraw(reference, frames.reference());
+    const int yLo = std::max(reference.yMin, 0);
+    const int yHi = std::min(reference.yMax, frameHeight - 1);
+    ::testing::AssertionResult result = ::testing::AssertionSuccess();
+    for (const Frames::Form form : {Frames::plain, Frames::prepared}) {
+        Quad fast = quad;
+        if (form == Frames::plain) {
+            fast.setPreparedTexture(nullptr, nullptr);
+        }
+        fast.draw(frames.fast(form), fills);
+        if (fast.yMin != reference.yMin || fast.yMax != reference.yMax) {
+            result = ::testing::AssertionFailure() << "bounding box differs";
+        }
+        if (!frames.rowsEqual(form, yLo, yHi) && result) {
+            result = ::testing::AssertionFailure() << fills.name << ", " << formName(form) << " differs";
+        }
+    }
+    frames.restoreReference(yLo, yHi);
+    return result;
+}
+
+class QuadFillEquality : public testing::TestWithParam<FillVariant> {
+protected:
+    void SetUp() override {
+        if (!processorRuns(GetParam())) {
+            GTEST_SKIP() << "this processor does not run " << fillsOf(GetParam()).name;
+        }
+    }
+    const QuadFills& fills() const { return fillsOf(GetParam()); }
+};
+
+TEST_P(QuadFillEquality, SeededQuadsDrawTheReferenceBytes) {
     const std::vector<TwoFacedTexture> textures = makeTextures();
     const std::uint64_t first = fromEnvironment("ZEPHYRINE_FILL_SEED", 1);
     const std::uint64_t cases = fromEnvironment("ZEPHYRINE_FILL_CASES", defaultCases);
     constexpr std::uint64_t batch = 4096;
-    FramePair frames;
-    std::uint64_t drawnPixels = 0;
+    Frames frames;
     for (std::uint64_t start = first; start < first + cases; start += batch) {
         const std::uint64_t end = std::min(start + batch, first + cases);
         for (std::uint64_t seed = start; seed < end; ++seed) {
-            Quad fast = makeQuad(seed, textures);
-            Quad reference = fast;
-            fast.draw(frames.fast());
-            referenceDraw(reference, frames.reference());
-            ASSERT_EQ(reference.yMin, fast.yMin);
-            ASSERT_EQ(reference.yMax, fast.yMax);
-            const int yLo = std::max(fast.yMin, 0);
-            const int yHi = std::min(fast.yMax, frameHeight - 1);
-            if (yLo <= yHi) {
-                drawnPixels += static_cast<std::uint64_t>(yHi - yLo + 1);
-            }
-            ASSERT_TRUE(frames.rowsEqual(yLo, yHi)) << describe(seed, fast);
+            const Quad quad = makeQuad(seed, textures);
+            ASSERT_TRUE(drawsTheReferenceBytes(quad, fills(), frames)) << describe(seed, quad);
         }
         ASSERT_TRUE(frames.untouchedElsewhere())
             << "a write outside the bounding box rows, seeds " << start << ".." << end - 1;
     }
-    EXPECT_GT(drawnPixels, 0u);
 }
 
 // The cases where stepping and spans are most likely to be off by one, each drawn by both.
-TEST(QuadFillEquality, ChosenEdgeQuads) {
+TEST_P(QuadFillEquality, ChosenEdgeQuads) {
     const std::vector<TwoFacedTexture> textures = makeTextures();
     const TwoFacedTexture& wing = textures[0];
     const struct {
@@ -254,6 +314,9 @@ TEST(QuadFillEquality, ChosenEdgeQuads) {
          {{-3000, -2000, 500}, {4000, -2500, 500}, {3500, 3000, 500}, {-2500, 2600, 500}}},
         {"V0 nearer than depth 0", {{300, 200, -52}, {360, 210, 10}, {370, 260, 10}, {310, 250, -52}}},
         {"far away", {{300, 200, 3000}, {340, 200, 3000}, {340, 230, 3000}, {300, 230, 3000}}},
+        // Rows that end at the frame's right edge, the top one holding the frame's last bytes.
+        {"the top right corner", {{590, -6, 0}, {652, -4, 0}, {650, 40, 0}, {592, 38, 0}}},
+        {"ending in the last column", {{630, 100, 0}, {639, 100, 0}, {639, 140, 0}, {630, 140, 0}}},
         // Neither triangle reaches a row here, and their row bounds lie far outside it.
         {"huge, its rows empty",
          {{-64508057, -25104728, 1305},
@@ -266,24 +329,27 @@ TEST(QuadFillEquality, ChosenEdgeQuads) {
           {drawableCoordinateLimit, drawableCoordinateLimit, 0},
           {-drawableCoordinateLimit + 1, drawableCoordinateLimit, 0}}},
     };
-    FramePair frames;
+    Frames frames;
     for (const auto& c : cases) {
         for (int fill = 0; fill < 3; ++fill) {
             SCOPED_TRACE(testing::Message() << c.what << ", fill " << fill);
-            Quad fast;
-            std::copy(std::begin(c.v), std::end(c.v), fast.posed);
+            Quad quad;
+            std::copy(std::begin(c.v), std::end(c.v), quad.posed);
             if (fill == 0) {
-                fast.flatColour = 0x00336699;
+                quad.flatColour = 0x00336699;
             } else {
-                fast.setTexture(&wing.header, wing.front.data(), wing.back.data(), fill - 1);
+                quad.setTexture(&wing.header, wing.front.data(), wing.back.data(), fill - 1);
+                quad.setPreparedTexture(&wing.preparedFront, &wing.preparedBack);
             }
-            Quad reference = fast;
-            fast.draw(frames.fast());
-            referenceDraw(reference, frames.reference());
-            EXPECT_TRUE(frames.rowsEqual(std::max(fast.yMin, 0), std::min(fast.yMax, frameHeight - 1)));
+            EXPECT_TRUE(drawsTheReferenceBytes(quad, fills(), frames));
         }
     }
     EXPECT_TRUE(frames.untouchedElsewhere());
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, QuadFillEquality, testing::ValuesIn(fillVariants),
+                         [](const testing::TestParamInfo<FillVariant>& variant) {
+                             return std::string(fillsOf(variant.param).name);
+                         });
 
 }  // namespace

@@ -15,7 +15,8 @@ namespace {
 constexpr Point3 square[4] = {{100, 200, 0}, {164, 200, 0}, {164, 264, 0}, {100, 264, 0}};
 
 struct TestTexture {
-    TestTexture(int width, int height) : header(makeImageHeader(width, height)), pixels(header.biSizeImage, 0) {}
+    TestTexture(int width, int height)
+        : header(makeImageHeader(width, height)), pixels(header.biSizeImage, 0) {}
 
     std::uint8_t* texel(int tx, int ty) { return pixels.data() + texelOffset(tx, ty, header.biWidth); }
     void fill(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
@@ -41,7 +42,8 @@ TestTexture coordinateTexture(int width, int height) {
     TestTexture t(width, height);
     for (int ty = 0; ty < height; ++ty) {
         for (int tx = 0; tx < width; ++tx) {
-            t.set(tx, ty, static_cast<std::uint8_t>(20 * tx + 10), static_cast<std::uint8_t>(20 * ty + 10), 200);
+            t.set(tx, ty, static_cast<std::uint8_t>(20 * tx + 10), static_cast<std::uint8_t>(20 * ty + 10),
+                  200);
         }
     }
     return t;
@@ -50,7 +52,9 @@ TestTexture coordinateTexture(int width, int height) {
 struct Frame {
     Frame() : bytes(frameBytes, 0x5A) {}
     const std::uint8_t* at(int x, int y) const { return bytes.data() + framePixelOffset(x, y); }
-    bool untouched(int x, int y) const { return at(x, y)[0] == 0x5A && at(x, y)[1] == 0x5A && at(x, y)[2] == 0x5A; }
+    bool untouched(int x, int y) const {
+        return at(x, y)[0] == 0x5A && at(x, y)[1] == 0x5A && at(x, y)[2] == 0x5A;
+    }
     int changedPixels() const {
         int n = 0;
         for (int y = 0; y < frameHeight; ++y) {
@@ -110,17 +114,17 @@ TEST(QuadRaster, SquarePixelTable) {
     const struct {
         int x, y;
         int triangle;
-        std::int64_t a, b; // alpha and beta for T1, gamma and delta for T2
+        std::int64_t a, b;  // alpha and beta for T1, gamma and delta for T2
         std::int64_t s8, t8;
         std::int64_t tx, ty, fx, fy;
     } cases[] = {
         {110, 220, 1, 20, 40, 10, 20, 1, 2, 2, 4},
-        {132, 232, 1, 64, 64, 32, 32, 4, 4, 0, 0}, // on the diagonal: T2 covers it too, T1 wins
+        {132, 232, 1, 64, 64, 32, 32, 4, 4, 0, 0},  // on the diagonal: T2 covers it too, T1 wins
         {131, 232, 1, 62, 64, 31, 32, 3, 4, 7, 0},
         {160, 260, 2, 8, 8, 52, 52, 6, 6, 4, 4},
         {163, 263, 2, 2, 2, 55, 55, 6, 6, 7, 7},
-        {102, 262, 1, 4, 124, 2, 62, 0, 7, 2, 6}, // ty = H - 1: left
-        {162, 202, 1, 124, 4, 62, 2, 7, 0, 6, 2}, // tx = W - 1: left
+        {102, 262, 1, 4, 124, 2, 62, 0, 7, 2, 6},  // ty = H - 1: left
+        {162, 202, 1, 124, 4, 62, 2, 7, 0, 6, 2},  // tx = W - 1: left
         {100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
     const QuadRaster r(square);
@@ -151,14 +155,6 @@ TEST(QuadRaster, SquarePixelTable) {
     EXPECT_EQ(128, r.delta(100, 200));
 }
 
-std::uint8_t filtered(const TestTexture& t, int c, int tx, int ty, int fx, int fy) {
-    const auto texel = [&](int x, int y) { return t.pixels[texelOffset(x, y, t.header.biWidth) + c]; };
-    const int q = (fy * (fx * texel(tx + 1, ty + 1) + (7 - fx) * texel(tx, ty + 1)) +
-                   (7 - fy) * (fx * texel(tx + 1, ty) + (7 - fx) * texel(tx, ty)) + 24) /
-                  49;
-    return static_cast<std::uint8_t>((q * 255) >> 8);
-}
-
 TEST(QuadFill, TexturedSquareSamplesWhereTheTableSays) {
     const TestTexture texture = coordinateTexture(8, 8);
     Frame frame;
@@ -169,17 +165,23 @@ TEST(QuadFill, TexturedSquareSamplesWhereTheTableSays) {
     EXPECT_EQ(164, q.xMax);
     EXPECT_EQ(200, q.yMin);
     EXPECT_EQ(264, q.yMax);
+    // Blue grows by 20 a texel along tx and green along ty, so the filter at C00 = (tx, ty) gives
+    // blue 20 tx + 10 + (140 fx + 24) / 49 and green likewise in ty; red stays 200. The haze at
+    // depth 0 then takes one off each.
     const struct {
-        int x, y, tx, ty, fx, fy;
+        int x, y;
+        std::uint8_t blue, green, red;
     } drawn[] = {
-        {110, 220, 1, 2, 2, 4}, {132, 232, 4, 4, 0, 0}, {131, 232, 3, 4, 7, 0},
-        {160, 260, 6, 6, 4, 4}, {163, 263, 6, 6, 7, 7},
+        {110, 220, 35, 60, 199},    // C00 (1, 2), fx 2, fy 4
+        {132, 232, 89, 89, 199},    // C00 (4, 4), fx 0, fy 0
+        {131, 232, 89, 89, 199},    // C00 (3, 4), fx 7, fy 0
+        {160, 260, 140, 140, 199},  // C00 (6, 6), fx 4, fy 4
+        {163, 263, 149, 149, 199},  // C00 (6, 6), fx 7, fy 7
     };
     for (const auto& d : drawn) {
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(filtered(texture, c, d.tx, d.ty, d.fx, d.fy), frame.at(d.x, d.y)[c])
-                << "pixel " << d.x << "," << d.y << " channel " << c;
-        }
+        EXPECT_EQ(d.blue, frame.at(d.x, d.y)[0]) << "pixel " << d.x << "," << d.y;
+        EXPECT_EQ(d.green, frame.at(d.x, d.y)[1]) << "pixel " << d.x << "," << d.y;
+        EXPECT_EQ(d.red, frame.at(d.x, d.y)[2]) << "pixel " << d.x << "," << d.y;
     }
     // The diagonal pixel shows T1's C00 (4, 4) unfiltered, less one for the shift.
     EXPECT_EQ(20 * 4 + 10 - 1, frame.at(132, 232)[0]);
@@ -218,7 +220,8 @@ TEST(QuadFill, FlatSquareCoversItsCornersAndEdges) {
     Quad q = posedQuad(square);
     q.flatColour = 0x00112233;
     q.draw(frame.bytes.data());
-    for (const auto& [x, y] : {std::pair{100, 200}, {164, 200}, {164, 264}, {100, 264}, {132, 232}, {120, 264}}) {
+    for (const auto& [x, y] :
+         {std::pair{100, 200}, {164, 200}, {164, 264}, {100, 264}, {132, 232}, {120, 264}}) {
         const std::uint8_t* p = frame.at(x, y);
         EXPECT_EQ(0x11, p[0]) << x << "," << y;
         EXPECT_EQ(0x22, p[1]) << x << "," << y;
@@ -240,8 +243,8 @@ TEST(QuadFill, FaceFollowsTheWindingAndTheMirrorFlag) {
         int mirror;
         bool front;
     } cases[] = {
-        {square, 0, false},        {square, 1, true},        {anticlockwise, 0, true},
-        {anticlockwise, -7, false}, {collinear, 0, false},    {collinear, 1, false},
+        {square, 0, false},         {square, 1, true},     {anticlockwise, 0, true},
+        {anticlockwise, -7, false}, {collinear, 0, false}, {collinear, 1, false},
     };
     for (const auto& c : cases) {
         Frame frame;
@@ -269,10 +272,17 @@ TEST(QuadFill, HazeBlendsTowardWhite) {
         std::uint8_t flat;
         std::uint8_t textured;
     } cases[] = {
-        {1000, 0, 85, 84},  {0, 0, 0, 0},       {0, 1, 1, 0},      {0, 2, 2, 1},
-        {0, 128, 128, 127}, {0, 255, 255, 254}, {3000, 0, 153, 152},
+        {1000, 0, 85, 84},
+        {0, 0, 0, 0},
+        {0, 1, 1, 0},
+        {0, 2, 2, 1},
+        {0, 128, 128, 127},
+        {0, 255, 255, 254},
+        {3000, 0, 153, 152},
         // V0 nearer than depth 0: h = 261 pushes dark values below 0, which clamp.
-        {-52, 0, 0, 0},     {-52, 10, 4, 4},    {-52, 255, 255, 254},
+        {-52, 0, 0, 0},
+        {-52, 10, 4, 4},
+        {-52, 255, 255, 254},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth << " value " << int(c.value));
@@ -406,7 +416,9 @@ TEST(QuadPose, RotatesAboutXYZThenTranslatesThenProjects) {
 }
 
 TEST(QuadPose, CentreOfHugeCoordinatesSaturates) {
-    Quad q = posedQuad({{INT32_MAX, 0, INT32_MIN}, {INT32_MAX, 0, INT32_MIN}, {INT32_MAX, 0, INT32_MIN},
+    Quad q = posedQuad({{INT32_MAX, 0, INT32_MIN},
+                        {INT32_MAX, 0, INT32_MIN},
+                        {INT32_MAX, 0, INT32_MIN},
                         {INT32_MAX, 0, INT32_MIN}});
     q.setTranslation(INT32_MAX, -7, INT32_MIN);
     EXPECT_EQ(Point3(INT32_MAX, -7, INT32_MIN), q.centre());
@@ -494,7 +506,7 @@ TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
             }
             const int twist = between(0, 3);
             if (twist == 1) {
-                q.posed[2] = q.posed[1]; // V0, V1, V2 collapse toward a triangle or a line
+                q.posed[2] = q.posed[1];  // V0, V1, V2 collapse toward a triangle or a line
             } else if (twist == 2) {
                 q.posed[3] = q.posed[0];
                 q.posed[1] = q.posed[0];
@@ -529,4 +541,4 @@ TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "insects/insect.h"
-#include "insects/random.h"
 #include "pictures/builtin_pictures.h"
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/reference_fill.h"
-#include "scene/scene.h"
+#include "scene/saver_run.h"
 
 namespace {
 
@@ -42,17 +42,21 @@ std::uint64_t frameHash(const std::uint8_t* frame) {
 
 class SceneFrames : public testing::TestWithParam<int> {
 protected:
-    void TearDown() override { maxInsects = 20; }
+    void SetUp() override { chosen_ = &activeFills(); }
+    void TearDown() override {
+        maxInsects = 20;
+        useFills(*chosen_);
+    }
+    const QuadFills* chosen_ = nullptr;
 
     // Seeds, sets the ceiling and loads as every host does, then hashes `frames` frames made by
     // `compose`, which may also touch the Scene between frames.
     template <typename Compose>
     std::vector<std::uint64_t> run(std::uint32_t seed, int frames, Compose compose) {
-        seedRandom(seed);
-        maxInsects = GetParam();
-        Scene scene(builtinPictures());
+        SaverRun saverRun(builtinPictures());
         std::string error;
-        EXPECT_TRUE(scene.load(error)) << error;
+        EXPECT_TRUE(saverRun.start({seed, GetParam(), {}}, error)) << error;
+        Scene& scene = saverRun.scene();
         std::vector<std::uint64_t> hashes;
         for (int frame = 1; frame <= frames; ++frame) {
             compose(scene, frame);
@@ -101,36 +105,22 @@ TEST_P(SceneFrames, AFrameWrittenOutsideTheSceneIsCopiedWhole) {
     expectSameFrames(whole, scribbled, seed);
 }
 
-// Scene::composeFrame step by step, with the Background copied whole and every quad drawn
-// again, in the insect's order, by the reference fills over what the fast ones drew.
-void composeWithReferenceFills(Scene& scene) {
-    std::memcpy(scene.framePixels(), scene.backgroundPixels, frameBytes);
-    for (Insect* insect : scene.insects) insect->pose();
-    std::stable_sort(scene.insects.begin(), scene.insects.end(),
-                     [](const Insect* a, const Insect* b) { return a->centre().z > b->centre().z; });
-    std::vector<std::uint8_t> scratch(frameBytes);
-    for (Insect*& insect : scene.insects) {
-        const bool flying = insect->stepAndDraw(scratch.data()) != 0;
-        if (!insect->path.empty()) {
-            const bool wing1First = insect->wing1.centre().z > insect->wing2.centre().z;
-            Quad* order[3] = {&insect->wing2, &insect->body, &insect->wing1};
-            if (wing1First) std::swap(order[0], order[2]);
-            for (Quad* quad : order) referenceDraw(*quad, scene.framePixels());
-        }
-        if (!flying) {
-            delete insect;
-            insect = nullptr;
-        }
-    }
-    scene.updatePopulation();
-}
-
+// The Scene's own frames drawn by the reference fills over a whole copy, against every fill
+// variant the processor runs over restored boxes.
 TEST_P(SceneFrames, FramesMatchTheReferenceFillsOverAWholeCopy) {
     for (const std::uint32_t seed : {seeds[1], seeds[2]}) {
-        const auto reference =
-            run(seed, referenceFrames, [](Scene& s, int) { composeWithReferenceFills(s); });
-        const auto fast = run(seed, referenceFrames, [](Scene& s, int) { s.composeFrame(); });
-        expectSameFrames(reference, fast, seed);
+        useFills(referenceFills());
+        const auto reference = run(seed, referenceFrames, [](Scene& s, int) {
+            s.copyWholeBackground = true;
+            s.composeFrame();
+        });
+        for (const FillVariant variant : fillVariants) {
+            if (!processorRuns(variant)) continue;
+            SCOPED_TRACE(fillsOf(variant).name);
+            useFills(fillsOf(variant));
+            const auto fast = run(seed, referenceFrames, [](Scene& s, int) { s.composeFrame(); });
+            expectSameFrames(reference, fast, seed);
+        }
     }
 }
 

@@ -1,0 +1,15 @@
+#pragma once
+// The sets of fills: the same bytes from scalar code, 4 lanes (SSSE3) or 8 lanes (AVX2). Quad::draw
+// uses the widest set the processor runs, chosen once; tests and benchmarks may choose another.
+#include "render/quad.h"
+
+enum class FillVariant { scalar, ssse3, avx2 };
+
+constexpr FillVariant fillVariants[] = {FillVariant::scalar, FillVariant::ssse3, FillVariant::avx2};
+
+bool processorRuns(FillVariant variant);
+const QuadFills& fillsOf(FillVariant variant);
+
+// The set Quad::draw uses: the widest the processor runs, unless useFills chose another.
+const QuadFills& activeFills();
+void useFills(const QuadFills& fills);
