@@ -15,6 +15,7 @@
 #include "render/image.h"
 #include "render/reference_fill.h"
 #include "scene/saver_run.h"
+#include "scene/tests/frame_hash.h"
 
 namespace {
 
@@ -25,20 +26,6 @@ constexpr int referenceFrames = 300;
 constexpr int restoreFrames = 6000;
 constexpr int referenceFrames = 2500;
 #endif
-
-// Four independent lanes, so the multiplications need not wait on one another.
-std::uint64_t frameHash(const std::uint8_t* frame) {
-    std::uint64_t lanes[4] = {1, 2, 3, 4};
-    for (int i = 0; i < frameBytes; i += 32) {
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t word;
-            std::memcpy(&word, frame + i + 8 * k, sizeof word);
-            lanes[k] = (lanes[k] ^ word) * 0x9E3779B97F4A7C15ull;
-            lanes[k] ^= lanes[k] >> 29;
-        }
-    }
-    return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
-}
 
 class SceneFrames : public testing::TestWithParam<int> {
 protected:

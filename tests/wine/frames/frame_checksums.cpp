@@ -10,24 +10,11 @@
 #include "render/image.h"
 #include "render/trigonometry.h"
 #include "scene/saver_run.h"
+#include "scene/tests/frame_hash.h"
 
 namespace {
 
 constexpr int checkpoint = 1000;
-
-// Four independent lanes, so the multiplications need not wait on one another.
-std::uint64_t frameHash(const std::uint8_t* frame, std::uint64_t h) {
-    std::uint64_t lanes[4] = {h, h + 1, h + 2, h + 3};
-    for (int i = 0; i < frameBytes; i += 32) {
-        for (int k = 0; k < 4; ++k) {
-            std::uint64_t word;
-            std::memcpy(&word, frame + i + 8 * k, sizeof word);
-            lanes[k] = (lanes[k] ^ word) * 0x9E3779B97F4A7C15ull;
-            lanes[k] ^= lanes[k] >> 29;
-        }
-    }
-    return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
-}
 
 std::uint64_t mixBits(std::uint64_t h, double v) {
     std::uint64_t bits;

@@ -17,6 +17,8 @@
 #include <optional>
 #include <thread>
 
+#include "tools/render/tests/scratch_folder.h"
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -78,13 +80,10 @@ bool isBmpFrame(const fs::path& path) {
     return magic[0] == 'B' && magic[1] == 'M' && fs::file_size(path, ec) == bmpSize;
 }
 
-class OutputTest : public testing::Test {
+class OutputTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("zephyrine-output-" + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        ScratchFolderTest::SetUp();
         fs::permissions(dir, fs::perms::all);  // another user runs the program in one case
     }
     void TearDown() override {
@@ -92,9 +91,8 @@ protected:
         for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
             if (entry.is_directory(ec))
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
+        ScratchFolderTest::TearDown();
     }
-    fs::path dir;
 };
 
 TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {

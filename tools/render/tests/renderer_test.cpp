@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "bmp/bmp.h"
+#include "tools/render/tests/scratch_folder.h"
 #include "version.h"
 
 namespace fs = std::filesystem;
@@ -45,19 +46,7 @@ std::vector<std::uint8_t> readPng(const fs::path& path) {
     return pixels;
 }
 
-class RendererTest : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zephyrine-render-" + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string at(const std::string& name) const { return (dir / name).string(); }
-
-    fs::path dir;
-};
+class RendererTest : public ScratchFolderTest {};
 
 TEST_F(RendererTest, BadCommandLineExitsWithUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},

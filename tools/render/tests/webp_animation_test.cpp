@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tools/render/renderer.h"
+#include "tools/render/tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -81,19 +82,7 @@ Animation readWebp(const fs::path& path) {
     return a;
 }
 
-class WebpOutput : public testing::Test {
-protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zephyrine-webp-" + std::to_string(getpid()) + "-" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string at(const std::string& name) const { return (dir / name).string(); }
-
-    fs::path dir;
-};
+class WebpOutput : public ScratchFolderTest {};
 
 TEST_F(WebpOutput, HoldsEveryKthFrameExactlyAtTheSaversPace) {
     const struct {
@@ -143,7 +132,9 @@ TEST_F(WebpOutput, RefusesRunsThatWriteNothingAndNamesAnUnwritablePath) {
         const char* message;
     } cases[] = {
         {{"--frames", "2", "--out", at("a.webp")}, 2, "--every 3 (the default) is larger than --frames 2"},
-        {{"--frames", "9", "--every", "10", "--out", at("a.webp")}, 2, "--every 10 is larger than --frames 9"},
+        {{"--frames", "9", "--every", "10", "--out", at("a.webp")},
+         2,
+         "--every 10 is larger than --frames 9"},
         {{"--frames", "9", "--every", "3", "--out", at("a.png")},
          2,
          "--every needs --out-dir or a .webp --out"},
