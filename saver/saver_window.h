@@ -38,7 +38,7 @@ public:
 
     const winfw::MessageMap* GetMessageMap() const override;
     // False when the window could not be made; the object has then deleted itself.
-    bool create();
+    bool create();  // NOLINT(clang-diagnostic-overloaded-virtual): its one shape hides the general one
 
     void setUpDirectDraw();
     void releaseDirectDraw();
