@@ -48,7 +48,7 @@ export header_filter
 # minute a file, and bugprone and performance still read them.
 xargs -P "$jobs" -L 1 sh -c '
   db=$0; file=$1; extra=""
-  case $file in */tests/*|fuzz/*) extra="--checks=-clang-analyzer-*" ;; esac
+  case $file in */tests/*) extra="--checks=-clang-analyzer-*" ;; esac
   [ "$db" = build/windows ] && extra="$extra $mingw_cxx"
   log="$out/$(echo "$file" | tr / _).log"
   # shellcheck disable=SC2086
