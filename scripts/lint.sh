@@ -44,11 +44,13 @@ header_filter="^$root/(render|insects|scene|pictures|saver|setup|winfw|tools|ben
 export header_filter
 # -Wno-error: the compiler's own warnings come through as checks, so that WarningsAsErrors fails on
 # them and a justified NOLINT can silence one.
-# Test files skip the analyzer: its path search through the test framework's macros costs up to a
-# minute a file, and bugprone and performance still read them.
+# The analyzer's path search is most of the cost, so it reads only the code that ships: the core,
+# the X11 host and the Windows programs. Tests (where it costs up to a minute a file in the test
+# framework's macros), the development tools, the bench and the fuzz glue get bugprone and
+# performance only.
 xargs -P "$jobs" -L 1 sh -c '
   db=$0; file=$1; extra=""
-  case $file in */tests/*) extra="--checks=-clang-analyzer-*" ;; esac
+  case $file in */tests/*|tools/*|bench/*|fuzz/*) extra="--checks=-clang-analyzer-*" ;; esac
   [ "$db" = build/windows ] && extra="$extra $mingw_cxx"
   log="$out/$(echo "$file" | tr / _).log"
   # shellcheck disable=SC2086

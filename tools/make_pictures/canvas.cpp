@@ -101,7 +101,6 @@ std::vector<Colour8> medianCut(std::vector<Weighted> histogram, int wanted) {
                 sum[c] += static_cast<std::uint64_t>(histogram[i].colour[c]) * histogram[i].count;
             count += histogram[i].count;
         }
-        // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): no box is empty and every count is at least 1.
         palette.push_back({static_cast<int>((sum[0] + count / 2) / count),
                            static_cast<int>((sum[1] + count / 2) / count),
                            static_cast<int>((sum[2] + count / 2) / count)});
