@@ -48,6 +48,7 @@ export header_filter
 # the X11 host and the Windows programs. Tests (where it costs up to a minute a file in the test
 # framework's macros), the development tools, the bench and the fuzz glue get bugprone and
 # performance only.
+# shellcheck disable=SC2016  # the inner script expands its own variables
 xargs -P "$jobs" -L 1 sh -c '
   db=$0; file=$1; extra=""
   case $file in */tests/*|tools/*|bench/*|fuzz/*) extra="--checks=-clang-analyzer-*" ;; esac
@@ -59,7 +60,7 @@ xargs -P "$jobs" -L 1 sh -c '
   fi
 ' <"$list"
 
-failed=$(ls "$out" | grep -c '\.failed$' || true)
+failed=$(find "$out" -name '*.failed' | wc -l)
 if [ "$failed" -gt 0 ]; then
   for f in "$out"/*.failed; do
     grep -v 'warnings\? \(and [0-9]* errors\? \)\?generated\.$' "$f" | sed '$d'
