@@ -5,13 +5,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
 
-.PHONY: run test deps native sanitize tsan windows bench package deb install uninstall clean
+.PHONY: run test deps native sanitize tsan windows fuzz-build fuzz lint format-check format bench package deb \
+  install uninstall clean
 
 run:
 	scripts/run.sh
 
-test: deps native sanitize tsan windows
-	scripts/test.sh
+# Also checks the format, lints and fuzzes for a bounded time.
+test: deps native sanitize tsan windows fuzz-build
+	JOBS=$(JOBS) scripts/test.sh
 
 deps:
 	scripts/install-deps.sh all
@@ -32,6 +34,26 @@ windows:
 	cmake -S . -B $(BUILD)/windows $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(BUILD)/windows -j $(JOBS)
+
+# The libFuzzer targets, built with clang under ASan and UBSan; `make fuzz` runs them for 30 s each.
+fuzz-build:
+	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) -DZEPHYRINE_FUZZ=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(BUILD)/fuzz -j $(JOBS) --target picture_fuzz bmp_file_fuzz
+
+fuzz: fuzz-build
+	scripts/fuzz.sh
+
+# clang-tidy over the sources of both builds (their compile databases).
+lint: native windows
+	JOBS=$(JOBS) scripts/lint.sh
+
+format-check:
+	scripts/check-format.sh
+
+# Rewrites every tracked C/C++ file that differs from .clang-format.
+format:
+	scripts/check-format.sh --fix
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench

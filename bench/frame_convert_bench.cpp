@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/image.h"
 #include "pictures/builtin_pictures.h"
+#include "render/image.h"
 #include "scene/saver_run.h"
 #include "x11_host/frame_damage.h"
 #include "x11_host/frame_pixels.h"

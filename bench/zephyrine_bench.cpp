@@ -14,11 +14,11 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "pictures/builtin_pictures.h"
 #include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/raster_math.h"
 #include "render/reference_fill.h"
-#include "pictures/builtin_pictures.h"
 #include "scene/saver_run.h"
 
 namespace {

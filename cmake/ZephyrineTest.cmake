@@ -1,5 +1,6 @@
 # zephyrine_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
-# A GoogleTest program; portable tests are labelled so the sanitizer build can run just them.
+# A GoogleTest program. Labels say what its tests need: portable (only the CPU; the default), x11 (a
+# private Xvfb, which the tests start), threads, wine. The sanitizer build runs portable and x11.
 function(zephyrine_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})

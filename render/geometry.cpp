@@ -18,7 +18,7 @@ std::int32_t truncateToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
-} // namespace
+}  // namespace
 
 Transform::Transform() {
     setIdentity();

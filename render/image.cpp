@@ -7,7 +7,7 @@ namespace {
 // Widest image whose row, 3 * width rounded up to a multiple of 4, still fits in an int.
 constexpr int widestRow = (INT32_MAX - 3) / 3;
 
-} // namespace
+}  // namespace
 
 int rowStride(int width) {
     if (width < 0 || width > widestRow) {

@@ -64,10 +64,11 @@ inline void hazedFlatColour(COLORREF colour, std::int64_t h, std::uint8_t out[3]
 // Haze factors lie in 0..maxHaze: the fills draw nothing with V0 at depth -300 or nearer.
 constexpr int maxHaze = 510000 / (nearestProjectableDepth + 1 + 2000);
 
-// hazedFiltered of every filtered value for every haze factor, made once for the program.
+// hazedFiltered of every filtered value for every haze factor, made once for the program, on first
+// use (at compile time it would pass some compilers' limits on constant evaluation).
 using HazeTable = std::array<std::uint8_t, 256>;
 inline const HazeTable& hazeTable(std::int32_t h) {
-    static constexpr auto tables = [] {
+    static const auto tables = [] {
         std::array<HazeTable, maxHaze + 1> t{};
         for (int factor = 0; factor <= maxHaze; ++factor) {
             for (int q = 0; q < 256; ++q) {

@@ -62,7 +62,8 @@ DoubleDouble arcTangentOfRatio(double a, double b) {
     const double qLo = ((a - p.hi) - p.lo) / b;
 
     // atan(t) = atan(c) + atan(r), r = (t - c) / (1 + t c), with c the nearest 64th, so |r| <= 1/128.
-    const int k = static_cast<int>(q * arcTangentSteps + 0.5);
+    // Any k within a step keeps r small; this one is fixed by the plain cast, whatever lround does.
+    const int k = static_cast<int>(q * arcTangentSteps + 0.5);  // NOLINT(bugprone-incorrect-roundings)
     const double c = k * (1.0 / arcTangentSteps);
     const double numerator = q - c;  // exact: c is a multiple of q's ulp and |q - c| <= q
     const DoubleDouble cq = twoProduct(c, q);
@@ -99,12 +100,10 @@ double arcTangent2(double y, double x) {
     const double a = std::fabs(y);
     const double b = std::fabs(x);
     DoubleDouble angle;
-    if (a == 0.0) {
+    if (a == 0.0 || (std::isinf(b) && !std::isinf(a))) {
         angle = {0.0, 0.0};
     } else if (std::isinf(a)) {
         angle = std::isinf(b) ? quarterPi : halfPi;
-    } else if (std::isinf(b)) {
-        angle = {0.0, 0.0};
     } else if (a <= b) {
         angle = arcTangentOfRatio(a, b);
     } else {

@@ -57,7 +57,8 @@ public:
     SaverWindow(SaverApp& app, DirectDrawDisplay* directDraw) : PreviewWindow(app), directDraw_(directDraw) {}
 
     const winfw::MessageMap* GetMessageMap() const override;
-    // A top-most popup over `screen`, in screen coordinates.
+    // A top-most popup over `screen`, in screen coordinates. False when the window could not be
+    // made; the object has then deleted itself.
     bool create(const std::string& className, const RECT& screen);
 
 private:

@@ -15,8 +15,8 @@ public:
 class RenderLoop {
 public:
     RenderLoop(Scene& scene, FramePresenter& presenter);
-    void run();            // on the render thread; returns once a stop was requested
-    void requestStop();    // from any thread
+    void run();          // on the render thread; returns once a stop was requested
+    void requestStop();  // from any thread
 
 private:
     Scene& scene_;

@@ -74,8 +74,10 @@ bool Scene::load(std::string& error) {
 void Scene::prepareTextures() {
     wingPrepared.reserve(wingPixels.size());
     bodyPrepared.reserve(bodyPixels.size());
-    for (std::size_t i = 0; i < wingPixels.size(); ++i) wingPrepared.emplace_back(wingHeaders[i], wingPixels[i]);
-    for (std::size_t i = 0; i < bodyPixels.size(); ++i) bodyPrepared.emplace_back(bodyHeaders[i], bodyPixels[i]);
+    for (std::size_t i = 0; i < wingPixels.size(); ++i)
+        wingPrepared.emplace_back(wingHeaders[i], wingPixels[i]);
+    for (std::size_t i = 0; i < bodyPixels.size(); ++i)
+        bodyPrepared.emplace_back(bodyHeaders[i], bodyPixels[i]);
 }
 
 void Scene::makeAttractors() {
@@ -185,7 +187,8 @@ void Scene::updatePopulation() {
     const int b = nextRandom() % static_cast<int>(bodyHeaders.size());
     insect->setBodyTexture(&bodyHeaders[b], bodyPixels[b]);
     if (!wingPrepared.empty() && !bodyPrepared.empty()) {
-        for (Quad* wing : {&insect->wing1, &insect->wing2}) wing->setPreparedTexture(&wingPrepared[w], &wingPrepared[w]);
+        for (Quad* wing : {&insect->wing1, &insect->wing2})
+            wing->setPreparedTexture(&wingPrepared[w], &wingPrepared[w]);
         insect->body.setPreparedTexture(&bodyPrepared[b], &bodyPrepared[b]);
     }
 }

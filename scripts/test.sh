@@ -1,12 +1,18 @@
 #!/bin/sh
-# Runs every test of the three builds that `make test` has just made.
+# Checks the format, lints, runs every test of the builds that `make test` has just made, and
+# fuzzes the picture readers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+export JOBS="$jobs"
 status=0
 run() { echo "== $1"; shift; "$@" || status=1; }
+run "format" scripts/check-format.sh
+run "lint" scripts/lint.sh
 run "native tests" ctest --test-dir build/native --output-on-failure -j "$jobs"
-run "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L portable
+# The X11 host's tests start their own Xvfb, so they run under the sanitizers too.
+run "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L 'portable|x11'
 run "thread sanitizer tests" ctest --test-dir build/tsan --output-on-failure -L threads
 run "Windows tests under Wine" ctest --test-dir build/windows --output-on-failure -j 4
+run "fuzzing" scripts/fuzz.sh
 exit $status

@@ -39,6 +39,7 @@ bool X11Image::create(Display* display, Visual* visual, int depth, int width, in
         return false;
     }
     // Pixels are written as native 32-bit values; Xlib swaps them for a server of the other order.
+    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): image_ owns data now; XDestroyImage frees both.
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     return true;
 }

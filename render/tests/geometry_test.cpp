@@ -143,4 +143,4 @@ TEST(Projection, PointsAtOrBehindTheEyePlaneAreLeftAlone) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -55,8 +55,8 @@ TEST(KeyTexel, SaturatedBlueIsTransparent) {
         std::uint8_t b, g, r;
         bool key;
     } cases[] = {
-        {255, 0, 0, true},    {128, 25, 25, true},  {127, 0, 0, false},   {200, 60, 60, false},
-        {255, 102, 50, true}, {255, 103, 50, false}, {0, 0, 0, false},    {255, 255, 255, false},
+        {255, 0, 0, true},    {128, 25, 25, true},   {127, 0, 0, false}, {200, 60, 60, false},
+        {255, 102, 50, true}, {255, 103, 50, false}, {0, 0, 0, false},   {255, 255, 255, false},
     };
     for (const auto& c : cases) {
         const std::uint8_t texel[3] = {c.b, c.g, c.r};
@@ -64,4 +64,4 @@ TEST(KeyTexel, SaturatedBlueIsTransparent) {
     }
 }
 
-} // namespace
+}  // namespace

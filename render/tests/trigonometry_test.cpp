@@ -112,8 +112,8 @@ protected:
     }
 
     void report(const char* what) const {
-        std::printf("%s: %ld cases, %ld not correctly rounded (worst %.4f ulp)\n", what, cases_,
-                    misrounded_, maxUlps_);
+        std::printf("%s: %ld cases, %ld not correctly rounded (worst %.4f ulp)\n", what, cases_, misrounded_,
+                    maxUlps_);
     }
 
     mpfr_t rounded_, exact_, y_, x_, error_;

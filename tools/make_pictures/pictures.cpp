@@ -28,7 +28,8 @@ std::map<int, std::vector<std::uint8_t>> makePictures() {
                     quantiseInsect(paintWing(wingDesign(e.number), e.width, e.height), e.paletteEntries));
                 break;
             case PictureBank::body:
-                files[e.number] = encode(quantiseInsect(paintBody(e.number, e.width, e.height), e.paletteEntries));
+                files[e.number] =
+                    encode(quantiseInsect(paintBody(e.number, e.width, e.height), e.paletteEntries));
                 break;
         }
     }

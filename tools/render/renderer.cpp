@@ -87,7 +87,8 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
     // A .webp --out is an animation of every --every-th frame instead of the last frame alone.
     std::unique_ptr<WebpAnimation> animation;
     if (isWebpName(options.out))
-        animation = std::make_unique<WebpAnimation>(frameWidth, frameHeight, saverFrameMilliseconds * options.every);
+        animation =
+            std::make_unique<WebpAnimation>(frameWidth, frameHeight, saverFrameMilliseconds * options.every);
 
     Progress shown(err, progress, options.frames);
     for (int frame = 1; frame <= options.frames; ++frame) {

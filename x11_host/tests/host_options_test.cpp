@@ -10,7 +10,7 @@ struct Parsed {
     std::string error;
 };
 
-Parsed parse(std::vector<std::string> args) {
+Parsed parse(const std::vector<std::string>& args) {
     Parsed p;
     p.result = parseHostOptions(args, p.options, p.error);
     return p;

@@ -420,7 +420,7 @@ TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
 // The built-in art written to a folder, except that every colour of the meadow is one red.
 std::string redMeadowFolder() {
     char pattern[] = "/tmp/zephyrine-pictures-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    std::string folder = mkdtemp(pattern);
     std::string error;
     const auto write = [&](const PictureEntry& entry) {
         const PictureBytes original = builtinPictures().find(entry.number);
@@ -430,7 +430,7 @@ std::string redMeadowFolder() {
         if (entry.bank == PictureBank::background) {
             const std::size_t palette = static_cast<std::size_t>(picture.palette - original.data);
             for (int i = 0; i < picture.paletteEntries; ++i)
-                std::copy_n("\x00\x00\xFF\x00", 4, bytes.begin() + palette + 4 * static_cast<std::size_t>(i));
+                std::copy_n("\x00\x00\xFF\x00", 4, bytes.data() + palette + 4 * static_cast<std::size_t>(i));
         }
         const std::string path = folder + "/" + std::to_string(entry.number) + ".bmp";
         ASSERT_TRUE(writePictureBmp(path, PictureBytes{bytes.data(), bytes.size()},
