@@ -45,10 +45,43 @@ struct Quotient {
     std::int64_t truncated() const { return q < 0 && r != 0 ? q + 1 : q; }
 };
 
+// A positive divisor and its reciprocal. A quad's quotients come from a multiply and at most one
+// correction: integer divisions do not overlap, and a quad needs two dozen.
+class Divisor {
+public:
+    explicit Divisor(std::int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+    std::int64_t value() const { return d_; }
+
+    // Below 2^50 the product is off n / d by less than a quarter of 1 / d, so it lies between
+    // the same two integers as n / d, or within a quarter of n / d where that is one: the
+    // truncated estimate is at most one off the floor.
+    Quotient of(std::int64_t n) const {
+        constexpr std::int64_t estimated = std::int64_t{1} << 50;
+        if (n <= -estimated || n >= estimated) {
+            const std::int64_t q = floorDiv(n, d_);
+            return {q, n - q * d_};
+        }
+        std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse_);
+        std::int64_t r = n - q * d_;
+        if (r < 0) {
+            --q;
+            r += d_;
+        } else if (r >= d_) {
+            ++q;
+            r -= d_;
+        }
+        return {q, r};
+    }
+
+private:
+    std::int64_t d_;
+    double inverse_;
+};
+
 // Adding a fixed amount to the numerator, in quotient and remainder.
 class Step {
 public:
-    Step(std::int64_t amount, std::int64_t d) : d_(d), q_(floorDiv(amount, d)), r_(amount - q_ * d) {}
+    Step(std::int64_t amount, const Divisor& d) : Step(d.value(), d.of(amount)) {}
     std::int64_t quotient() const { return q_; }
     std::int64_t remainder() const { return r_; }
     // The step back by the same amount, without dividing again.
@@ -63,6 +96,7 @@ public:
 
 private:
     Step(std::int64_t d, std::int64_t q, std::int64_t r) : d_(d), q_(q), r_(r) {}
+    Step(std::int64_t d, Quotient v) : d_(d), q_(v.q), r_(v.r) {}
     std::int64_t d_, q_, r_;
 };
 
@@ -81,9 +115,7 @@ struct Span {
 class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
-        : k_(k), value_{floorDiv(w, divisor(k)), 0}, down_(down, divisor(k)) {
-        value_.r = w - value_.q * divisor(k);
-    }
+        : RowBound(k, Divisor(k == 0 ? 1 : (k < 0 ? -k : k)), w, down) {}
 
     void narrow(std::int64_t& lo, std::int64_t& hi) const {
         if (k_ > 0) {
@@ -97,7 +129,8 @@ public:
     void nextRow() { down_.apply(value_); }
 
 private:
-    static std::int64_t divisor(std::int64_t k) { return k == 0 ? 1 : (k < 0 ? -k : k); }
+    RowBound(std::int64_t k, const Divisor& divisor, std::int64_t w, std::int64_t down)
+        : k_(k), value_(divisor.of(w)), down_(down, divisor) {}
 
     std::int64_t k_;
     Quotient value_;
@@ -122,12 +155,13 @@ public:
           ey3_(ey3),
           sign_(det < 0 ? -1 : 1),
           d_(sign_ * det),
-          firstStep(sign_ * ey3 * fullSide, d_),
-          secondStep(-sign_ * ey1 * fullSide, d_),
+          divisor_(d_),
+          firstStep(sign_ * ey3 * fullSide, divisor_),
+          secondStep(-sign_ * ey1 * fullSide, divisor_),
           firstBack(firstStep.reversed()),
           secondBack(secondStep.reversed()),
-          firstDown(-sign_ * ex3 * fullSide, d_),
-          secondDown(sign_ * ex1 * fullSide, d_),
+          firstDown(-sign_ * ex3 * fullSide, divisor_),
+          secondDown(sign_ * ex1 * fullSide, divisor_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
           // quotients sum to more than (n1 + n2) / d - 2, so a sum within 128 needs
           // n1 + n2 <= 130 d - 1. Pixels outside these bounds cannot be covered; the ones inside
@@ -200,12 +234,10 @@ private:
     std::int64_t secondNumerator(int x, int y) const {
         return sign_ * (((y - oy_) * ex1_ - (x - ox_) * ey1_) * fullSide);
     }
-    Quotient divided(std::int64_t n) const {
-        const std::int64_t q = floorDiv(n, d_);
-        return {q, n - q * d_};
-    }
+    Quotient divided(std::int64_t n) const { return divisor_.of(n); }
 
     std::int64_t ox_, oy_, ex1_, ey1_, ex3_, ey3_, sign_, d_;
+    Divisor divisor_;
 
 public:
     Step firstStep;  // one column right
