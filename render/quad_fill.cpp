@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/fill_rows.h"
 #include "render/fill_variants.h"
@@ -84,8 +85,6 @@ public:
     Step(std::int64_t amount, const Divisor& d) : Step(d.value(), d.of(amount)) {}
     std::int64_t quotient() const { return q_; }
     std::int64_t remainder() const { return r_; }
-    // The step back by the same amount, without dividing again.
-    Step reversed() const { return r_ == 0 ? Step(d_, -q_, 0) : Step(d_, -q_ - 1, d_ - r_); }
     // Without a branch: whether the remainder carries is as good as random.
     void apply(Quotient& v) const {
         v.r += r_;
@@ -95,7 +94,6 @@ public:
     }
 
 private:
-    Step(std::int64_t d, std::int64_t q, std::int64_t r) : d_(d), q_(q), r_(r) {}
     Step(std::int64_t d, Quotient v) : d_(d), q_(v.q), r_(v.r) {}
     std::int64_t d_, q_, r_;
 };
@@ -158,8 +156,6 @@ public:
           divisor_(d_),
           firstStep(sign_ * ey3 * fullSide, divisor_),
           secondStep(-sign_ * ey1 * fullSide, divisor_),
-          firstBack(firstStep.reversed()),
-          secondBack(secondStep.reversed()),
           firstDown(-sign_ * ex3 * fullSide, divisor_),
           secondDown(sign_ * ex1 * fullSide, divisor_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
@@ -217,8 +213,6 @@ public:
         for (int i = 0; i <= 8; ++i, step.apply(offset)) {
             c.laneQ[i] = static_cast<std::int32_t>(offset.q);
             c.laneR[i] = static_cast<std::int32_t>(offset.r);
-            c.backQ[i] = offset.r == 0 ? -c.laneQ[i] : -c.laneQ[i] - 1;
-            c.backR[i] = offset.r == 0 ? 0 : c.d - c.laneR[i];
         }
         const Step& down = second ? secondDown : firstDown;
         c.downQ = static_cast<std::int32_t>(down.quotient());
@@ -242,8 +236,6 @@ private:
 public:
     Step firstStep;  // one column right
     Step secondStep;
-    Step firstBack;  // one column left
-    Step secondBack;
     Step firstDown;  // one row down
     Step secondDown;
 
@@ -286,70 +278,50 @@ struct QuadTriangles {
     Triangle t2;
 };
 
-// The four coordinates at one pixel, carried from row to row in 32 bits: a row's first column
-// is mostly a few columns from the row before's, so stepping there costs less than dividing
-// afresh. Every value it passes through lies in the box that laneSteps checked.
+// The four coordinates, all at once in 32-bit lanes, at the box's left column, carried from row
+// to row; a row starts at the group of 8 columns from there that holds its span's first column.
+// Columns before the span cannot be covered, so the kernels' exact tests leave them unwritten.
+// Every value it passes through lies in the box that laneSteps checked.
 class RowWalk {
 public:
-    RowWalk(const QuadTriangles& triangles, const RowQuad& quad) : t_(triangles), quad_(quad) {}
-
-    RowStart at(int x, int y) {
-        constexpr int farthestStepped = 48;
-        if (y != y_ + 1 || x - x_ > farthestStepped || x_ - x > farthestStepped) {
-            divide(x, y);
-            return start_;
-        }
-        y_ = y;
+    RowWalk(const QuadTriangles& triangles, const RowQuad& quad, int left, int top) : left_(left) {
+        const Quotient c[4] = {triangles.t1.first(left, top), triangles.t1.second(left, top),
+                               triangles.t2.first(left, top), triangles.t2.second(left, top)};
         for (int k = 0; k < 4; ++k) {
-            add(k, quad_.coordinate[k].downQ, quad_.coordinate[k].downR);
+            const LaneCoordinate& lane = quad.coordinate[k];
+            q_[k] = static_cast<std::int32_t>(c[k].q);
+            r_[k] = static_cast<std::int32_t>(c[k].r);
+            d_[k] = lane.d;
+            downQ_[k] = lane.downQ;
+            downR_[k] = lane.downR;
+            groupQ_[k] = lane.laneQ[8];
+            groupR_[k] = lane.laneR[8];
         }
-        for (; x - x_ >= 8; x_ += 8) {
-            move(8, true);
-        }
-        for (; x_ - x >= 8; x_ -= 8) {
-            move(8, false);
-        }
-        if (x > x_) {
-            move(x - x_, true);
-        } else if (x < x_) {
-            move(x_ - x, false);
-        }
-        x_ = x;
-        return start_;
     }
+
+    // The first column of the row's groups, at or up to 7 before `lo`, and the coordinates there.
+    int start(int lo, RowStart& start) const {
+        Lanes q = q_, r = r_;
+        int x = left_;
+        for (; lo - x >= 8; x += 8) {
+            add(q, r, groupQ_, groupR_);
+        }
+        std::memcpy(start.q, &q, sizeof q);
+        std::memcpy(start.r, &r, sizeof r);
+        return x;
+    }
+    void nextRow() { add(q_, r_, downQ_, downR_); }
 
 private:
-    void add(int k, std::int32_t q, std::int32_t r) {
-        const std::int32_t d = quad_.coordinate[k].d;
-        start_.r[k] += r;
-        const std::int32_t carry = start_.r[k] >= d ? 1 : 0;
-        start_.q[k] += q + carry;
-        start_.r[k] -= carry * d;
+    using Lanes = std::int32_t __attribute__((vector_size(16)));
+    void add(Lanes& q, Lanes& r, Lanes stepQ, Lanes stepR) const {
+        r += stepR;
+        const Lanes carry = r >= d_;  // -1 where set
+        q += stepQ - carry;
+        r -= carry & d_;
     }
-    void move(int columns, bool right) {
-        for (int k = 0; k < 4; ++k) {
-            const LaneCoordinate& c = quad_.coordinate[k];
-            if (right) {
-                add(k, c.laneQ[columns], c.laneR[columns]);
-            } else {
-                add(k, c.backQ[columns], c.backR[columns]);
-            }
-        }
-    }
-    void divide(int x, int y) {
-        x_ = x;
-        y_ = y;
-        const Quotient c[4] = {t_.t1.first(x, y), t_.t1.second(x, y), t_.t2.first(x, y), t_.t2.second(x, y)};
-        for (int k = 0; k < 4; ++k) {
-            start_.q[k] = static_cast<std::int32_t>(c[k].q);
-            start_.r[k] = static_cast<std::int32_t>(c[k].r);
-        }
-    }
-    const QuadTriangles& t_;
-    const RowQuad& quad_;
-    int x_ = 0;
-    int y_ = -2;
-    RowStart start_{};
+    int left_;
+    Lanes q_, r_, d_, downQ_, downR_, groupQ_, groupR_;
 };
 
 // The screen rows and columns a quad's box covers.
@@ -371,16 +343,19 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
         return false;
     }
     QuadTriangles triangles = start;
-    RowWalk walk(start, rowQuad);
+    RowWalk walk(start, rowQuad, box.left, box.top);
     RowJob rows[frameHeight];
     int rowCount = 0;
-    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
+    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow(), walk.nextRow()) {
         const Span span = triangles.span(box.left, box.right);
         if (span.empty()) {
             continue;
         }
-        rows[rowCount++] = {walk.at(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
-                            frame + framePixelOffset(span.lo, y)};
+        RowJob& row = rows[rowCount++];
+        const int x = walk.start(span.lo, row.start);
+        row.count = span.hi - x + 1;
+        row.room = frameWidth - x;
+        row.out = frame + framePixelOffset(x, y);
     }
     kernel(rowQuad, rows, rowCount);
     return true;
