@@ -83,6 +83,7 @@ private:
 class Step {
 public:
     Step(std::int64_t amount, const Divisor& d) : Step(d.value(), d.of(amount)) {}
+    std::int64_t divisor() const { return d_; }
     std::int64_t quotient() const { return q_; }
     std::int64_t remainder() const { return r_; }
     // Without a branch: whether the remainder carries is as good as random.
@@ -98,6 +99,9 @@ private:
     std::int64_t d_, q_, r_;
 };
 
+// Four 32-bit lanes; on x86-64 one SSE2 register.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+
 // Columns lo..hi of a row.
 struct Span {
     int lo;
@@ -110,6 +114,8 @@ struct Span {
 // is linear in both: with k > 0 it holds from x = ceil(-w / k) on, with k < 0 up to
 // x = floor(w / -k), with k = 0 on the whole row or nowhere. w / |k| is stepped down the rows
 // like the coordinates along them (dividing by 1 when k = 0), so the bounds cost no division.
+struct BoundLanes;
+
 class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
@@ -125,6 +131,8 @@ public:
         }
     }
     void nextRow() { down_.apply(value_); }
+    // Lane i of `lanes`, when the quotient stays within 2^30 over this row and `rows` more.
+    bool toLane(int rows, BoundLanes& lanes, int i) const;
 
 private:
     RowBound(std::int64_t k, const Divisor& divisor, std::int64_t w, std::int64_t down)
@@ -134,6 +142,47 @@ private:
     Quotient value_;
     Step down_;
 };
+
+// A triangle's three bounds in lanes 0..2, stepped down the rows at once in 32 bits. The span
+// is the one Triangle::span gives: a lane with k < 0 bounds hi, one with k > 0 bounds lo, and
+// one with k = 0 leaves the row whole, or empties it (hi at INT32_MIN) where its quotient is
+// below 0.
+struct BoundLanes {
+    Lanes q, r, d, downQ, downR;
+    Lanes positive, negative, zero;  // all ones where k has that sign
+
+    Span span(int left, int right) const {
+        const Lanes hiBound = (q & negative) | (((q >> 31) ^ INT32_MAX) & zero) | (positive & INT32_MAX);
+        const Lanes loBound = (q & positive) | (~positive & INT32_MAX);  // minus lo
+        const int lo = std::max(left, -std::min({loBound[0], loBound[1], loBound[2]}));
+        const int hi = std::min(right, std::min({hiBound[0], hiBound[1], hiBound[2]}));
+        return lo > hi ? Span{1, 0} : Span{lo, hi};
+    }
+    void nextRow() {
+        r += downR;
+        const Lanes carry = r >= d;  // -1 where set
+        q += downQ - carry;
+        r -= carry & d;
+    }
+};
+
+bool RowBound::toLane(int rows, BoundLanes& lanes, int i) const {
+    constexpr std::int64_t limit = std::int64_t{1} << 30;
+    const std::int64_t q = std::abs(value_.q);
+    const std::int64_t down = std::abs(down_.quotient());
+    if (down_.divisor() >= limit || q >= limit || down >= limit || q + rows * (down + 1) >= limit) {
+        return false;
+    }
+    lanes.q[i] = static_cast<std::int32_t>(value_.q);
+    lanes.r[i] = static_cast<std::int32_t>(value_.r);
+    lanes.d[i] = static_cast<std::int32_t>(down_.divisor());
+    lanes.downQ[i] = static_cast<std::int32_t>(down_.quotient());
+    lanes.downR[i] = static_cast<std::int32_t>(down_.remainder());
+    lanes.positive[i] = k_ > 0 ? -1 : 0;
+    lanes.negative[i] = k_ < 0 ? -1 : 0;
+    lanes.zero[i] = k_ == 0 ? -1 : 0;
+    return true;
+}
 
 // One triangle with origin O and edges e1 (toward V1) and e3 (toward V3): alpha and beta of T1
 // (origin V0) or gamma and delta of T2 (origin V2), ((x - ox) ey3 - (y - oy) ex3) 128 / det and
@@ -189,6 +238,10 @@ public:
         firstBound_.nextRow();
         secondBound_.nextRow();
         sumBound_.nextRow();
+    }
+    bool toLanes(int rows, BoundLanes& lanes) const {
+        return firstBound_.toLane(rows, lanes, 0) && secondBound_.toLane(rows, lanes, 1) &&
+               sumBound_.toLane(rows, lanes, 2);
     }
 
     // Fills `c` with the 32-bit column steps of the first or second coordinate when every
@@ -250,9 +303,8 @@ struct QuadTriangles {
           t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2, least, top) {}
 
     // The columns of the current row that either triangle may cover.
-    Span span(int left, int right) const {
-        const Span s1 = t1.span(left, right);
-        const Span s2 = t2.span(left, right);
+    Span span(int left, int right) const { return either(t1.span(left, right), t2.span(left, right)); }
+    static Span either(Span s1, Span s2) {
         if (s1.empty()) {
             return s2;
         }
@@ -279,8 +331,7 @@ struct QuadTriangles {
 };
 
 // The four coordinates, all at once in 32-bit lanes, at the box's left column, carried from row
-// to row; a row starts at the group of 8 columns from there that holds its span's first column.
-// Columns before the span cannot be covered, so the kernels' exact tests leave them unwritten.
+// to row; a row's first column is reached from there in groups of 8 and one step of up to 7.
 // Every value it passes through lies in the box that laneSteps checked.
 class RowWalk {
 public:
@@ -294,26 +345,27 @@ public:
             d_[k] = lane.d;
             downQ_[k] = lane.downQ;
             downR_[k] = lane.downR;
-            groupQ_[k] = lane.laneQ[8];
-            groupR_[k] = lane.laneR[8];
+            for (int i = 0; i <= 8; ++i) {
+                stepQ_[i][k] = lane.laneQ[i];
+                stepR_[i][k] = lane.laneR[i];
+            }
         }
     }
 
-    // The first column of the row's groups, at or up to 7 before `lo`, and the coordinates there.
-    int start(int lo, RowStart& start) const {
+    // The coordinates at column lo of the current row.
+    void start(int lo, RowStart& start) const {
         Lanes q = q_, r = r_;
-        int x = left_;
-        for (; lo - x >= 8; x += 8) {
-            add(q, r, groupQ_, groupR_);
+        int columns = lo - left_;
+        for (; columns >= 8; columns -= 8) {
+            add(q, r, stepQ_[8], stepR_[8]);
         }
+        add(q, r, stepQ_[columns], stepR_[columns]);
         std::memcpy(start.q, &q, sizeof q);
         std::memcpy(start.r, &r, sizeof r);
-        return x;
     }
     void nextRow() { add(q_, r_, downQ_, downR_); }
 
 private:
-    using Lanes = std::int32_t __attribute__((vector_size(16)));
     void add(Lanes& q, Lanes& r, Lanes stepQ, Lanes stepR) const {
         r += stepR;
         const Lanes carry = r >= d_;  // -1 where set
@@ -321,7 +373,8 @@ private:
         r -= carry & d_;
     }
     int left_;
-    Lanes q_, r_, d_, downQ_, downR_, groupQ_, groupR_;
+    Lanes q_, r_, d_, downQ_, downR_;
+    Lanes stepQ_[9], stepR_[9];  // i columns right
 };
 
 // The screen rows and columns a quad's box covers.
@@ -335,6 +388,36 @@ struct ClippedBox {
     int left, right, top, bottom;
 };
 
+// Both triangles' bounds in lanes.
+struct QuadBoundLanes {
+    Span span(int left, int right) const {
+        return QuadTriangles::either(t1.span(left, right), t2.span(left, right));
+    }
+    void nextRow() {
+        t1.nextRow();
+        t2.nextRow();
+    }
+    BoundLanes t1, t2;
+};
+
+// The rows of the box that `bounds` leaves a span in, from the top row on.
+template <typename Bounds>
+int spannedRows(Bounds bounds, RowWalk walk, const ClippedBox& box, std::uint8_t* frame, RowJob* rows) {
+    int rowCount = 0;
+    for (int y = box.top; y <= box.bottom; ++y, bounds.nextRow(), walk.nextRow()) {
+        const Span span = bounds.span(box.left, box.right);
+        if (span.empty()) {
+            continue;
+        }
+        RowJob& row = rows[rowCount++];
+        walk.start(span.lo, row.start);
+        row.count = span.hi - span.lo + 1;
+        row.room = frameWidth - span.lo;
+        row.out = frame + framePixelOffset(span.lo, y);
+    }
+    return rowCount;
+}
+
 // Every row of the quad through the 32-bit kernel; false, having drawn nothing, when the
 // quad's numbers do not fit.
 bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQuad, RowKernel kernel,
@@ -342,21 +425,13 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
     if (!start.laneSteps(box.left, box.right, box.top, box.bottom, rowQuad)) {
         return false;
     }
-    QuadTriangles triangles = start;
-    RowWalk walk(start, rowQuad, box.left, box.top);
+    const RowWalk walk(start, rowQuad, box.left, box.top);
     RowJob rows[frameHeight];
-    int rowCount = 0;
-    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow(), walk.nextRow()) {
-        const Span span = triangles.span(box.left, box.right);
-        if (span.empty()) {
-            continue;
-        }
-        RowJob& row = rows[rowCount++];
-        const int x = walk.start(span.lo, row.start);
-        row.count = span.hi - x + 1;
-        row.room = frameWidth - x;
-        row.out = frame + framePixelOffset(x, y);
-    }
+    QuadBoundLanes lanes{};
+    const int rowCount =
+        start.t1.toLanes(box.bottom - box.top, lanes.t1) && start.t2.toLanes(box.bottom - box.top, lanes.t2)
+            ? spannedRows(lanes, walk, box, frame, rows)
+            : spannedRows(start, walk, box, frame, rows);
     kernel(rowQuad, rows, rowCount);
     return true;
 }
