@@ -244,7 +244,8 @@ public:
                sumBound_.toLane(rows, lanes, 2);
     }
 
-    // Fills `c` with the 32-bit column steps of the first or second coordinate when every
+    // Fills `c` with the 32-bit steps (one column right, one row down) of the first or second
+    // coordinate when every
     // quotient over columns left..right and rows top..bottom stays below 2^29 in magnitude,
     // which no sum of three quotients can take past 2^31; remainders stay below 2 d <= 2^31.
     bool laneSteps(bool second, int left, int right, int top, int bottom, LaneCoordinate& c) const {
@@ -261,12 +262,9 @@ public:
             }
         }
         const Step& step = second ? secondStep : firstStep;
-        Quotient offset{0, 0};
         c.d = static_cast<std::int32_t>(d_);
-        for (int i = 0; i <= 8; ++i, step.apply(offset)) {
-            c.laneQ[i] = static_cast<std::int32_t>(offset.q);
-            c.laneR[i] = static_cast<std::int32_t>(offset.r);
-        }
+        c.laneQ[1] = static_cast<std::int32_t>(step.quotient());
+        c.laneR[1] = static_cast<std::int32_t>(step.remainder());
         const Step& down = second ? secondDown : firstDown;
         c.downQ = static_cast<std::int32_t>(down.quotient());
         c.downR = static_cast<std::int32_t>(down.remainder());
@@ -335,9 +333,11 @@ struct QuadTriangles {
 // Every value it passes through lies in the box that laneSteps checked.
 class RowWalk {
 public:
-    RowWalk(const QuadTriangles& triangles, const RowQuad& quad, int left, int top) : left_(left) {
+    // Also completes the kernels' tables of 0 to 8 columns from the single column steps.
+    RowWalk(const QuadTriangles& triangles, RowQuad& quad, int left, int top) : left_(left) {
         const Quotient c[4] = {triangles.t1.first(left, top), triangles.t1.second(left, top),
                                triangles.t2.first(left, top), triangles.t2.second(left, top)};
+        Lanes columnQ, columnR;
         for (int k = 0; k < 4; ++k) {
             const LaneCoordinate& lane = quad.coordinate[k];
             q_[k] = static_cast<std::int32_t>(c[k].q);
@@ -345,9 +345,16 @@ public:
             d_[k] = lane.d;
             downQ_[k] = lane.downQ;
             downR_[k] = lane.downR;
-            for (int i = 0; i <= 8; ++i) {
-                stepQ_[i][k] = lane.laneQ[i];
-                stepR_[i][k] = lane.laneR[i];
+            columnQ[k] = lane.laneQ[1];
+            columnR[k] = lane.laneR[1];
+        }
+        Lanes q{}, r{};
+        for (int i = 0; i <= 8; ++i, add(q, r, columnQ, columnR)) {
+            stepQ_[i] = q;
+            stepR_[i] = r;
+            for (int k = 0; k < 4; ++k) {
+                quad.coordinate[k].laneQ[i] = q[k];
+                quad.coordinate[k].laneR[i] = r[k];
             }
         }
     }
@@ -425,7 +432,7 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
     if (!start.laneSteps(box.left, box.right, box.top, box.bottom, rowQuad)) {
         return false;
     }
-    const RowWalk walk(start, rowQuad, box.left, box.top);
+    const RowWalk walk(start, rowQuad, box.left, box.top);  // before the kernel reads rowQuad
     RowJob rows[frameHeight];
     QuadBoundLanes lanes{};
     const int rowCount =
