@@ -143,21 +143,29 @@ private:
     Step down_;
 };
 
-// A triangle's three bounds in lanes 0..2, stepped down the rows at once in 32 bits. The span
-// is the one Triangle::span gives: a lane with k < 0 bounds hi, one with k > 0 bounds lo, and
+// A triangle's three bounds in lanes 0..2, stepped down the rows at once in 32 bits. The spans
+// are the ones Triangle::span gives: a lane with k < 0 bounds hi, one with k > 0 bounds lo, and
 // one with k = 0 leaves the row whole, or empties it (hi at INT32_MIN) where its quotient is
-// below 0.
+// below 0. Lane 3 bounds nothing: INT32_MAX, k > 0, never stepped.
 struct BoundLanes {
+    BoundLanes()
+        : q{0, 0, 0, INT32_MAX},
+          r{},
+          d{1, 1, 1, 1},
+          downQ{},
+          downR{},
+          positive{0, 0, 0, -1},
+          negative{},
+          zero{} {}
+
     Lanes q, r, d, downQ, downR;
     Lanes positive, negative, zero;  // all ones where k has that sign
 
-    Span span(int left, int right) const {
-        const Lanes hiBound = (q & negative) | (((q >> 31) ^ INT32_MAX) & zero) | (positive & INT32_MAX);
-        const Lanes loBound = (q & positive) | (~positive & INT32_MAX);  // minus lo
-        const int lo = std::max(left, -std::min({loBound[0], loBound[1], loBound[2]}));
-        const int hi = std::min(right, std::min({hiBound[0], hiBound[1], hiBound[2]}));
-        return lo > hi ? Span{1, 0} : Span{lo, hi};
+    // What each lane allows as hi, and as minus lo.
+    Lanes hiBounds() const {
+        return (q & negative) | (((q >> 31) ^ INT32_MAX) & zero) | (positive & INT32_MAX);
     }
+    Lanes loBounds() const { return (q & positive) | (~positive & INT32_MAX); }
     void nextRow() {
         r += downR;
         const Lanes carry = r >= d;  // -1 where set
@@ -397,14 +405,33 @@ struct ClippedBox {
 
 // Both triangles' bounds in lanes.
 struct QuadBoundLanes {
+    // The least lanes of the four bound vectors, two lanes at a time across them.
     Span span(int left, int right) const {
-        return QuadTriangles::either(t1.span(left, right), t2.span(left, right));
+        const Lanes h1 = t1.hiBounds(), h2 = t2.hiBounds(), l1 = t1.loBounds(), l2 = t2.loBounds();
+        const Lanes h =
+            least(__builtin_shufflevector(h1, h2, 0, 1, 4, 5), __builtin_shufflevector(h1, h2, 2, 3, 6, 7));
+        const Lanes l =
+            least(__builtin_shufflevector(l1, l2, 0, 1, 4, 5), __builtin_shufflevector(l1, l2, 2, 3, 6, 7));
+        const Lanes b =
+            least(__builtin_shufflevector(h, l, 0, 2, 4, 6), __builtin_shufflevector(h, l, 1, 3, 5, 7));
+        return QuadTriangles::either(within(left, right, -b[2], b[0]), within(left, right, -b[3], b[1]));
     }
     void nextRow() {
         t1.nextRow();
         t2.nextRow();
     }
     BoundLanes t1, t2;
+
+private:
+    static Lanes least(Lanes a, Lanes b) {
+        const Lanes less = a < b;
+        return (a & less) | (b & ~less);
+    }
+    static Span within(int left, int right, int lo, int hi) {
+        lo = std::max(left, lo);
+        hi = std::min(right, hi);
+        return lo > hi ? Span{1, 0} : Span{lo, hi};
+    }
 };
 
 // The rows of the box that `bounds` leaves a span in, from the top row on.
@@ -434,7 +461,7 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
     }
     const RowWalk walk(start, rowQuad, box.left, box.top);  // before the kernel reads rowQuad
     RowJob rows[frameHeight];
-    QuadBoundLanes lanes{};
+    QuadBoundLanes lanes;
     const int rowCount =
         start.t1.toLanes(box.bottom - box.top, lanes.t1) && start.t2.toLanes(box.bottom - box.top, lanes.t2)
             ? spannedRows(lanes, walk, box, frame, rows)
