@@ -12,9 +12,7 @@ struct LaneCoordinate {
     std::int32_t d;
     std::int32_t laneQ[9];
     std::int32_t laneR[9];
-    // The set-up's own steps: i columns left, and one row down.
-    std::int32_t backQ[9];
-    std::int32_t backR[9];
+    // The set-up's own step: one row down.
     std::int32_t downQ;
     std::int32_t downR;
 };

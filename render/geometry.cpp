@@ -62,6 +62,26 @@ void Transform::rotateZ(double degrees) {
     }
 }
 
+void Transform::setRotation(double xDegrees, double yDegrees, double zDegrees) {
+    const auto [sx, cx] = sineCosineOfDegrees(xDegrees);
+    const auto [sy, cy] = sineCosineOfDegrees(yDegrees);
+    const auto [sz, cz] = sineCosineOfDegrees(zDegrees);
+    // After rotateX: (1 0 0), (0 cx sx), (0 -sx cx); after rotateY the first row is
+    // (cy, sy * -sx, sy * cx) and the last (-sy, cy * -sx, cy * cx).
+    const double y01 = sy * -sx;
+    const double y02 = sy * cx;
+    m[0][0] = cz * cy;
+    m[0][1] = cz * y01 - sz * cx;
+    m[0][2] = cz * y02 - sz * sx;
+    m[1][0] = sz * cy;
+    m[1][1] = sz * y01 + cz * cx;
+    m[1][2] = sz * y02 + cz * sx;
+    m[2][0] = -sy;
+    m[2][1] = cy * -sx;
+    m[2][2] = cy * cx;
+    m[0][3] = m[1][3] = m[2][3] = 0.0;
+}
+
 void Transform::translate(float dx, float dy, float dz) {
     m[0][3] += static_cast<double>(dx);
     m[1][3] += static_cast<double>(dy);

@@ -20,6 +20,9 @@ public:
     void rotateX(double degrees);
     void rotateY(double degrees);
     void rotateZ(double degrees);
+    // setIdentity, rotateX, rotateY and rotateZ in one: the same products and sums less those
+    // by the identity's exact zeros and ones, so the same entries but for the sign of a zero.
+    void setRotation(double xDegrees, double yDegrees, double zDegrees);
     void translate(float dx, float dy, float dz);
     void apply(const Point3* source, Point3* destination, int count) const;
 

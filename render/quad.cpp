@@ -110,10 +110,7 @@ void Quad::setTranslation(int x, int y, int z) {
 }
 
 void Quad::pose() {
-    transform.setIdentity();
-    transform.rotateX(angles.x);
-    transform.rotateY(angles.y);
-    transform.rotateZ(angles.z);
+    transform.setRotation(angles.x, angles.y, angles.z);
     transform.translate(static_cast<float>(translation.x), static_cast<float>(translation.y),
                         static_cast<float>(translation.z));
     transform.apply(model, posed, 4);

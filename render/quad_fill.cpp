@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "render/fill_rows.h"
 #include "render/fill_variants.h"
@@ -45,14 +46,46 @@ struct Quotient {
     std::int64_t truncated() const { return q < 0 && r != 0 ? q + 1 : q; }
 };
 
+// A positive divisor and its reciprocal. A quad's quotients come from a multiply and at most one
+// correction: integer divisions do not overlap, and a quad needs two dozen.
+class Divisor {
+public:
+    explicit Divisor(std::int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+    std::int64_t value() const { return d_; }
+
+    // Below 2^50 the product is off n / d by less than a quarter of 1 / d, so it lies between
+    // the same two integers as n / d, or within a quarter of n / d where that is one: the
+    // truncated estimate is at most one off the floor.
+    Quotient of(std::int64_t n) const {
+        constexpr std::int64_t estimated = std::int64_t{1} << 50;
+        if (n <= -estimated || n >= estimated) {
+            const std::int64_t q = floorDiv(n, d_);
+            return {q, n - q * d_};
+        }
+        std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse_);
+        std::int64_t r = n - q * d_;
+        if (r < 0) {
+            --q;
+            r += d_;
+        } else if (r >= d_) {
+            ++q;
+            r -= d_;
+        }
+        return {q, r};
+    }
+
+private:
+    std::int64_t d_;
+    double inverse_;
+};
+
 // Adding a fixed amount to the numerator, in quotient and remainder.
 class Step {
 public:
-    Step(std::int64_t amount, std::int64_t d) : d_(d), q_(floorDiv(amount, d)), r_(amount - q_ * d) {}
+    Step(std::int64_t amount, const Divisor& d) : Step(d.value(), d.of(amount)) {}
+    std::int64_t divisor() const { return d_; }
     std::int64_t quotient() const { return q_; }
     std::int64_t remainder() const { return r_; }
-    // The step back by the same amount, without dividing again.
-    Step reversed() const { return r_ == 0 ? Step(d_, -q_, 0) : Step(d_, -q_ - 1, d_ - r_); }
     // Without a branch: whether the remainder carries is as good as random.
     void apply(Quotient& v) const {
         v.r += r_;
@@ -62,9 +95,12 @@ public:
     }
 
 private:
-    Step(std::int64_t d, std::int64_t q, std::int64_t r) : d_(d), q_(q), r_(r) {}
+    Step(std::int64_t d, Quotient v) : d_(d), q_(v.q), r_(v.r) {}
     std::int64_t d_, q_, r_;
 };
+
+// Four 32-bit lanes; on x86-64 one SSE2 register.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
 
 // Columns lo..hi of a row.
 struct Span {
@@ -78,12 +114,12 @@ struct Span {
 // is linear in both: with k > 0 it holds from x = ceil(-w / k) on, with k < 0 up to
 // x = floor(w / -k), with k = 0 on the whole row or nowhere. w / |k| is stepped down the rows
 // like the coordinates along them (dividing by 1 when k = 0), so the bounds cost no division.
+struct BoundLanes;
+
 class RowBound {
 public:
     RowBound(std::int64_t w, std::int64_t k, std::int64_t down)
-        : k_(k), value_{floorDiv(w, divisor(k)), 0}, down_(down, divisor(k)) {
-        value_.r = w - value_.q * divisor(k);
-    }
+        : RowBound(k, Divisor(k == 0 ? 1 : (k < 0 ? -k : k)), w, down) {}
 
     void narrow(std::int64_t& lo, std::int64_t& hi) const {
         if (k_ > 0) {
@@ -95,14 +131,66 @@ public:
         }
     }
     void nextRow() { down_.apply(value_); }
+    // Lane i of `lanes`, when the quotient stays within 2^30 over this row and `rows` more.
+    bool toLane(int rows, BoundLanes& lanes, int i) const;
 
 private:
-    static std::int64_t divisor(std::int64_t k) { return k == 0 ? 1 : (k < 0 ? -k : k); }
+    RowBound(std::int64_t k, const Divisor& divisor, std::int64_t w, std::int64_t down)
+        : k_(k), value_(divisor.of(w)), down_(down, divisor) {}
 
     std::int64_t k_;
     Quotient value_;
     Step down_;
 };
+
+// A triangle's three bounds in lanes 0..2, stepped down the rows at once in 32 bits. The spans
+// are the ones Triangle::span gives: a lane with k < 0 bounds hi, one with k > 0 bounds lo, and
+// one with k = 0 leaves the row whole, or empties it (hi at INT32_MIN) where its quotient is
+// below 0. Lane 3 bounds nothing: INT32_MAX, k > 0, never stepped.
+struct BoundLanes {
+    BoundLanes()
+        : q{0, 0, 0, INT32_MAX},
+          r{},
+          d{1, 1, 1, 1},
+          downQ{},
+          downR{},
+          positive{0, 0, 0, -1},
+          negative{},
+          zero{} {}
+
+    Lanes q, r, d, downQ, downR;
+    Lanes positive, negative, zero;  // all ones where k has that sign
+
+    // What each lane allows as hi, and as minus lo.
+    Lanes hiBounds() const {
+        return (q & negative) | (((q >> 31) ^ INT32_MAX) & zero) | (positive & INT32_MAX);
+    }
+    Lanes loBounds() const { return (q & positive) | (~positive & INT32_MAX); }
+    void nextRow() {
+        r += downR;
+        const Lanes carry = r >= d;  // -1 where set
+        q += downQ - carry;
+        r -= carry & d;
+    }
+};
+
+bool RowBound::toLane(int rows, BoundLanes& lanes, int i) const {
+    constexpr std::int64_t limit = std::int64_t{1} << 30;
+    const std::int64_t q = std::abs(value_.q);
+    const std::int64_t down = std::abs(down_.quotient());
+    if (down_.divisor() >= limit || q >= limit || down >= limit || q + rows * (down + 1) >= limit) {
+        return false;
+    }
+    lanes.q[i] = static_cast<std::int32_t>(value_.q);
+    lanes.r[i] = static_cast<std::int32_t>(value_.r);
+    lanes.d[i] = static_cast<std::int32_t>(down_.divisor());
+    lanes.downQ[i] = static_cast<std::int32_t>(down_.quotient());
+    lanes.downR[i] = static_cast<std::int32_t>(down_.remainder());
+    lanes.positive[i] = k_ > 0 ? -1 : 0;
+    lanes.negative[i] = k_ < 0 ? -1 : 0;
+    lanes.zero[i] = k_ == 0 ? -1 : 0;
+    return true;
+}
 
 // One triangle with origin O and edges e1 (toward V1) and e3 (toward V3): alpha and beta of T1
 // (origin V0) or gamma and delta of T2 (origin V2), ((x - ox) ey3 - (y - oy) ex3) 128 / det and
@@ -122,12 +210,11 @@ public:
           ey3_(ey3),
           sign_(det < 0 ? -1 : 1),
           d_(sign_ * det),
-          firstStep(sign_ * ey3 * fullSide, d_),
-          secondStep(-sign_ * ey1 * fullSide, d_),
-          firstBack(firstStep.reversed()),
-          secondBack(secondStep.reversed()),
-          firstDown(-sign_ * ex3 * fullSide, d_),
-          secondDown(sign_ * ex1 * fullSide, d_),
+          divisor_(d_),
+          firstStep(sign_ * ey3 * fullSide, divisor_),
+          secondStep(-sign_ * ey1 * fullSide, divisor_),
+          firstDown(-sign_ * ex3 * fullSide, divisor_),
+          secondDown(sign_ * ex1 * fullSide, divisor_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
           // quotients sum to more than (n1 + n2) / d - 2, so a sum within 128 needs
           // n1 + n2 <= 130 d - 1. Pixels outside these bounds cannot be covered; the ones inside
@@ -160,8 +247,13 @@ public:
         secondBound_.nextRow();
         sumBound_.nextRow();
     }
+    bool toLanes(int rows, BoundLanes& lanes) const {
+        return firstBound_.toLane(rows, lanes, 0) && secondBound_.toLane(rows, lanes, 1) &&
+               sumBound_.toLane(rows, lanes, 2);
+    }
 
-    // Fills `c` with the 32-bit column steps of the first or second coordinate when every
+    // Fills `c` with the 32-bit steps (one column right, one row down) of the first or second
+    // coordinate when every
     // quotient over columns left..right and rows top..bottom stays below 2^29 in magnitude,
     // which no sum of three quotients can take past 2^31; remainders stay below 2 d <= 2^31.
     bool laneSteps(bool second, int left, int right, int top, int bottom, LaneCoordinate& c) const {
@@ -178,14 +270,9 @@ public:
             }
         }
         const Step& step = second ? secondStep : firstStep;
-        Quotient offset{0, 0};
         c.d = static_cast<std::int32_t>(d_);
-        for (int i = 0; i <= 8; ++i, step.apply(offset)) {
-            c.laneQ[i] = static_cast<std::int32_t>(offset.q);
-            c.laneR[i] = static_cast<std::int32_t>(offset.r);
-            c.backQ[i] = offset.r == 0 ? -c.laneQ[i] : -c.laneQ[i] - 1;
-            c.backR[i] = offset.r == 0 ? 0 : c.d - c.laneR[i];
-        }
+        c.laneQ[1] = static_cast<std::int32_t>(step.quotient());
+        c.laneR[1] = static_cast<std::int32_t>(step.remainder());
         const Step& down = second ? secondDown : firstDown;
         c.downQ = static_cast<std::int32_t>(down.quotient());
         c.downR = static_cast<std::int32_t>(down.remainder());
@@ -200,18 +287,14 @@ private:
     std::int64_t secondNumerator(int x, int y) const {
         return sign_ * (((y - oy_) * ex1_ - (x - ox_) * ey1_) * fullSide);
     }
-    Quotient divided(std::int64_t n) const {
-        const std::int64_t q = floorDiv(n, d_);
-        return {q, n - q * d_};
-    }
+    Quotient divided(std::int64_t n) const { return divisor_.of(n); }
 
     std::int64_t ox_, oy_, ex1_, ey1_, ex3_, ey3_, sign_, d_;
+    Divisor divisor_;
 
 public:
     Step firstStep;  // one column right
     Step secondStep;
-    Step firstBack;  // one column left
-    Step secondBack;
     Step firstDown;  // one row down
     Step secondDown;
 
@@ -226,9 +309,8 @@ struct QuadTriangles {
           t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2, least, top) {}
 
     // The columns of the current row that either triangle may cover.
-    Span span(int left, int right) const {
-        const Span s1 = t1.span(left, right);
-        const Span s2 = t2.span(left, right);
+    Span span(int left, int right) const { return either(t1.span(left, right), t2.span(left, right)); }
+    static Span either(Span s1, Span s2) {
         if (s1.empty()) {
             return s2;
         }
@@ -254,70 +336,60 @@ struct QuadTriangles {
     Triangle t2;
 };
 
-// The four coordinates at one pixel, carried from row to row in 32 bits: a row's first column
-// is mostly a few columns from the row before's, so stepping there costs less than dividing
-// afresh. Every value it passes through lies in the box that laneSteps checked.
+// The four coordinates, all at once in 32-bit lanes, at the box's left column, carried from row
+// to row; a row's first column is reached from there in groups of 8 and one step of up to 7.
+// Every value it passes through lies in the box that laneSteps checked.
 class RowWalk {
 public:
-    RowWalk(const QuadTriangles& triangles, const RowQuad& quad) : t_(triangles), quad_(quad) {}
-
-    RowStart at(int x, int y) {
-        constexpr int farthestStepped = 48;
-        if (y != y_ + 1 || x - x_ > farthestStepped || x_ - x > farthestStepped) {
-            divide(x, y);
-            return start_;
-        }
-        y_ = y;
+    // Also completes the kernels' tables of 0 to 8 columns from the single column steps.
+    RowWalk(const QuadTriangles& triangles, RowQuad& quad, int left, int top) : left_(left) {
+        const Quotient c[4] = {triangles.t1.first(left, top), triangles.t1.second(left, top),
+                               triangles.t2.first(left, top), triangles.t2.second(left, top)};
+        Lanes columnQ, columnR;
         for (int k = 0; k < 4; ++k) {
-            add(k, quad_.coordinate[k].downQ, quad_.coordinate[k].downR);
+            const LaneCoordinate& lane = quad.coordinate[k];
+            q_[k] = static_cast<std::int32_t>(c[k].q);
+            r_[k] = static_cast<std::int32_t>(c[k].r);
+            d_[k] = lane.d;
+            downQ_[k] = lane.downQ;
+            downR_[k] = lane.downR;
+            columnQ[k] = lane.laneQ[1];
+            columnR[k] = lane.laneR[1];
         }
-        for (; x - x_ >= 8; x_ += 8) {
-            move(8, true);
-        }
-        for (; x_ - x >= 8; x_ -= 8) {
-            move(8, false);
-        }
-        if (x > x_) {
-            move(x - x_, true);
-        } else if (x < x_) {
-            move(x_ - x, false);
-        }
-        x_ = x;
-        return start_;
-    }
-
-private:
-    void add(int k, std::int32_t q, std::int32_t r) {
-        const std::int32_t d = quad_.coordinate[k].d;
-        start_.r[k] += r;
-        const std::int32_t carry = start_.r[k] >= d ? 1 : 0;
-        start_.q[k] += q + carry;
-        start_.r[k] -= carry * d;
-    }
-    void move(int columns, bool right) {
-        for (int k = 0; k < 4; ++k) {
-            const LaneCoordinate& c = quad_.coordinate[k];
-            if (right) {
-                add(k, c.laneQ[columns], c.laneR[columns]);
-            } else {
-                add(k, c.backQ[columns], c.backR[columns]);
+        Lanes q{}, r{};
+        for (int i = 0; i <= 8; ++i, add(q, r, columnQ, columnR)) {
+            stepQ_[i] = q;
+            stepR_[i] = r;
+            for (int k = 0; k < 4; ++k) {
+                quad.coordinate[k].laneQ[i] = q[k];
+                quad.coordinate[k].laneR[i] = r[k];
             }
         }
     }
-    void divide(int x, int y) {
-        x_ = x;
-        y_ = y;
-        const Quotient c[4] = {t_.t1.first(x, y), t_.t1.second(x, y), t_.t2.first(x, y), t_.t2.second(x, y)};
-        for (int k = 0; k < 4; ++k) {
-            start_.q[k] = static_cast<std::int32_t>(c[k].q);
-            start_.r[k] = static_cast<std::int32_t>(c[k].r);
+
+    // The coordinates at column lo of the current row.
+    void start(int lo, RowStart& start) const {
+        Lanes q = q_, r = r_;
+        int columns = lo - left_;
+        for (; columns >= 8; columns -= 8) {
+            add(q, r, stepQ_[8], stepR_[8]);
         }
+        add(q, r, stepQ_[columns], stepR_[columns]);
+        std::memcpy(start.q, &q, sizeof q);
+        std::memcpy(start.r, &r, sizeof r);
     }
-    const QuadTriangles& t_;
-    const RowQuad& quad_;
-    int x_ = 0;
-    int y_ = -2;
-    RowStart start_{};
+    void nextRow() { add(q_, r_, downQ_, downR_); }
+
+private:
+    void add(Lanes& q, Lanes& r, Lanes stepQ, Lanes stepR) const {
+        r += stepR;
+        const Lanes carry = r >= d_;  // -1 where set
+        q += stepQ - carry;
+        r -= carry & d_;
+    }
+    int left_;
+    Lanes q_, r_, d_, downQ_, downR_;
+    Lanes stepQ_[9], stepR_[9];  // i columns right
 };
 
 // The screen rows and columns a quad's box covers.
@@ -331,6 +403,55 @@ struct ClippedBox {
     int left, right, top, bottom;
 };
 
+// Both triangles' bounds in lanes.
+struct QuadBoundLanes {
+    // The least lanes of the four bound vectors, two lanes at a time across them.
+    Span span(int left, int right) const {
+        const Lanes h1 = t1.hiBounds(), h2 = t2.hiBounds(), l1 = t1.loBounds(), l2 = t2.loBounds();
+        const Lanes h =
+            least(__builtin_shufflevector(h1, h2, 0, 1, 4, 5), __builtin_shufflevector(h1, h2, 2, 3, 6, 7));
+        const Lanes l =
+            least(__builtin_shufflevector(l1, l2, 0, 1, 4, 5), __builtin_shufflevector(l1, l2, 2, 3, 6, 7));
+        const Lanes b =
+            least(__builtin_shufflevector(h, l, 0, 2, 4, 6), __builtin_shufflevector(h, l, 1, 3, 5, 7));
+        return QuadTriangles::either(within(left, right, -b[2], b[0]), within(left, right, -b[3], b[1]));
+    }
+    void nextRow() {
+        t1.nextRow();
+        t2.nextRow();
+    }
+    BoundLanes t1, t2;
+
+private:
+    static Lanes least(Lanes a, Lanes b) {
+        const Lanes less = a < b;
+        return (a & less) | (b & ~less);
+    }
+    static Span within(int left, int right, int lo, int hi) {
+        lo = std::max(left, lo);
+        hi = std::min(right, hi);
+        return lo > hi ? Span{1, 0} : Span{lo, hi};
+    }
+};
+
+// The rows of the box that `bounds` leaves a span in, from the top row on.
+template <typename Bounds>
+int spannedRows(Bounds bounds, RowWalk walk, const ClippedBox& box, std::uint8_t* frame, RowJob* rows) {
+    int rowCount = 0;
+    for (int y = box.top; y <= box.bottom; ++y, bounds.nextRow(), walk.nextRow()) {
+        const Span span = bounds.span(box.left, box.right);
+        if (span.empty()) {
+            continue;
+        }
+        RowJob& row = rows[rowCount++];
+        walk.start(span.lo, row.start);
+        row.count = span.hi - span.lo + 1;
+        row.room = frameWidth - span.lo;
+        row.out = frame + framePixelOffset(span.lo, y);
+    }
+    return rowCount;
+}
+
 // Every row of the quad through the 32-bit kernel; false, having drawn nothing, when the
 // quad's numbers do not fit.
 bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQuad, RowKernel kernel,
@@ -338,18 +459,13 @@ bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQua
     if (!start.laneSteps(box.left, box.right, box.top, box.bottom, rowQuad)) {
         return false;
     }
-    QuadTriangles triangles = start;
-    RowWalk walk(start, rowQuad);
+    const RowWalk walk(start, rowQuad, box.left, box.top);  // before the kernel reads rowQuad
     RowJob rows[frameHeight];
-    int rowCount = 0;
-    for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
-        const Span span = triangles.span(box.left, box.right);
-        if (span.empty()) {
-            continue;
-        }
-        rows[rowCount++] = {walk.at(span.lo, y), span.hi - span.lo + 1, frameWidth - span.lo,
-                            frame + framePixelOffset(span.lo, y)};
-    }
+    QuadBoundLanes lanes;
+    const int rowCount =
+        start.t1.toLanes(box.bottom - box.top, lanes.t1) && start.t2.toLanes(box.bottom - box.top, lanes.t2)
+            ? spannedRows(lanes, walk, box, frame, rows)
+            : spannedRows(start, walk, box, frame, rows);
     kernel(rowQuad, rows, rowCount);
     return true;
 }

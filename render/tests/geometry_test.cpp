@@ -78,6 +78,32 @@ TEST(Transform, RotatesAboutXThenYThenZThenTranslates) {
     EXPECT_EQ(out[1], same[1]);
 }
 
+// The one-call form gives every entry the rotations one at a time give, bit for bit.
+TEST(Transform, SetRotationMatchesTheThreeRotations) {
+    const double angles[] = {0, 1, -1, 45, 89, 90, 91, 179, 180, -180, 270, 359, -359, 361, 1000, -77.9};
+    for (const double x : angles) {
+        for (const double y : angles) {
+            for (const double z : angles) {
+                Transform stepwise;
+                stepwise.m[1][3] = 5;  // setRotation starts afresh
+                stepwise.setIdentity();
+                stepwise.rotateX(x);
+                stepwise.rotateY(y);
+                stepwise.rotateZ(z);
+                Transform combined;
+                combined.m[1][3] = 5;
+                combined.setRotation(x, y, z);
+                for (int r = 0; r < 3; ++r) {
+                    for (int c = 0; c < 4; ++c) {
+                        ASSERT_EQ(stepwise.m[r][c], combined.m[r][c])
+                            << x << " " << y << " " << z << " at " << r << "," << c;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Transform, RotationsMoveTheTranslationColumnToo) {
     Transform t;
     t.translate(100, 0, 0);
