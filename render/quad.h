@@ -58,6 +58,7 @@ constexpr std::int32_t drawableCoordinateLimit = 1 << 26;
 class Quad {
 public:
     Quad();
+    virtual ~Quad() = default;
 
     void setVertices(const Point3 vertices[4]);
     void setTexture(const BITMAPINFOHEADER* header, const std::uint8_t* front, const std::uint8_t* back,
