@@ -32,7 +32,12 @@ measure() {
     local pid=$!
     running=$pid
     local window=""
-    for _ in $(seq 100); do window=$(xdotool search --name '^Zephyrine$' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
+    for _ in $(seq 200); do window=$(xdotool search --name '^Zephyrine$' 2>/dev/null | head -1) && [ -n "$window" ] && break; sleep 0.05; done
+    if [ -z "$window" ]; then
+        echo "cpu_share: the program's window did not appear within 10 s" >&2
+        kill $pid
+        exit 1
+    fi
     xdotool windowsize "$window" 1920 1080
     if [ "${MEASURE_UNMAPPED:-0}" = 1 ]; then xdotool windowunmap "$window"; fi
     sleep 1
