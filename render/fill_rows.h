@@ -59,3 +59,9 @@ struct RowKernels {
 RowKernels scalarRowKernels();
 RowKernels ssse3RowKernels();
 RowKernels avx2RowKernels();
+
+// Near a row's end, where a lane group does not fit: lane i's colour (blue in its low byte) goes to
+// pixel i from `out` on where write[i] is set, for i < room. Built for the baseline processor,
+// so both vector kernels share it.
+void storeLanesPixelByPixel(std::uint8_t* out, const std::uint32_t* colour, const std::int32_t* write,
+                            int room);

@@ -1,6 +1,7 @@
-// The flat row kernel one pixel at a time. The scalar textured fill has no row kernel: the 64-bit
-// path, which steps each triangle across its own span only, measured faster than one on prepared
-// textures that tests both triangles at every pixel.
+// The flat row kernel one pixel at a time, and the pixel-by-pixel store that both vector kernels end
+// rows with. The scalar textured fill has no row kernel: the 64-bit path, which steps each triangle
+// across its own span only, measured faster than one on prepared textures that tests both
+// triangles at every pixel.
 #include <algorithm>
 #include <cstdint>
 
@@ -48,4 +49,15 @@ void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
 
 RowKernels scalarRowKernels() {
     return {nullptr, flatRows};
+}
+
+void storeLanesPixelByPixel(std::uint8_t* out, const std::uint32_t* colour, const std::int32_t* write,
+                            int room) {
+    for (int i = 0; i < room; ++i) {
+        if (write[i] != 0) {
+            out[3 * i] = static_cast<std::uint8_t>(colour[i]);
+            out[3 * i + 1] = static_cast<std::uint8_t>(colour[i] >> 8);
+            out[3 * i + 2] = static_cast<std::uint8_t>(colour[i] >> 16);
+        }
+    }
 }

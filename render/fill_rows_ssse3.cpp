@@ -68,13 +68,7 @@ void storePixels(std::uint8_t* p, __m128i colour, __m128i write, int room) {
         alignas(16) std::int32_t w[lanes];
         _mm_store_si128(reinterpret_cast<__m128i*>(c), colour);
         _mm_store_si128(reinterpret_cast<__m128i*>(w), write);
-        for (int i = 0; i < room; ++i) {
-            if (w[i] != 0) {
-                p[3 * i] = static_cast<std::uint8_t>(c[i]);
-                p[3 * i + 1] = static_cast<std::uint8_t>(c[i] >> 8);
-                p[3 * i + 2] = static_cast<std::uint8_t>(c[i] >> 16);
-            }
-        }
+        storeLanesPixelByPixel(p, c, w, room);
         return;
     }
     const __m128i expand = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
