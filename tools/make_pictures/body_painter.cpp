@@ -60,102 +60,77 @@ Canvas paintBody(int number, int width, int height) {
     const double thoraxX = headX - headRadius * 0.6 - thoraxLength * 0.45;
     const double abdomenEnd = thoraxX - thoraxLength * 0.25;
 
-    constexpr int n = 4;
-    Canvas canvas(width, height);
-    std::vector<double> coverage(canvas.pixels.size(), 0);
-    std::vector<Rgb> colours(canvas.pixels.size());
-    for (int py = 0; py < height; ++py) {
-        for (int px = 0; px < width; ++px) {
-            Rgb sum;
-            int hits = 0;
-            for (int j = 0; j < n; ++j) {
-                for (int i = 0; i < n; ++i) {
-                    const double x = px + (i + 0.5) / n;
-                    const double y = py + (j + 0.5) / n;
-                    const double v = (y - half) / half;  // -1 top .. 1 bottom
-                    const double fur = noise(x * 1.3, y * 1.3, static_cast<std::uint32_t>(number)) - 0.5;
-                    bool in = false;
-                    Rgb c;
-                    // Round shading: lit from above the picture, as the sun lights a back.
-                    auto shade = [&](double across, Rgb base) {
-                        const double lit =
-                            0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - across * across)) - 0.15 * across;
-                        return base * lit;
-                    };
-                    // Abdomen: slender, tapering to the tail, ringed by its segments.
-                    if (x <= abdomenEnd + 1) {
-                        const double s = clamp01(x / abdomenEnd);
-                        const double swell = std::sqrt(std::max(0.0, sin(pi / 2 * std::min(1.0, s * 1.15))));
-                        const double thick = style.abdomen * (0.22 + 0.78 * swell);
-                        if (std::fabs(v) < thick) {
-                            in = true;
-                            const double segment = 0.5 + 0.5 * cos(2 * pi * x / (abdomenEnd / 8));
-                            const Rgb base =
-                                mix(style.dark, style.ring, style.rings * smoothstep(0.6, 0.95, segment));
-                            c = shade(v / thick, base) + style.light * (0.1 * fur);
-                        }
-                    }
-                    // Thorax: an oval of fur nearly the picture's height, where the wings join.
-                    const double tx = (x - thoraxX) / (0.5 * thoraxLength);
-                    const double ty = v / 0.92;
-                    if (tx * tx + ty * ty < 1) {
-                        in = true;
-                        c = mix(shade(ty, style.dark), style.light, clamp01(0.2 + 0.5 * fur - 0.15 * ty));
-                    }
-                    // Head with two large eyes at its sides.
-                    const double hx = (x - headX) / headRadius;
-                    const double hy = v * half / headRadius;
-                    if (hx * hx + hy * hy < 1) {
-                        in = true;
-                        c = shade(hy, style.dark * 1.1);
-                        const double ex = hx - 0.15;
-                        const double ey = std::fabs(hy) - 0.6;
-                        if (ex * ex + ey * ey < 0.2)
-                            c = (ex + 0.2) * (ex + 0.2) + (ey + 0.2) * (ey + 0.2) < 0.02 ? rgb(170, 170, 160)
-                                                                                         : rgb(16, 14, 14);
-                    }
-                    // Antennae: two thin lines from the head to the far corners, ending in clubs.
-                    if (style.antennae && x > headX) {
-                        const double along = (x - headX) / (w - headX);
-                        const double spread = along * (half - 0.6);
-                        const double offset = std::fabs(y - half) - spread;
-                        const double club = along > 0.8 ? 0.9 : 0.45;
-                        if (std::fabs(offset) < club) {
-                            in = true;
-                            c = along > 0.8 ? style.dark * 1.2 : style.light * 0.5;
-                        }
-                    }
-                    // Three pairs of thin legs from under the thorax reach out to both sides.
-                    if (!in) {
-                        for (int k = -1; k <= 1 && !in; ++k) {
-                            const double sx = thoraxX + k * 0.3 * thoraxLength;
-                            const double ex = sx + (k * 0.9 + 0.2) * half;
-                            const double ey = y < half ? 0.3 : height - 0.3;
-                            const double along = clamp01(((x - sx) * (ex - sx) + (y - half) * (ey - half)) /
-                                                         ((ex - sx) * (ex - sx) + (ey - half) * (ey - half)));
-                            const double lx = sx + along * (ex - sx) - x;
-                            const double ly = half + along * (ey - half) - y;
-                            if (lx * lx + ly * ly < 0.45 * 0.45) {
-                                in = true;
-                                c = style.dark * 1.3;
-                            }
-                        }
-                    }
-                    if (in) {
-                        sum = sum + c;
-                        ++hits;
-                    }
+    return paintSubsampled(width, height, 4, [&](double x, double y, Rgb& colour) {
+        const double v = (y - half) / half;  // -1 top .. 1 bottom
+        const double fur = noise(x * 1.3, y * 1.3, static_cast<std::uint32_t>(number)) - 0.5;
+        bool in = false;
+        Rgb c;
+        // Round shading: lit from above the picture, as the sun lights a back.
+        auto shade = [&](double across, Rgb base) {
+            const double lit = 0.55 + 0.45 * std::sqrt(std::max(0.0, 1 - across * across)) - 0.15 * across;
+            return base * lit;
+        };
+        // Abdomen: slender, tapering to the tail, ringed by its segments.
+        if (x <= abdomenEnd + 1) {
+            const double s = clamp01(x / abdomenEnd);
+            const double swell = std::sqrt(std::max(0.0, sin(pi / 2 * std::min(1.0, s * 1.15))));
+            const double thick = style.abdomen * (0.22 + 0.78 * swell);
+            if (std::fabs(v) < thick) {
+                in = true;
+                const double segment = 0.5 + 0.5 * cos(2 * pi * x / (abdomenEnd / 8));
+                const Rgb base = mix(style.dark, style.ring, style.rings * smoothstep(0.6, 0.95, segment));
+                c = shade(v / thick, base) + style.light * (0.1 * fur);
+            }
+        }
+        // Thorax: an oval of fur nearly the picture's height, where the wings join.
+        const double tx = (x - thoraxX) / (0.5 * thoraxLength);
+        const double ty = v / 0.92;
+        if (tx * tx + ty * ty < 1) {
+            in = true;
+            c = mix(shade(ty, style.dark), style.light, clamp01(0.2 + 0.5 * fur - 0.15 * ty));
+        }
+        // Head with two large eyes at its sides.
+        const double hx = (x - headX) / headRadius;
+        const double hy = v * half / headRadius;
+        if (hx * hx + hy * hy < 1) {
+            in = true;
+            c = shade(hy, style.dark * 1.1);
+            const double ex = hx - 0.15;
+            const double ey = std::fabs(hy) - 0.6;
+            if (ex * ex + ey * ey < 0.2)
+                c = (ex + 0.2) * (ex + 0.2) + (ey + 0.2) * (ey + 0.2) < 0.02 ? rgb(170, 170, 160)
+                                                                             : rgb(16, 14, 14);
+        }
+        // Antennae: two thin lines from the head to the far corners, ending in clubs.
+        if (style.antennae && x > headX) {
+            const double along = (x - headX) / (w - headX);
+            const double spread = along * (half - 0.6);
+            const double offset = std::fabs(y - half) - spread;
+            const double club = along > 0.8 ? 0.9 : 0.45;
+            if (std::fabs(offset) < club) {
+                in = true;
+                c = along > 0.8 ? style.dark * 1.2 : style.light * 0.5;
+            }
+        }
+        // Three pairs of thin legs from under the thorax reach out to both sides.
+        if (!in) {
+            for (int k = -1; k <= 1 && !in; ++k) {
+                const double sx = thoraxX + k * 0.3 * thoraxLength;
+                const double ex = sx + (k * 0.9 + 0.2) * half;
+                const double ey = y < half ? 0.3 : height - 0.3;
+                const double along = clamp01(((x - sx) * (ex - sx) + (y - half) * (ey - half)) /
+                                             ((ex - sx) * (ex - sx) + (ey - half) * (ey - half)));
+                const double lx = sx + along * (ex - sx) - x;
+                const double ly = half + along * (ey - half) - y;
+                if (lx * lx + ly * ly < 0.45 * 0.45) {
+                    in = true;
+                    c = style.dark * 1.3;
                 }
             }
-            const std::size_t at = static_cast<std::size_t>(py) * width + px;
-            coverage[at] = hits / double(n * n);
-            if (hits > 0) colours[at] = sum * (1.0 / hits);
-            canvas.inside[at] = 2 * hits >= n * n;
-            canvas.pixels[at] = canvas.inside[at] ? colours[at] : Rgb{0, 0, 255};
         }
-    }
-    reachEveryEdge(canvas, coverage, colours);
-    return canvas;
+        colour = c;
+        return in;
+    });
 }
 
 }  // namespace art

@@ -151,12 +151,68 @@ Colour8 opaque(Colour8 c) {
     return c;
 }
 
+// Marks at least one pixel of every border row and column as insect, the one with the most
+// coverage, so that every picture reaches all four of its edges.
+void reachEveryEdge(Canvas& canvas, const std::vector<double>& coverage, const std::vector<Rgb>& colours) {
+    const int w = canvas.width;
+    const int h = canvas.height;
+    auto ensure = [&](int x0, int y0, int dx, int dy, int n) {
+        std::size_t best = 0;
+        double bestCoverage = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::size_t at = static_cast<std::size_t>(y0 + dy * i) * w + (x0 + dx * i);
+            if (canvas.inside[at]) return;
+            if (coverage[at] > bestCoverage) {
+                bestCoverage = coverage[at];
+                best = at;
+            }
+        }
+        if (bestCoverage > 0) {
+            canvas.inside[best] = 1;
+            canvas.pixels[best] = colours[best];
+        }
+    };
+    ensure(0, 0, 1, 0, w);
+    ensure(0, h - 1, 1, 0, w);
+    ensure(0, 0, 0, 1, h);
+    ensure(w - 1, 0, 0, 1, h);
+}
+
 }  // namespace
 
 void Canvas::blend(int x, int y, Rgb c, double alpha) {
     if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) return;
     Rgb& p = at(x, y);
     p = mix(p, c, alpha > 1 ? 1 : alpha);
+}
+
+Canvas paintSubsampled(int width, int height, int subsamples,
+                       const std::function<bool(double x, double y, Rgb& colour)>& sample) {
+    Canvas canvas(width, height);
+    std::vector<double> coverage(canvas.pixels.size(), 0);
+    std::vector<Rgb> colours(canvas.pixels.size());
+    for (int py = 0; py < height; ++py) {
+        for (int px = 0; px < width; ++px) {
+            Rgb sum;
+            int hits = 0;
+            for (int j = 0; j < subsamples; ++j) {
+                for (int i = 0; i < subsamples; ++i) {
+                    Rgb c;
+                    if (sample(px + (i + 0.5) / subsamples, py + (j + 0.5) / subsamples, c)) {
+                        sum = sum + c;
+                        ++hits;
+                    }
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(py) * width + px;
+            coverage[at] = hits / double(subsamples * subsamples);
+            if (hits > 0) colours[at] = sum * (1.0 / hits);
+            canvas.inside[at] = 2 * hits >= subsamples * subsamples;
+            canvas.pixels[at] = canvas.inside[at] ? colours[at] : Rgb{0, 0, 255};
+        }
+    }
+    reachEveryEdge(canvas, coverage, colours);
+    return canvas;
 }
 
 IndexedPicture quantiseScene(const Canvas& canvas) {

@@ -1,6 +1,7 @@
 #pragma once
 // A painting surface of RGB values and its conversion to an 8-bit palette picture.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "bmp/bmp.h"
@@ -41,6 +42,13 @@ struct Canvas {
     std::vector<Rgb> pixels;           // top row first
     std::vector<std::uint8_t> inside;  // 0 marks the transparent ground of wing and body pictures
 };
+
+// Paints a width x height picture of an insect part from subsamples x subsamples points a pixel:
+// `sample(x, y, colour)` says whether the point (x, y), in pixels from the top left corner, lies on
+// the part and sets its colour. A pixel is the part where at least half its points are; every
+// border row and column keeps at least its best-covered pixel, so the picture reaches all four edges.
+Canvas paintSubsampled(int width, int height, int subsamples,
+                       const std::function<bool(double x, double y, Rgb& colour)>& sample);
 
 struct IndexedPicture {
     int width = 0;

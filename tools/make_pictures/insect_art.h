@@ -66,8 +66,4 @@ Canvas paintWing(const WingDesign& design, int width, int height);
 // Paints body picture `number` (one of the 10 of the table), head toward +x.
 Canvas paintBody(int number, int width, int height);
 
-// Marks at least one pixel of every border row and column as insect, the one with the most
-// coverage, so that every picture reaches all four of its edges.
-void reachEveryEdge(Canvas& canvas, const std::vector<double>& coverage, const std::vector<Rgb>& colours);
-
 }  // namespace art

@@ -85,31 +85,6 @@ double WingPart::radiusAt(double degrees, bool withTails) const {
     return r;
 }
 
-void reachEveryEdge(Canvas& canvas, const std::vector<double>& coverage, const std::vector<Rgb>& colours) {
-    const int w = canvas.width;
-    const int h = canvas.height;
-    auto ensure = [&](int x0, int y0, int dx, int dy, int n) {
-        std::size_t best = 0;
-        double bestCoverage = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::size_t at = static_cast<std::size_t>(y0 + dy * i) * w + (x0 + dx * i);
-            if (canvas.inside[at]) return;
-            if (coverage[at] > bestCoverage) {
-                bestCoverage = coverage[at];
-                best = at;
-            }
-        }
-        if (bestCoverage > 0) {
-            canvas.inside[best] = 1;
-            canvas.pixels[best] = colours[best];
-        }
-    };
-    ensure(0, 0, 1, 0, w);
-    ensure(0, h - 1, 1, 0, w);
-    ensure(0, 0, 0, 1, h);
-    ensure(w - 1, 0, 0, 1, h);
-}
-
 Canvas paintWing(const WingDesign& design, int width, int height) {
     Box box;
     extend(box, design.fore);
@@ -125,39 +100,21 @@ Canvas paintWing(const WingDesign& design, int width, int height) {
         return p.edge < outline ? mix(c, c * 0.35, 0.65) : c;
     };
 
-    Canvas canvas(width, height);
-    std::vector<double> coverage(canvas.pixels.size(), 0);
-    std::vector<Rgb> colours(canvas.pixels.size());
-    for (int py = 0; py < height; ++py) {
-        for (int px = 0; px < width; ++px) {
-            Rgb sum;
-            int hits = 0;
-            for (int j = 0; j < subsamples; ++j) {
-                for (int i = 0; i < subsamples; ++i) {
-                    const double fx = px + (i + 0.5) / subsamples;
-                    const double fy = py + (j + 0.5) / subsamples;
-                    const double x = box.x0 + (fx - margin) * sx;
-                    const double y = (height - fy) * sy;
-                    WingPoint p;
-                    // The fore wing lies over the hind wing, as on a butterfly seen from above.
-                    if (locate(design.fore, x, y, p)) {
-                        sum = sum + outlined(p, design.paintFore(p));
-                        ++hits;
-                    } else if (locate(design.hind, x, y, p)) {
-                        sum = sum + outlined(p, design.paintHind(p));
-                        ++hits;
-                    }
-                }
-            }
-            const std::size_t at = static_cast<std::size_t>(py) * width + px;
-            coverage[at] = hits / double(subsamples * subsamples);
-            if (hits > 0) colours[at] = sum * (1.0 / hits);
-            canvas.inside[at] = 2 * hits >= subsamples * subsamples;
-            canvas.pixels[at] = canvas.inside[at] ? colours[at] : Rgb{0, 0, 255};
+    return paintSubsampled(width, height, subsamples, [&](double fx, double fy, Rgb& colour) {
+        const double x = box.x0 + (fx - margin) * sx;
+        const double y = (height - fy) * sy;
+        WingPoint p;
+        // The fore wing lies over the hind wing, as on a butterfly seen from above.
+        if (locate(design.fore, x, y, p)) {
+            colour = outlined(p, design.paintFore(p));
+            return true;
         }
-    }
-    reachEveryEdge(canvas, coverage, colours);
-    return canvas;
+        if (locate(design.hind, x, y, p)) {
+            colour = outlined(p, design.paintHind(p));
+            return true;
+        }
+        return false;
+    });
 }
 
 }  // namespace art
