@@ -1,15 +1,12 @@
 #include "tools/render/renderer.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "bmp/bmp.h"
+#include "tools/render/tests/renderer_runs.h"
 #include "tools/render/tests/scratch_folder.h"
 #include "version.h"
 
@@ -17,50 +14,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome render(const std::vector<std::string>& args, bool progress = false) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = rendererMain(args, out, err, progress);
-    return {status, out.str(), err.str()};
-}
-
-std::vector<std::uint8_t> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Pixels of a PNG as blue-green-red rows, top row first.
-std::vector<std::uint8_t> readPng(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_BGR;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    return pixels;
-}
-
 class RendererTest : public ScratchFolderTest {};
 
 TEST_F(RendererTest, BadCommandLineExitsWithUsage) {
     for (const std::vector<std::string>& args : {std::vector<std::string>{"--bogus"},
                                                  {"--frames", "ten", "--out", "x.bmp"},
                                                  {"--max-insects", "0"}}) {
-        const Outcome run = render(args);
+        const RendererOutcome run = render(args);
         EXPECT_EQ(2, run.status);
         EXPECT_NE(std::string::npos, run.err.find("zephyrine-render: ")) << run.err;
         EXPECT_NE(std::string::npos, run.err.find("usage: zephyrine-render")) << run.err;
     }
-    const Outcome help = render({"--help"});
+    const RendererOutcome help = render({"--help"});
     EXPECT_EQ(0, help.status);
     EXPECT_NE(std::string::npos, help.out.find("--export-pictures"));
-    const Outcome version = render({"-version"});
+    const RendererOutcome version = render({"-version"});
     EXPECT_EQ(0, version.status);
     EXPECT_EQ("zephyrine-render " ZEPHYRINE_VERSION "\n", version.out);
 }
@@ -82,7 +50,7 @@ TEST_F(RendererTest, WritesTheLastFrameAsBmpAndAsTheSamePng) {
     EXPECT_EQ(480, info.biHeight);
     EXPECT_EQ(24, info.biBitCount);
 
-    const std::vector<std::uint8_t> png = readPng(dir / "last.PNG");
+    const std::vector<std::uint8_t> png = readPng(dir / "last.PNG", PNG_FORMAT_BGR);
     ASSERT_EQ(921600u, png.size());
     for (int y = 0; y < 480; ++y)  // the BMP is bottom-up, the PNG top-down
         ASSERT_TRUE(std::equal(png.begin() + y * 1920, png.begin() + (y + 1) * 1920,
@@ -101,35 +69,36 @@ TEST_F(RendererTest, SequenceHoldsEveryKthFrame) {
     EXPECT_EQ((std::vector<std::string>{"frame-000010.png", "frame-000020.png"}), names);
 
     ASSERT_EQ(0, render({"--seed", "7", "--frames", "20", "--out", at("twenty.png")}).status);
-    EXPECT_EQ(readPng(dir / "twenty.png"), readPng(dir / "seq" / "frame-000020.png"));
+    EXPECT_EQ(readPng(dir / "twenty.png", PNG_FORMAT_BGR),
+              readPng(dir / "seq" / "frame-000020.png", PNG_FORMAT_BGR));
 }
 
 TEST_F(RendererTest, ProgressOnlyOnATerminal) {
-    const Outcome quiet = render({"--seed", "1", "--frames", "400", "--out", at("a.bmp")});
+    const RendererOutcome quiet = render({"--seed", "1", "--frames", "400", "--out", at("a.bmp")});
     EXPECT_EQ("", quiet.err);
-    const Outcome shown = render({"--seed", "1", "--frames", "400", "--out", at("a.bmp")}, true);
+    const RendererOutcome shown = render({"--seed", "1", "--frames", "400", "--out", at("a.bmp")}, true);
     EXPECT_NE(std::string::npos, shown.err.find("\rframe 200 of 400")) << shown.err;
     EXPECT_TRUE(shown.err.ends_with("\rframe 400 of 400\n")) << shown.err;
     EXPECT_LT(shown.err.size(), 4000u) << "sparse updates, not one a frame";
 
-    const Outcome unseeded = render({"--frames", "1", "--out", at("a.bmp")});
+    const RendererOutcome unseeded = render({"--frames", "1", "--out", at("a.bmp")});
     EXPECT_NE(std::string::npos, unseeded.err.find("zephyrine-render: seed "))
         << "so the run can be repeated";
 }
 
 TEST_F(RendererTest, UnwritableOutputNamesThePathBeforeRendering) {
     const std::string missing = at("no-such-folder/frame.png");
-    const Outcome run = render({"--frames", "1000000000", "--out", missing});
+    const RendererOutcome run = render({"--frames", "1000000000", "--out", missing});
     EXPECT_EQ(1, run.status);
     EXPECT_NE(std::string::npos, run.err.find("cannot write '" + missing + "': No such file or directory"))
         << run.err;
 
-    const Outcome onFolder = render({"--frames", "1", "--out", dir.string()});
+    const RendererOutcome onFolder = render({"--frames", "1", "--out", dir.string()});
     EXPECT_EQ(1, onFolder.status);
     EXPECT_NE(std::string::npos, onFolder.err.find("it is a directory")) << onFolder.err;
 
     std::ofstream(at("file")) << "x";
-    const Outcome dirIsFile = render({"--frames", "1", "--out-dir", at("file")});
+    const RendererOutcome dirIsFile = render({"--frames", "1", "--out-dir", at("file")});
     EXPECT_EQ(1, dirIsFile.status);
     EXPECT_NE(std::string::npos, dirIsFile.err.find(at("file"))) << dirIsFile.err;
 }
@@ -138,7 +107,7 @@ TEST_F(RendererTest, ExportedPicturesRenderTheSameFrames) {
     ASSERT_EQ(0, render({"--export-pictures", at("art")}).status);
     EXPECT_EQ(48, std::distance(fs::directory_iterator(dir / "art"), fs::directory_iterator{}));
     ASSERT_EQ(0, render({"--seed", "3", "--frames", "200", "--out", at("builtin.bmp")}).status);
-    const Outcome fromFolder =
+    const RendererOutcome fromFolder =
         render({"--seed", "3", "--frames", "200", "--pictures", at("art"), "--out", at("folder.bmp")});
     ASSERT_EQ(0, fromFolder.status) << fromFolder.err;
     EXPECT_EQ(readFile(dir / "builtin.bmp"), readFile(dir / "folder.bmp"));
@@ -162,7 +131,7 @@ TEST_F(RendererTest, ABrokenPictureInTheFolderIsNamed) {
         fs::remove_all(dir / "spoilt");
         fs::copy(dir / "art", dir / "spoilt");
         c.spoil(dir / "spoilt");
-        const Outcome run = render({"--pictures", at("spoilt"), "--out", at("x.png")});
+        const RendererOutcome run = render({"--pictures", at("spoilt"), "--out", at("x.png")});
         EXPECT_EQ(1, run.status) << c.what;
         EXPECT_NE(std::string::npos, run.err.find(c.message)) << c.what << ": " << run.err;
         EXPECT_FALSE(fs::exists(dir / "x.png")) << c.what;

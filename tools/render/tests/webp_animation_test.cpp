@@ -1,41 +1,16 @@
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 #include <webp/demux.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "tools/render/renderer.h"
+#include "tools/render/tests/renderer_runs.h"
 #include "tools/render/tests/scratch_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Outcome {
-    int status;
-    std::string err;
-};
-
-Outcome render(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = rendererMain(args, out, err, false);
-    return {status, err.str()};
-}
-
-std::vector<std::uint8_t> readPngRgb(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-    return pixels;
-}
 
 struct Animation {
     int width = 0;
@@ -48,9 +23,7 @@ struct Animation {
 
 // Decoded the way a viewer does: whole canvases, one per frame.
 Animation readWebp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes = readFile(path);
     Animation a;
     const WebPData data{bytes.data(), bytes.size()};
     WebPAnimDecoderOptions options;
@@ -118,7 +91,7 @@ TEST_F(WebpOutput, HoldsEveryKthFrameExactlyAtTheSaversPace) {
             while (shown < a.endsMs.size() && a.endsMs[shown] <= i * pace) ++shown;
             ASSERT_LT(shown, a.frames.size()) << c.name;
             const int frame = (i + 1) * c.k;
-            EXPECT_TRUE(a.frames[shown] == readPngRgb(fs::path(seq) / sequenceFileName(frame)))
+            EXPECT_TRUE(a.frames[shown] == readPng(fs::path(seq) / sequenceFileName(frame), PNG_FORMAT_RGB))
                 << c.name << " frame " << frame << " differs from its PNG";
         }
         EXPECT_NE(a.frames.front(), a.frames.back()) << "the insects move";
@@ -142,7 +115,7 @@ TEST_F(WebpOutput, RefusesRunsThatWriteNothingAndNamesAnUnwritablePath) {
         {{"--frames", "3", "--out", at("missing/a.webp")}, 1, "missing/a.webp"},
     };
     for (const auto& c : cases) {
-        const Outcome run = render(c.args);
+        const RendererOutcome run = render(c.args);
         EXPECT_EQ(c.status, run.status) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
