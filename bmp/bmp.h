@@ -13,6 +13,8 @@ namespace bmp {
 
 constexpr std::size_t fileHeaderSize = 14;
 constexpr std::size_t infoHeaderSize = 40;
+constexpr std::size_t paletteEntryBytes = 4;  // blue, green, red, a reserved zero
+constexpr std::uint32_t maxPaletteEntries = 256;
 // Far above any picture of this program, and small enough that no size computed here overflows.
 constexpr int maxSide = 16384;
 
@@ -45,6 +47,12 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v);
 
 // Bytes of one stored row of `width` pixels of `bitCount` bits: rows are padded to 4 bytes.
 std::size_t rowStride(int width, int bitCount);
+
+// The palette entries an 8-bit file stores for its biClrUsed: 0 means all 256. Callers check
+// biClrUsed <= maxPaletteEntries first.
+inline std::uint32_t storedPaletteEntries(std::uint32_t clrUsed) {
+    return clrUsed == 0 ? maxPaletteEntries : clrUsed;
+}
 
 // One palette entry as BMP files store it (followed by a reserved zero byte).
 struct PaletteEntry {

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using bmp::fileHeaderSize;
+using bmp::paletteEntryBytes;
 constexpr std::size_t coreHeaderSize = bmp::infoHeaderSize;
-constexpr std::uint64_t paletteEntryBytes = 4;
 // The meadow, the largest picture, is about 300 KB; anything far beyond is not a picture.
 constexpr std::size_t maxFileSize = 4u << 20;
 constexpr std::size_t readChunk = 64u << 10;
@@ -40,12 +40,12 @@ bool rowsFollowPalette(const std::uint8_t* data, std::size_t size, std::uint32_t
                        std::string& error) {
     const std::uint8_t* info = data + fileHeaderSize;
     if (size < fileHeaderSize + coreHeaderSize) return true;
-    const std::uint32_t headerSize = readU32(info);
-    const std::uint32_t colours = readU32(info + 32);
-    if (readU16(info + 14) != 8 || colours > 256 || headerSize < coreHeaderSize ||
+    const BITMAPINFOHEADER header = bmp::readInfoHeader(info);
+    const std::uint32_t headerSize = header.biSize;
+    if (header.biBitCount != 8 || header.biClrUsed > bmp::maxPaletteEntries || headerSize < coreHeaderSize ||
         headerSize > size - fileHeaderSize)
         return true;
-    const std::uint64_t entries = colours == 0 ? 256 : colours;
+    const std::uint64_t entries = bmp::storedPaletteEntries(header.biClrUsed);
     const std::uint64_t paletteEnd = fileHeaderSize + std::uint64_t{headerSize} + paletteEntryBytes * entries;
     if (paletteEnd > size) return pictureError(error, picture, "ends inside the palette");
     if (offset == paletteEnd) return true;
@@ -60,10 +60,10 @@ bool rowsFollowPalette(const std::uint8_t* data, std::size_t size, std::uint32_t
 
     // A palette declared shorter than the one stored is the usual cause of a gap: say so when the
     // rows where the offset points use colours beyond the declared palette.
-    const std::int32_t width = readI32(info + 4);
-    const std::int32_t height = readI32(info + 8);
+    const std::int32_t width = header.biWidth;
+    const std::int32_t height = header.biHeight;
     if (width > 0 && height > 0) {
-        const std::uint64_t stride = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+        const std::uint64_t stride = bmp::rowStride(width, 8);
         if (stride * static_cast<std::uint64_t>(height) <= size - offset) {
             const int needed =
                 paletteEntriesNeeded(data + offset, static_cast<std::size_t>(stride), width, height);

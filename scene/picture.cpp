@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::uint32_t coreHeaderSize = 40;
-constexpr std::uint32_t maxPaletteEntries = 256;
-constexpr std::size_t paletteEntryBytes = 4;
+constexpr std::uint32_t coreHeaderSize = bmp::infoHeaderSize;
+using bmp::maxPaletteEntries;
+using bmp::paletteEntryBytes;
 
 std::string sizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " x " + std::to_string(height);
@@ -24,13 +24,14 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
     if (bytes.size < coreHeaderSize) return pictureError(error, n, "ends inside its header");
 
     const std::uint8_t* d = bytes.data;
-    const std::uint32_t headerSize = readU32(d);
-    const std::int32_t width = readI32(d + 4);
-    const std::int32_t height = readI32(d + 8);
-    const std::uint16_t planes = readU16(d + 12);
-    const std::uint16_t bitCount = readU16(d + 14);
-    const std::uint32_t compression = readU32(d + 16);
-    const std::uint32_t colours = readU32(d + 32);
+    const BITMAPINFOHEADER header = bmp::readInfoHeader(d);
+    const std::uint32_t headerSize = header.biSize;
+    const std::int32_t width = header.biWidth;
+    const std::int32_t height = header.biHeight;
+    const std::uint16_t planes = header.biPlanes;
+    const std::uint16_t bitCount = header.biBitCount;
+    const std::uint32_t compression = header.biCompression;
+    const std::uint32_t colours = header.biClrUsed;
 
     // The later header versions only append fields; the palette follows whichever is used.
     if (headerSize != coreHeaderSize && headerSize != 108 && headerSize != 124)
@@ -53,12 +54,12 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
         return pictureError(
             error, n, "declares " + std::to_string(colours) + " palette entries, at most 256 are allowed");
 
-    const std::uint64_t paletteEntries = colours == 0 ? maxPaletteEntries : colours;
+    const std::uint64_t paletteEntries = bmp::storedPaletteEntries(colours);
     const std::uint64_t paletteEnd = headerSize + paletteEntries * paletteEntryBytes;
     if (paletteEnd > bytes.size) return pictureError(error, n, "ends inside the palette");
 
     // 64-bit arithmetic: a width and height below 2^31 each cannot overflow it.
-    const std::uint64_t indexStride = (static_cast<std::uint64_t>(width) + 3) / 4 * 4;
+    const std::uint64_t indexStride = bmp::rowStride(width, 8);
     const std::uint64_t rowsBytes = indexStride * static_cast<std::uint64_t>(height);
     if (rowsBytes > bytes.size - paletteEnd) return pictureError(error, n, "ends inside the pixel rows");
 
