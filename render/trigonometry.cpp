@@ -23,8 +23,8 @@ DoubleDouble quickTwoSum(double a, double b) {
     return {s, b - (s - a)};
 }
 
-// hi + lo == a * b exactly (Dekker), provided nothing overflows or underflows; no fused
-// multiply-add, which not every target has in hardware.
+// hi + lo == a * b exactly (the classic split into 26-bit halves), provided nothing overflows or underflows;
+// no fused multiply-add, which not every target has in hardware.
 DoubleDouble twoProduct(double a, double b) {
     constexpr double splitter = 134217729.0;  // 2^27 + 1
     const double ac = splitter * a;

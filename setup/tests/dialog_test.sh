@@ -40,16 +40,16 @@ actual=$(tail -n +2 "$WINE_SESSION_DIR/controls" | sed 's/ px=[^ ]*//')
 [ "$actual" = "$expected" ] || fail "controls differ:
 $(diff <(echo "$expected") <(echo "$actual"))"
 
-expected='FileVersion 1.0.0.1
-ProductVersion 1.0.0.1
-CompanyName "QUELT Software"
-FileDescription "Zephyrine Setup"
-FileVersion "1.0.0.1"
-InternalName "Setup"
-LegalCopyright "Copyright (C) QUELT Software"
-OriginalFilename "Setup.EXE"
-ProductName "Zephyrine Screen Saver"
-ProductVersion "1.0.0.1"'
+expected="FileVersion $ZEPHYRINE_VERSION
+ProductVersion $ZEPHYRINE_VERSION
+CompanyName \"QUELT Software\"
+FileDescription \"Zephyrine Setup\"
+FileVersion \"$ZEPHYRINE_VERSION\"
+InternalName \"Setup\"
+LegalCopyright \"Copyright (C) QUELT Software\"
+OriginalFilename \"Setup.EXE\"
+ProductName \"Zephyrine Screen Saver\"
+ProductVersion \"$ZEPHYRINE_VERSION\""
 actual=$(probe version "$WORK/Setup.exe" | tr -d '\r')
 [ "$actual" = "$expected" ] || fail "version resource differs:
 $(diff <(echo "$expected") <(echo "$actual"))"

@@ -1,4 +1,4 @@
-# Shared by Setup's Wine tests. Needs ZEPHYRINE_PACKAGE (the zip), PROBE (probe.exe) and
+# Shared by Setup's Wine tests. Needs ZEPHYRINE_PACKAGE (the zip), ZEPHYRINE_VERSION, PROBE (probe.exe) and
 # STAND_IN (the stand-in program). Gives a private Wine session whose scratch directory $WORK
 # holds the unpacked package, and helpers to run Setup and read back what it changed.
 set -u
