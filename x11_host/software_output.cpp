@@ -13,7 +13,7 @@ public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
         : target_(target), layout_(layout), frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {
         gc_ = XCreateGC(target_.display, target_.window, 0, nullptr);
-        reshape(target.width, target.height, PixelRect{0, 0, target.width, target.height});
+        reshape(target.width, target.height, target.visible);
     }
     ~SoftwareOutput() override {
         image_.release();

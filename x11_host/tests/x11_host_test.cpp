@@ -137,17 +137,10 @@ long residentKiB(pid_t pid) {
 
 // A window far larger than the screen: the program's own scaler makes only what can be seen, so
 // memory stays bounded by the screen, and what can be seen is right.
+// Whether the window grows after the start or is that large when the program is given it.
 TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
     if (std::ranges::count(GetParam(), "-no-xrender") == 0) GTEST_SKIP() << "the server scales";
-    Xvfb x("800x600x24");
-    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    std::vector<std::string> args{"-seed", "4", "-frames", "20"};
-    args.insert(args.end(), GetParam().begin(), GetParam().end());
-    Program program(args, x.name());
-    const Window window = findWindowNamed(x.display(), "Zephyrine");
-    ASSERT_NE(window, 0u) << program.output();
     constexpr int huge = 32767;  // the largest window X allows; the whole of it would take 4 GiB
-    resize(x.display(), window, huge, huge);
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
     {
         SaverRun run(builtinPictures());
@@ -158,22 +151,40 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         convertFrame(scene.frameHeader, scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                      frameWidth);
     }
-    // At the origin, then far up and to the left: the screen shows a part from the window's middle.
-    for (const auto& [left, top] : {std::pair{0, 0}, {-20000, -9000}}) {
-        XMoveWindow(x.display(), window, left, top);
-        XSync(x.display(), False);
-        std::vector<std::uint32_t> seen(800 * 600);
-        scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge,
-                  PixelRect{-left, -top, 800, 600}, seen.data(), 800, -left, -top);
-        EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
-            << "at " << left << ',' << top << '\n'
-            << program.output();
+    for (const bool givenHuge : {false, true}) {
+        SCOPED_TRACE(givenHuge ? "a huge window given" : "the own window made huge");
+        Xvfb x("800x600x24");
+        ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+        std::vector<std::string> args{"-seed", "4", "-frames", "20"};
+        args.insert(args.end(), GetParam().begin(), GetParam().end());
+        Window window = 0;
+        if (givenHuge) {
+            window = createTestWindow(x.display(), huge, huge);
+            args.insert(args.end(), {"-window-id", std::to_string(window)});
+        }
+        Program program(args, x.name());
+        if (!givenHuge) {
+            window = findWindowNamed(x.display(), "Zephyrine");
+            ASSERT_NE(window, 0u) << program.output();
+            resize(x.display(), window, huge, huge);
+        }
+        // At the origin, then far up and to the left: the screen shows a part from the window's middle.
+        for (const auto& [left, top] : {std::pair{0, 0}, {-20000, -9000}}) {
+            XMoveWindow(x.display(), window, left, top);
+            XSync(x.display(), False);
+            std::vector<std::uint32_t> seen(800 * 600);
+            scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge,
+                      PixelRect{-left, -top, 800, 600}, seen.data(), 800, -left, -top);
+            EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
+                << "at " << left << ',' << top << '\n'
+                << program.output();
+        }
+        ASSERT_TRUE(program.running()) << program.output();
+        // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
+        const long resident = residentKiB(program.pid());
+        EXPECT_GT(resident, 0);
+        EXPECT_LT(resident, 400 * 1024);
     }
-    ASSERT_TRUE(program.running()) << program.output();
-    // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
-    const long resident = residentKiB(program.pid());
-    EXPECT_GT(resident, 0);
-    EXPECT_LT(resident, 400 * 1024);
 }
 
 // With -fps the log line counts the frames composed each second: none while the window cannot be
