@@ -20,6 +20,7 @@ struct Plan {
     std::string target;     // the file that ends up holding the bytes
     bool existing = false;  // a regular file is there already
     mode_t keepMode = 0;    // its permission bits, which the replacement keeps
+    int descriptor = -1;    // streamed through this open descriptor rather than opened anew
 };
 
 bool fail(std::string& error, const std::string& path, const std::string& why) {
@@ -75,6 +76,16 @@ bool realTarget(const std::string& path, const struct stat& expected, std::strin
     return true;
 }
 
+// Standard output or error when it already writes to the file `st` describes, else -1: with
+// `--out /dev/stdout >> log` the log must grow, not be replaced or overwritten from its start.
+int standardStreamOn(const struct stat& st) {
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat open;
+        if (fstat(fd, &open) == 0 && open.st_dev == st.st_dev && open.st_ino == st.st_ino) return fd;
+    }
+    return -1;
+}
+
 bool planOutput(const std::string& path, Plan& plan, std::string& error) {
     if (path.empty()) return fail(error, path, "the name is empty");
     struct stat own;
@@ -99,6 +110,10 @@ bool planOutput(const std::string& path, Plan& plan, std::string& error) {
     }
     // Replacing must not get round a file's own protection.
     if (access(path.c_str(), W_OK) != 0) return fail(error, path, std::strerror(errno));
+    if (const int fd = standardStreamOn(st); fd >= 0) {
+        plan = {Mode::stream, path, true, 0, fd};
+        return true;
+    }
     plan = {Mode::replace, path, true, st.st_mode & 07777};
     if (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target)) plan = {Mode::inPlace, path, true, 0};
     return true;
@@ -180,6 +195,7 @@ int openFor(Plan& plan, const std::string& temporary) {
         if (fd >= 0 || !plan.existing || !cannotCreateHere(errno)) return fd;
         plan.mode = Mode::inPlace;  // an existing file in a folder this program cannot write
     }
+    if (plan.descriptor >= 0) return fcntl(plan.descriptor, F_DUPFD_CLOEXEC, 3);
     const int flags = plan.mode == Mode::inPlace ? O_WRONLY | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CLOEXEC;
     return open(plan.target.c_str(), flags);
 }

@@ -44,23 +44,29 @@ struct Child {
     }
 };
 
-// Starts zephyrine-render with `args`, its standard error going to `log`; as `user` when given.
-Child start(const std::vector<std::string>& args, const fs::path& log, std::optional<uid_t> user = {}) {
+// Starts zephyrine-render with `args`, its standard error going to `log`; as `user` when given;
+// its standard output appending to `output` when given.
+Child start(const std::vector<std::string>& args, const fs::path& log, std::optional<uid_t> user = {},
+            const fs::path& output = {}) {
     std::vector<std::string> words{ZEPHYRINE_RENDER};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int out =
+        output.empty() ? -1 : open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     Child run{fork(), log};
     if (run.pid == 0) {
         dup2(err, STDERR_FILENO);
+        if (out >= 0) dup2(out, STDOUT_FILENO);
         for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
         if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
     close(err);
+    if (out >= 0) close(out);
     return run;
 }
 
@@ -103,6 +109,7 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
         const char* message;                             // in standard error when the run fails
         std::function<void(const fs::path& dir)> check;  // what was written and what was left
         bool asAnotherUser = false;
+        const char* standardOutput = nullptr;  // a file in the case's folder it appends to
     };
     auto write = [](const fs::path& path, const char* text) { std::ofstream(path) << text; };
     auto expectLink = [](const fs::path& link, const fs::path& to) {
@@ -185,6 +192,21 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
              return (d / "folder.bmp").string();
          },
          1, "it is a directory", [](const fs::path& d) { EXPECT_TRUE(fs::is_empty(d / "folder.bmp")); }},
+        {"the standard output, appending to a file",
+         [&](const fs::path& d) {
+             write(d / "log", "log:");
+             return std::string("/dev/stdout");
+         },
+         0, "",
+         [](const fs::path& d) {
+             std::ifstream in(d / "log", std::ios::binary);
+             char head[6] = {};
+             in.read(head, 6);
+             EXPECT_EQ(std::string(head, 6), "log:BM") << "the frame follows what the file held";
+             EXPECT_EQ(fs::file_size(d / "log"), 4 + bmpSize);
+             EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout")));
+         },
+         false, "log"},
         {"character device", [](const fs::path&) { return std::string("/dev/null"); }, 0, "",
          [](const fs::path&) {
              EXPECT_TRUE(fs::is_character_file("/dev/null"));
@@ -231,7 +253,8 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
         fs::permissions(caseDir, fs::perms::all);
         const std::string out = c.prepare(caseDir);
         const Child run = start({"--seed", "1", "--frames", "1", "--out", out}, dir / "err.txt",
-                                c.asAnotherUser ? std::optional<uid_t>(nobody) : std::nullopt);
+                                c.asAnotherUser ? std::optional<uid_t>(nobody) : std::nullopt,
+                                c.standardOutput ? caseDir / c.standardOutput : fs::path());
         const int status = run.wait();
         ASSERT_TRUE(WIFEXITED(status)) << run.err();
         if (c.asAnotherUser && WEXITSTATUS(status) == 126) {
