@@ -1,10 +1,14 @@
 #include "scene/folder_pictures.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "bmp/bmp.h"
@@ -108,6 +112,34 @@ bool canRead(const std::filesystem::path& path) {
     return static_cast<bool>(std::ifstream(path));
 }
 
+// What the loader says when an unprivileged user runs it, for the cases that a privileged user's
+// rights would hide; nothing when this process cannot become another user.
+std::optional<std::string> loadAsAnotherUser(const std::filesystem::path& folder) {
+    constexpr uid_t nobody = 65534;
+    int fds[2];
+    if (pipe(fds) != 0) return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(126);
+        FolderPictures pictures;
+        std::string error;
+        pictures.load(folder.string(), error);
+        const bool sent = write(fds[1], error.data(), error.size()) == static_cast<ssize_t>(error.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return error;
+}
+
 // What stands where the first picture, 129.bmp, should be, and what the loader says of it.
 TEST(FolderPictures, SaysWhyAFileCannotBeRead) {
     namespace fs = std::filesystem;
@@ -157,16 +189,20 @@ TEST(FolderPictures, SaysWhyAFileCannotBeRead) {
         TempFolder folder("zephyrine-why-not-a-file");
         const fs::path file = folder.path / "129.bmp";
         c.make(folder.path, file);
-        // Permissions do not hold back a privileged user; those cases say nothing then.
-        const bool locked = c.message.find("Permission denied") != std::string::npos;
-        if (locked && canRead(file)) {
-            fs::permissions(folder.path, fs::perms::owner_all);
-            continue;
-        }
         std::string expected = c.message;
         for (const auto& [mark, path] : {std::pair{"{file}", file}, std::pair{"{folder}", folder.path}})
             if (const auto at = expected.find(mark); at != std::string::npos)
                 expected.replace(at, std::string(mark).size(), path.string());
+        // Permissions do not hold back a privileged user: another user meets them instead.
+        const bool locked = c.message.find("Permission denied") != std::string::npos;
+        if (locked && canRead(file)) {
+            if (const std::optional<std::string> error = loadAsAnotherUser(folder.path))
+                EXPECT_EQ(*error, expected) << c.name;
+            else
+                std::printf("skipped \"%s\": this process cannot become another user\n", c.name);
+            fs::permissions(folder.path, fs::perms::owner_all);
+            continue;
+        }
         FolderPictures pictures;
         std::string error;
         EXPECT_FALSE(pictures.load(folder.path.string(), error)) << c.name;
