@@ -29,6 +29,7 @@ Insect::Insect(const std::vector<Point3>& attractors) {
     wingOpening = nextRandom() % 2 == 0 ? 1 : 0;
     buildPath(chooseWaypoints(attractors));
     body.setVertices(bodyVertices);
+    body.pose();
 }
 
 Insect::~Insect() {
@@ -53,6 +54,8 @@ void Insect::setWingTexture(const BITMAPINFOHEADER* header, const std::uint8_t* 
     wing1.setVertices(wing1Vertices);
     wing2.setTexture(header, frontPixels, backPixels, 1);
     wing2.setVertices(wing2Vertices);
+    wing1.pose();
+    wing2.pose();
 }
 
 void Insect::setBodyTexture(const BITMAPINFOHEADER* header, const std::uint8_t* pixels) {

@@ -141,8 +141,6 @@ void Scene::composeFrame() {
     wholeChanged_ = !frameKnown_;
     restoreBackground();
 
-    for (Insect* insect : insects) insect->pose();
-
     // Stable insertion sort, farthest first. The list keeps last frame's order, so it is nearly
     // sorted and this costs about one comparison per insect; it gives the same list as the
     // neighbour-exchange ordering.

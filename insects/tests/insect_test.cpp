@@ -444,7 +444,6 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
             ASSERT_EQ(insect.wing1.centre().z, insect.wing2.centre().z);
         }
         std::fill(frame.begin(), frame.end(), 0);
-        insect.pose();
         ASSERT_EQ(insect.stepAndDraw(frame.data()), 1);
 
         int x = 0, y = 0;
@@ -492,12 +491,11 @@ struct Flight {
     int lastResult = 1;
 };
 
-// Flies a dressed insect to the end, as the Scene does: pose, then step and draw.
+// Flies a dressed insect to the end, stepping and drawing it as the Scene does.
 Flight flyToTheEnd(Insect& insect, std::uint8_t* frame) {
     Flight flight;
     while (flight.lastResult != 0 && flight.frames < 100000) {
         const std::int32_t wasFlying = insect.flying;
-        insect.pose();
         flight.lastResult = insect.stepAndDraw(frame);
         ++flight.frames;
         if (wasFlying && !insect.flying && flight.lastResult != 0) {
@@ -606,7 +604,6 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
         int frames = 0;
         std::int32_t result = 1;
         while (result != 0 && frames < 100000) {
-            insect.pose();
             result = insect.stepAndDraw(frame.data());
             ++frames;
             const Point3& at = insect.body.translation;
