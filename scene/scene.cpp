@@ -107,9 +107,12 @@ void Scene::restoreBackground() {
             const int xHi = std::min(box.xMax, frameWidth - 1);
             if (xLo > xHi) continue;
             const std::size_t bytes = 3 * static_cast<std::size_t>(xHi - xLo + 1);
+            // std::copy_n, which calls the library's copy: GCC expands a memcpy whose length it
+            // can bound (here by a row) into a string instruction, about twice as slow on rows
+            // this short.
             for (int y = std::max(box.yMin, 0); y <= std::min(box.yMax, frameHeight - 1); ++y) {
                 const std::size_t at = framePixelOffset(xLo, y);
-                std::memcpy(frameBufferPixels + at, backgroundPixels + at, bytes);
+                std::copy_n(backgroundPixels + at, bytes, frameBufferPixels + at);
             }
         }
     }
