@@ -149,8 +149,11 @@ void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
         return;
     }
     // A > 0: V0 -> V1 -> V3 runs clockwise on the screen. A = 0 takes the back either way.
-    const QuadRaster raster(posed);
-    const std::int64_t A = raster.x10 * raster.y30 - raster.y10 * raster.x30;
+    const std::int64_t x10 = std::int64_t{posed[1].x} - posed[0].x;
+    const std::int64_t y10 = std::int64_t{posed[1].y} - posed[0].y;
+    const std::int64_t x30 = std::int64_t{posed[3].x} - posed[0].x;
+    const std::int64_t y30 = std::int64_t{posed[3].y} - posed[0].y;
+    const std::int64_t A = x10 * y30 - y10 * x30;
     const bool front = mirror == 0 ? A < 0 : A > 0;
     fills.textured(*this, frame,
                    front ? TextureFace{frontPixels, preparedFront} : TextureFace{backPixels, preparedBack});
