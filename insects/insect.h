@@ -26,7 +26,7 @@ public:
     // Poses the three Quads again, for whoever changed one of them directly.
     void pose();
     // Depth key: z of the body's centre, larger is farther.
-    Point3 centre() const;
+    std::int32_t depth() const;
     // One frame of flight or rest, then the three Quads drawn farther wing first. 0 once the
     // flight is over; the insect is still drawn in that frame.
     std::int32_t stepAndDraw(std::uint8_t* frame);

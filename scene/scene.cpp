@@ -149,9 +149,9 @@ void Scene::composeFrame() {
     // neighbour-exchange ordering.
     for (std::size_t i = 1; i < insects.size(); ++i) {
         Insect* moving = insects[i];
-        const std::int32_t depth = moving->centre().z;
+        const std::int32_t depth = moving->depth();
         std::size_t j = i;
-        while (j > 0 && insects[j - 1]->centre().z < depth) {
+        while (j > 0 && insects[j - 1]->depth() < depth) {
             insects[j] = insects[j - 1];
             --j;
         }

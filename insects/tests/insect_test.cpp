@@ -441,7 +441,7 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
         insect.restFrames = 0;
         insect.placeQuads(Point3(320, 240, 0), Point3(0, c.heading, 0), c.wingAngle);
         if (c.wingAngle == 90) {
-            ASSERT_EQ(insect.wing1.centre().z, insect.wing2.centre().z);
+            ASSERT_EQ(insect.wing1.depth(), insect.wing2.depth());
         }
         std::fill(frame.begin(), frame.end(), 0);
         ASSERT_EQ(insect.stepAndDraw(frame.data()), 1);
