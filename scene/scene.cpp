@@ -144,7 +144,8 @@ void Scene::composeFrame() {
     wholeChanged_ = !frameKnown_;
     restoreBackground();
 
-    // Stable insertion sort, farthest first. The list keeps last frame's order, so it is nearly
+    // Stable insertion sort, farthest first, by the depths the insects were drawn at last frame
+    // (their quads stay posed as placed). The list keeps last frame's order, so it is nearly
     // sorted and this costs about one comparison per insect; it gives the same list as the
     // neighbour-exchange ordering.
     for (std::size_t i = 1; i < insects.size(); ++i) {

@@ -521,6 +521,24 @@ TEST_F(InsectTest, AWholeFlightLastsItsSamplesPlusEveryRest) {
     }
 }
 
+// The Scene orders insects by their quads as they stand, without posing them again: from the
+// dressing on, through flights, rests and the frames between, the quads are posed as placed.
+TEST_F(InsectTest, TheQuadsAreAlwaysPosedAsPlaced) {
+    seedRandom(7);
+    Insect insect(meadow());
+    dress(insect);
+    std::int32_t result = 1;
+    for (int step = 0; result != 0 && step < 100000; ++step) {
+        for (const Quad* quad : {&insect.body, &insect.wing1, &insect.wing2}) {
+            Quad posedAgain = *quad;
+            posedAgain.pose();
+            ASSERT_TRUE(std::equal(quad->posed, quad->posed + 4, posedAgain.posed)) << "step " << step;
+        }
+        result = insect.stepAndDraw(frame.data());
+    }
+    EXPECT_EQ(result, 0);
+}
+
 TEST_F(InsectTest, WithoutAttractorsAnInsectNeverRests) {
     struct Case {
         const char* name;
