@@ -78,6 +78,17 @@ void composeFrameFullCopy(benchmark::State& state) {
     composeFrames(state, true);
 }
 
+// The same frames with fills that draw nothing: what a frame costs outside the fills (restore,
+// flight, pose, order), though the restore finds more of the frame in the cache than it would.
+void composeFrameWithoutFills(benchmark::State& state) {
+    static const QuadFills noFills = {"none", [](const Quad&, std::uint8_t*) {},
+                                      [](const Quad&, std::uint8_t*, const TextureFace&) {}};
+    const QuadFills& chosen = activeFills();
+    useFills(noFills);
+    composeFrames(state, false);
+    useFills(chosen);
+}
+
 // Quads as the Scene drew them, every 50th frame of a steady run, and the pixels their fills cover.
 struct QuadSet {
     std::unique_ptr<SaverRun> run;  // owns the textures the quads point into
@@ -177,6 +188,7 @@ void sceneLoad(benchmark::State& state) {
 BENCHMARK(frameCopy);
 BENCHMARK(composeFrame)->Iterations(composedFrames);
 BENCHMARK(composeFrameFullCopy)->Iterations(composedFrames);
+BENCHMARK(composeFrameWithoutFills)->Iterations(composedFrames);
 BENCHMARK(texturedFillReference);
 BENCHMARK(texturedFillFast);
 BENCHMARK_CAPTURE(texturedFillVariant, scalar, FillVariant::scalar);
@@ -219,6 +231,8 @@ public:
         std::fprintf(stderr, "Ratios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
         ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.5");
         ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");
+        ratio("composeFrameWithoutFills / frameCopy", "composeFrameWithoutFills", "frameCopy",
+              "outside the fills");
         ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
               "per covered pixel, goal >= 8");
         ratio("flatFillReference / flatFillFast", "flatFillReference", "flatFillFast", "per covered pixel");

@@ -29,6 +29,7 @@ Insect::Insect(const std::vector<Point3>& attractors) {
     wingOpening = nextRandom() % 2 == 0 ? 1 : 0;
     buildPath(chooseWaypoints(attractors));
     body.setVertices(bodyVertices);
+    body.pose();
 }
 
 Insect::~Insect() {
@@ -53,6 +54,8 @@ void Insect::setWingTexture(const BITMAPINFOHEADER* header, const std::uint8_t* 
     wing1.setVertices(wing1Vertices);
     wing2.setTexture(header, frontPixels, backPixels, 1);
     wing2.setVertices(wing2Vertices);
+    wing1.pose();
+    wing2.pose();
 }
 
 void Insect::setBodyTexture(const BITMAPINFOHEADER* header, const std::uint8_t* pixels) {
@@ -65,15 +68,15 @@ void Insect::pose() {
     body.pose();
 }
 
-Point3 Insect::centre() const {
-    return body.centre();
+std::int32_t Insect::depth() const {
+    return body.depth();
 }
 
 std::int32_t Insect::stepAndDraw(std::uint8_t* frame) {
     if (path.empty()) return 0;
     const std::int32_t result = flying ? flyStep() : restStep();
     // No depth buffer: the farther wing first, the nearer one last, over the body.
-    if (wing1.centre().z > wing2.centre().z) {
+    if (wing1.depth() > wing2.depth()) {
         wing1.draw(frame);
         body.draw(frame);
         wing2.draw(frame);

@@ -1,5 +1,7 @@
 #pragma once
 // One winged insect: body and two wing Quads, its flight path and its flying or resting state.
+// The Quads are kept posed as last placed (whatever sets their vertices or placement poses them),
+// so their centres can be read at any time without posing again.
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +23,10 @@ public:
                         const std::uint8_t* backPixels);
     void setBodyTexture(const BITMAPINFOHEADER* header, const std::uint8_t* pixels);
 
+    // Poses the three Quads again, for whoever changed one of them directly.
     void pose();
     // Depth key: z of the body's centre, larger is farther.
-    Point3 centre() const;
+    std::int32_t depth() const;
     // One frame of flight or rest, then the three Quads drawn farther wing first. 0 once the
     // flight is over; the insect is still drawn in that frame.
     std::int32_t stepAndDraw(std::uint8_t* frame);

@@ -18,6 +18,27 @@ std::int32_t truncateToInt(double v) {
     return static_cast<std::int32_t>(v);
 }
 
+// What setRotation computes, from the sines and cosines of its angles.
+void setRotationMatrix(double (&m)[3][4], SineCosine x, SineCosine y, SineCosine z) {
+    const auto [sx, cx] = x;
+    const auto [sy, cy] = y;
+    const auto [sz, cz] = z;
+    // After rotateX: (1 0 0), (0 cx sx), (0 -sx cx); after rotateY the first row is
+    // (cy, sy * -sx, sy * cx) and the last (-sy, cy * -sx, cy * cx).
+    const double y01 = sy * -sx;
+    const double y02 = sy * cx;
+    m[0][0] = cz * cy;
+    m[0][1] = cz * y01 - sz * cx;
+    m[0][2] = cz * y02 - sz * sx;
+    m[1][0] = sz * cy;
+    m[1][1] = sz * y01 + cz * cx;
+    m[1][2] = sz * y02 + cz * sx;
+    m[2][0] = -sy;
+    m[2][1] = cy * -sx;
+    m[2][2] = cy * cx;
+    m[0][3] = m[1][3] = m[2][3] = 0.0;
+}
+
 }  // namespace
 
 Transform::Transform() {
@@ -63,23 +84,13 @@ void Transform::rotateZ(double degrees) {
 }
 
 void Transform::setRotation(double xDegrees, double yDegrees, double zDegrees) {
-    const auto [sx, cx] = sineCosineOfDegrees(xDegrees);
-    const auto [sy, cy] = sineCosineOfDegrees(yDegrees);
-    const auto [sz, cz] = sineCosineOfDegrees(zDegrees);
-    // After rotateX: (1 0 0), (0 cx sx), (0 -sx cx); after rotateY the first row is
-    // (cy, sy * -sx, sy * cx) and the last (-sy, cy * -sx, cy * cx).
-    const double y01 = sy * -sx;
-    const double y02 = sy * cx;
-    m[0][0] = cz * cy;
-    m[0][1] = cz * y01 - sz * cx;
-    m[0][2] = cz * y02 - sz * sx;
-    m[1][0] = sz * cy;
-    m[1][1] = sz * y01 + cz * cx;
-    m[1][2] = sz * y02 + cz * sx;
-    m[2][0] = -sy;
-    m[2][1] = cy * -sx;
-    m[2][2] = cy * cx;
-    m[0][3] = m[1][3] = m[2][3] = 0.0;
+    setRotationMatrix(m, sineCosineOfDegrees(xDegrees), sineCosineOfDegrees(yDegrees),
+                      sineCosineOfDegrees(zDegrees));
+}
+
+void Transform::setRotation(std::int32_t xDegrees, std::int32_t yDegrees, std::int32_t zDegrees) {
+    setRotationMatrix(m, sineCosineOfDegrees(xDegrees), sineCosineOfDegrees(yDegrees),
+                      sineCosineOfDegrees(zDegrees));
 }
 
 void Transform::translate(float dx, float dy, float dz) {

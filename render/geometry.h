@@ -23,6 +23,8 @@ public:
     // setIdentity, rotateX, rotateY and rotateZ in one: the same products and sums less those
     // by the identity's exact zeros and ones, so the same entries but for the sign of a zero.
     void setRotation(double xDegrees, double yDegrees, double zDegrees);
+    // The same for whole degrees, as the Quads turn.
+    void setRotation(std::int32_t xDegrees, std::int32_t yDegrees, std::int32_t zDegrees);
     void translate(float dx, float dy, float dz);
     void apply(const Point3* source, Point3* destination, int count) const;
 

@@ -17,6 +17,13 @@ std::int64_t nonZero(std::int64_t determinant) {
     return determinant == 0 ? degenerateDeterminant : determinant;
 }
 
+// One coordinate of Quad::centre: the mean of the posed corners' plus the translation's.
+std::int32_t centreComponent(const Quad& quad, std::int32_t Point3::*c) {
+    const Point3(&p)[4] = quad.posed;
+    const std::int64_t sum = std::int64_t{p[0].*c} + p[1].*c + p[2].*c + p[3].*c;
+    return saturateToInt(sum / 4 + quad.translation.*c);
+}
+
 }  // namespace
 
 QuadRaster::QuadRaster(const Point3 posed[4])
@@ -120,12 +127,11 @@ void Quad::pose() {
 }
 
 Point3 Quad::centre() const {
-    const auto component = [](std::int32_t Point3::*c, const Point3(&p)[4], const Point3& t) {
-        const std::int64_t sum = std::int64_t{p[0].*c} + p[1].*c + p[2].*c + p[3].*c;
-        return saturateToInt(sum / 4 + t.*c);
-    };
-    return Point3(component(&Point3::x, posed, translation), component(&Point3::y, posed, translation),
-                  component(&Point3::z, posed, translation));
+    return Point3(centreComponent(*this, &Point3::x), centreComponent(*this, &Point3::y), depth());
+}
+
+std::int32_t Quad::depth() const {
+    return centreComponent(*this, &Point3::z);
 }
 
 void Quad::draw(std::uint8_t* frame) {
@@ -149,8 +155,11 @@ void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
         return;
     }
     // A > 0: V0 -> V1 -> V3 runs clockwise on the screen. A = 0 takes the back either way.
-    const QuadRaster raster(posed);
-    const std::int64_t A = raster.x10 * raster.y30 - raster.y10 * raster.x30;
+    const std::int64_t x10 = std::int64_t{posed[1].x} - posed[0].x;
+    const std::int64_t y10 = std::int64_t{posed[1].y} - posed[0].y;
+    const std::int64_t x30 = std::int64_t{posed[3].x} - posed[0].x;
+    const std::int64_t y30 = std::int64_t{posed[3].y} - posed[0].y;
+    const std::int64_t A = x10 * y30 - y10 * x30;
     const bool front = mirror == 0 ? A < 0 : A > 0;
     fills.textured(*this, frame,
                    front ? TextureFace{frontPixels, preparedFront} : TextureFace{backPixels, preparedBack});

@@ -89,10 +89,15 @@ SineCosine sineCosineOfDegrees(double degrees) {
     if (!std::isfinite(degrees)) degrees = 0.0;
     double whole = std::trunc(degrees);
     if (whole > sineTableLimit || whole < -sineTableLimit) whole = std::fmod(whole, 360.0);
-    const std::int32_t d = static_cast<std::int32_t>(whole);
-    const std::int32_t magnitude = d < 0 ? -d : d;
+    return sineCosineOfDegrees(static_cast<std::int32_t>(whole));
+}
+
+SineCosine sineCosineOfDegrees(std::int32_t degrees) {
+    // The remainder of a whole number is what fmod gives it, sign included.
+    if (degrees > sineTableLimit || degrees < -sineTableLimit) degrees %= 360;
+    const std::int32_t magnitude = degrees < 0 ? -degrees : degrees;
     const double sine = sineTable[magnitude];
-    return {d < 0 ? -sine : sine, cosineTable[magnitude]};
+    return {degrees < 0 ? -sine : sine, cosineTable[magnitude]};
 }
 
 double arcTangent2(double y, double x) {

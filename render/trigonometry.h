@@ -42,6 +42,8 @@ struct SineCosine {
 // degree beyond the table counts as its remainder modulo 360 (which drops the literal's shortfall
 // from pi, about 1.1e-7 radians a turn), and a non-finite angle counts as 0.
 SineCosine sineCosineOfDegrees(double degrees);
+// The same for an angle that is already a whole number of degrees, as the Quads' are.
+SineCosine sineCosineOfDegrees(std::int32_t degrees);
 
 // atan2(y, x) with the C library's conventions for zeros, infinities and NaN, within a small
 // fraction of an ulp beyond correct rounding (so it is correctly rounded for nearly every

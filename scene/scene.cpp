@@ -107,9 +107,12 @@ void Scene::restoreBackground() {
             const int xHi = std::min(box.xMax, frameWidth - 1);
             if (xLo > xHi) continue;
             const std::size_t bytes = 3 * static_cast<std::size_t>(xHi - xLo + 1);
+            // std::copy_n, which calls the library's copy: GCC expands a memcpy whose length it
+            // can bound (here by a row) into a string instruction, about twice as slow on rows
+            // this short.
             for (int y = std::max(box.yMin, 0); y <= std::min(box.yMax, frameHeight - 1); ++y) {
                 const std::size_t at = framePixelOffset(xLo, y);
-                std::memcpy(frameBufferPixels + at, backgroundPixels + at, bytes);
+                std::copy_n(backgroundPixels + at, bytes, frameBufferPixels + at);
             }
         }
     }
@@ -141,16 +144,15 @@ void Scene::composeFrame() {
     wholeChanged_ = !frameKnown_;
     restoreBackground();
 
-    for (Insect* insect : insects) insect->pose();
-
-    // Stable insertion sort, farthest first. The list keeps last frame's order, so it is nearly
+    // Stable insertion sort, farthest first, by the depths the insects were drawn at last frame
+    // (their quads stay posed as placed). The list keeps last frame's order, so it is nearly
     // sorted and this costs about one comparison per insect; it gives the same list as the
     // neighbour-exchange ordering.
     for (std::size_t i = 1; i < insects.size(); ++i) {
         Insect* moving = insects[i];
-        const std::int32_t depth = moving->centre().z;
+        const std::int32_t depth = moving->depth();
         std::size_t j = i;
-        while (j > 0 && insects[j - 1]->centre().z < depth) {
+        while (j > 0 && insects[j - 1]->depth() < depth) {
             insects[j] = insects[j - 1];
             --j;
         }

@@ -441,10 +441,9 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
         insect.restFrames = 0;
         insect.placeQuads(Point3(320, 240, 0), Point3(0, c.heading, 0), c.wingAngle);
         if (c.wingAngle == 90) {
-            ASSERT_EQ(insect.wing1.centre().z, insect.wing2.centre().z);
+            ASSERT_EQ(insect.wing1.depth(), insect.wing2.depth());
         }
         std::fill(frame.begin(), frame.end(), 0);
-        insect.pose();
         ASSERT_EQ(insect.stepAndDraw(frame.data()), 1);
 
         int x = 0, y = 0;
@@ -492,12 +491,11 @@ struct Flight {
     int lastResult = 1;
 };
 
-// Flies a dressed insect to the end, as the Scene does: pose, then step and draw.
+// Flies a dressed insect to the end, stepping and drawing it as the Scene does.
 Flight flyToTheEnd(Insect& insect, std::uint8_t* frame) {
     Flight flight;
     while (flight.lastResult != 0 && flight.frames < 100000) {
         const std::int32_t wasFlying = insect.flying;
-        insect.pose();
         flight.lastResult = insect.stepAndDraw(frame);
         ++flight.frames;
         if (wasFlying && !insect.flying && flight.lastResult != 0) {
@@ -521,6 +519,24 @@ TEST_F(InsectTest, AWholeFlightLastsItsSamplesPlusEveryRest) {
         EXPECT_EQ(flight.rests, segments - 1) << "seed " << seed;
         EXPECT_EQ(flight.frames, samples + flight.restFrames) << "seed " << seed;
     }
+}
+
+// The Scene orders insects by their quads as they stand, without posing them again: from the
+// dressing on, through flights, rests and the frames between, the quads are posed as placed.
+TEST_F(InsectTest, TheQuadsAreAlwaysPosedAsPlaced) {
+    seedRandom(7);
+    Insect insect(meadow());
+    dress(insect);
+    std::int32_t result = 1;
+    for (int step = 0; result != 0 && step < 100000; ++step) {
+        for (const Quad* quad : {&insect.body, &insect.wing1, &insect.wing2}) {
+            Quad posedAgain = *quad;
+            posedAgain.pose();
+            ASSERT_TRUE(std::equal(quad->posed, quad->posed + 4, posedAgain.posed)) << "step " << step;
+        }
+        result = insect.stepAndDraw(frame.data());
+    }
+    EXPECT_EQ(result, 0);
 }
 
 TEST_F(InsectTest, WithoutAttractorsAnInsectNeverRests) {
@@ -606,7 +622,6 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
         int frames = 0;
         std::int32_t result = 1;
         while (result != 0 && frames < 100000) {
-            insect.pose();
             result = insect.stepAndDraw(frame.data());
             ++frames;
             const Point3& at = insect.body.translation;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
 
 namespace {
@@ -78,7 +79,7 @@ TEST(Transform, RotatesAboutXThenYThenZThenTranslates) {
     EXPECT_EQ(out[1], same[1]);
 }
 
-// The one-call form gives every entry the rotations one at a time give, bit for bit.
+// The one-call forms give every entry the rotations one at a time give, bit for bit.
 TEST(Transform, SetRotationMatchesTheThreeRotations) {
     const double angles[] = {0, 1, -1, 45, 89, 90, 91, 179, 180, -180, 270, 359, -359, 361, 1000, -77.9};
     for (const double x : angles) {
@@ -93,9 +94,17 @@ TEST(Transform, SetRotationMatchesTheThreeRotations) {
                 Transform combined;
                 combined.m[1][3] = 5;
                 combined.setRotation(x, y, z);
+                // A fraction is dropped either way, so the whole-degree form matches to the last bit.
+                Transform whole;
+                whole.m[1][3] = 5;
+                whole.setRotation(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                  static_cast<std::int32_t>(z));
                 for (int r = 0; r < 3; ++r) {
                     for (int c = 0; c < 4; ++c) {
                         ASSERT_EQ(stepwise.m[r][c], combined.m[r][c])
+                            << x << " " << y << " " << z << " at " << r << "," << c;
+                        ASSERT_EQ(std::bit_cast<std::uint64_t>(combined.m[r][c]),
+                                  std::bit_cast<std::uint64_t>(whole.m[r][c]))
                             << x << " " << y << " " << z << " at " << r << "," << c;
                     }
                 }

@@ -422,6 +422,7 @@ TEST(QuadPose, CentreOfHugeCoordinatesSaturates) {
                         {INT32_MAX, 0, INT32_MIN}});
     q.setTranslation(INT32_MAX, -7, INT32_MIN);
     EXPECT_EQ(Point3(INT32_MAX, -7, INT32_MIN), q.centre());
+    EXPECT_EQ(INT32_MIN, q.depth());
 }
 
 // A frame with guard bytes on both sides, and a check that a draw stayed inside the bounding

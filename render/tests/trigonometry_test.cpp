@@ -50,6 +50,17 @@ TEST(SineCosine, AnglesOutsideTheTableHaveOneDefinedAnswer) {
     }
 }
 
+// The whole-degree form is the double form without the conversions, beyond the table too.
+TEST(SineCosine, WholeDegreesGiveTheDoubleFormsBits) {
+    std::vector<std::int32_t> degrees = {INT32_MIN, INT32_MIN + 1, -1000000007, 1000000007, INT32_MAX};
+    for (std::int32_t d = -3 * sineTableLimit; d <= 3 * sineTableLimit; ++d) degrees.push_back(d);
+    for (const std::int32_t d : degrees) {
+        const SineCosine whole = sineCosineOfDegrees(d);
+        const SineCosine converted = sineCosineOfDegrees(static_cast<double>(d));
+        ASSERT_TRUE(sameBits(converted.sine, whole.sine) && sameBits(converted.cosine, whole.cosine)) << d;
+    }
+}
+
 // The literal's shortfall from pi shows: sin 30 degrees lands below 0.5 and sin 90 below 1.
 TEST(SineCosine, ShowsTheShortPi) {
     EXPECT_LT(sineCosineOfDegrees(30).sine, 0.5);

@@ -45,6 +45,7 @@ protected:
     Insect* addInsectAtDepth(int depth) {
         Insect* insect = addInsect();
         insect->body.setTranslation(0, 0, depth);
+        insect->pose();
         return insect;
     }
 
