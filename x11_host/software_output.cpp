@@ -46,23 +46,28 @@ public:
 
     void show(int slot, const FrameDamage& changed, bool whole) override {
         if (visible_.empty()) return;
+        areas_.clear();
+        if (whole) {
+            areas_.push_back(visible_);
+        } else {
+            changed.rects(rects_);
+            for (const PixelRect& rect : rects_) {
+                const PixelRect r = intersect(
+                    targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height), visible_);
+                if (!r.empty()) areas_.push_back(r);
+            }
+        }
         const std::uint32_t* frame = slots()[static_cast<std::size_t>(slot)];
-        const auto draw = [&](const PixelRect& area) {
-            const PixelRect r = intersect(area, visible_);
-            if (r.empty()) return;
+        for (const PixelRect& r : areas_) {
             scaleArea(frame, frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
                       image_.pixels(), image_.stride(), visible_.x, visible_.y);
+            // In order, the server has read every area once it has read the last.
             image_.put(target_.window, gc_, PixelRect{r.x - visible_.x, r.y - visible_.y, r.width, r.height},
-                       visible_.x, visible_.y);
-        };
-        if (whole) {
-            draw(visible_);
-            return;
+                       visible_.x, visible_.y, &r == &areas_.back());
         }
-        changed.rects(rects_);
-        for (const PixelRect& rect : rects_)
-            draw(targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height));
     }
+
+    bool reading() const override { return image_.reading(); }
 
     void reserve(const PixelRect& box) override {
         reserved_ = box;
@@ -86,6 +91,7 @@ private:
     PixelRect visible_;  // window pixels the image covers
     PixelRect reserved_;
     std::vector<PixelRect> rects_;
+    std::vector<PixelRect> areas_;  // window pixels to draw
     GC gc_ = nullptr;
 };
 

@@ -24,6 +24,9 @@ public:
     // Shows slot `slot`, which differs from the frame shown before only inside `changed`: only that
     // is sent and scaled, unless `whole` asks for the whole window to be drawn again.
     virtual void show(int slot, const FrameDamage& changed, bool whole) = 0;
+    // True while the server may still read pixels that show sent from shared memory: until then
+    // neither the slot shown last nor anything else may be shown.
+    virtual bool reading() const = 0;
     // A part of the window that the picture leaves alone from now on (empty: none).
     virtual void reserve(const PixelRect& box) = 0;
     virtual const char* name() const = 0;

@@ -91,16 +91,24 @@ void X11Image::release() {
     image_ = nullptr;
     segment_ = {};
     shared_ = false;
+    notifyRequest_ = 0;
 }
 
-void X11Image::put(Drawable target, GC gc, const PixelRect& wanted, int x, int y) const {
+void X11Image::put(Drawable target, GC gc, const PixelRect& wanted, int x, int y, bool notify) {
     const PixelRect r = intersect(wanted, PixelRect{0, 0, image_->width, image_->height});
     if (r.empty()) return;
     const auto w = static_cast<unsigned>(r.width), h = static_cast<unsigned>(r.height);
-    if (shared_)
-        XShmPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h, False);
-    else
-        XPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h);
+    if (!shared_) {
+        XPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h);  // copied at once
+        return;
+    }
+    // The completion event, or the error if the put fails, carries this request's number.
+    if (notify) notifyRequest_ = NextRequest(display_);
+    XShmPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h, notify ? True : False);
+}
+
+bool X11Image::reading() const {
+    return notifyRequest_ != 0 && LastKnownRequestProcessed(display_) < notifyRequest_;
 }
 
 std::vector<XRectangle> xRectangles(std::span<const PixelRect> rects) {

@@ -17,8 +17,12 @@ public:
     void release();
     ~X11Image() { release(); }
 
-    // The image's pixels inside `rect` to the same place in `target` shifted by (x, y).
-    void put(Drawable target, GC gc, const PixelRect& rect, int x = 0, int y = 0) const;
+    // The image's pixels inside `rect` to the same place in `target` shifted by (x, y). From shared
+    // memory the server reads them later: with `notify` it says when, and until then reading() holds.
+    void put(Drawable target, GC gc, const PixelRect& rect, int x = 0, int y = 0, bool notify = false);
+    // True while the server may still read the pixels of the last put with `notify`: they must not
+    // change yet. Follows the replies and events Xlib has read; it reads none itself.
+    bool reading() const;
 
     std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
     int stride() const { return image_->bytes_per_line / 4; }  // in pixels
@@ -33,6 +37,7 @@ private:
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
     bool shared_ = false;
+    unsigned long notifyRequest_ = 0;  // the put's request number; 0: none outstanding
 };
 
 // True when the server lays out pixmaps of `depth` in 32 bits a pixel, as X11Image needs.

@@ -63,8 +63,10 @@ public:
     // for the rounding of its fixed-point transform.
     void show(int slot, const FrameDamage& changed, bool whole) override {
         changed.rects(rects_);
-        const X11Image& frame = frames_[static_cast<std::size_t>(slot)];
-        for (const PixelRect& rect : rects_) frame.put(pixmap_, gc_, rect);
+        X11Image& frame = frames_[static_cast<std::size_t>(slot)];
+        // In order, the server has read every rectangle once it has read the last.
+        for (const PixelRect& rect : rects_) frame.put(pixmap_, gc_, rect, 0, 0, &rect == &rects_.back());
+        shown_ = &frame;
         if (whole) {
             composite(PixelRect{0, 0, width_, height_});
             return;
@@ -72,6 +74,8 @@ public:
         for (const PixelRect& rect : rects_)
             composite(targetRect(rect, 1, frameWidth, frameHeight, width_, height_));
     }
+
+    bool reading() const override { return shown_ && shown_->reading(); }
 
     void reserve(const PixelRect& box) override {
         reserved_ = box;
@@ -100,6 +104,7 @@ private:
     Display* display_;
     Window window_;
     std::array<X11Image, 3> frames_;
+    const X11Image* shown_ = nullptr;  // the last one show read from
     bool ok_ = true;
     PixelLayout layout_;
     Pixmap pixmap_ = 0;
