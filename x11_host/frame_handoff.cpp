@@ -32,22 +32,28 @@ void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* p
 
 void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
                            const FrameDamage& changed) {
+    const int composed = composed_.load(std::memory_order_relaxed) + 1;
     {
         std::unique_lock lock(mutex_);
         resumed_.wait(lock, [this] { return !paused_; });
+        // A ready frame already taken leaves two slots free: the one with the newer frame needs
+        // the fewer changes, so while the X thread keeps up two slots take turns.
+        if (!fresh_ && held_[static_cast<std::size_t>(ready_)] > held_[static_cast<std::size_t>(writing_)])
+            std::swap(writing_, ready_);
     }
+    const auto slot = static_cast<std::size_t>(writing_);
     for (FrameDamage& stale : stale_) stale |= changed;
-    FrameDamage& target = stale_[static_cast<std::size_t>(writing_)];
-    target.rects(rects_);
-    converter_.convert(header, pixels, slots_[static_cast<std::size_t>(writing_)], stride_, rects_);
-    target.clear();
+    stale_[slot].rects(rects_);
+    converter_.convert(header, pixels, slots_[slot], stride_, rects_);
+    stale_[slot].clear();
+    held_[slot] = composed;
     {
         const std::lock_guard lock(mutex_);
         std::swap(writing_, ready_);
         fresh_ = true;
         untaken_ |= changed;
     }
-    const int composed = composed_.fetch_add(1, std::memory_order_relaxed) + 1;
+    composed_.store(composed, std::memory_order_relaxed);
     if (loop_ && composed == frameLimit_) loop_->requestStop();
     if (wake_) wake_();
 }

@@ -58,6 +58,7 @@ private:
 
     // The render thread's alone.
     std::array<FrameDamage, 3> stale_;  // where each slot differs from the newest frame
+    std::array<int, 3> held_{};         // the number of the frame in each slot; 0: none yet
     std::vector<Scene::Box> boxes_;
     std::vector<PixelRect> rects_;
 

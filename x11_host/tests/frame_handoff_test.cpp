@@ -65,6 +65,21 @@ TEST(FrameHandoff, GivesTheNewestFrameOnceAndKeepsItsSlotUntilTheNextTake) {
     EXPECT_EQ(f.numberIn(next), 9);
 }
 
+// Each slot written is converted for the changes since it was last written: while every frame is
+// taken, two slots take turns, so a slot misses two frames' changes rather than three.
+TEST(FrameHandoff, WhileEveryFrameIsTakenTwoSlotsTakeTurns) {
+    Frames f;
+    FrameHandoff handoff(f.slots, width, PixelLayout{16, 8, 0, 0}, nullptr);
+    std::vector<int> taken;
+    for (int n = 1; n <= 8; ++n) {
+        handoff.publish(f.header, f.frame(n));
+        taken.push_back(handoff.takeNewest());
+        ASSERT_EQ(f.numberIn(taken.back()), n);
+    }
+    for (std::size_t i = 2; i < taken.size(); ++i) EXPECT_EQ(taken[i], taken[i - 2]) << "frame " << i + 1;
+    EXPECT_NE(taken[0], taken[1]);
+}
+
 TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
     SyntheticPictures pictures;
     Scene scene(pictures);
