@@ -100,6 +100,17 @@ void FrameConverter::convert(const BITMAPINFOHEADER& header, const std::uint8_t*
     }
 }
 
+void FrameConverter::convertPacked(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
+                                   std::span<const PixelRect> rects, std::uint32_t* out) const {
+    const auto inStride = static_cast<std::ptrdiff_t>(rowStride(header.biWidth));
+    for (const PixelRect& r : rects) {
+        const std::uint8_t* bgr =
+            pixels + (header.biHeight - 1 - r.y) * inStride + 3 * static_cast<std::ptrdiff_t>(r.x);
+        rows_(bgr, -inStride, layout_, out, r.width, r.width, r.height);
+        out += static_cast<std::ptrdiff_t>(r.width) * r.height;
+    }
+}
+
 void convertFrame(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, const PixelLayout& layout,
                   std::uint32_t* out, int stride) {
     FrameConverter(layout).convert(header, pixels, out, stride);

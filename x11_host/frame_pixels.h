@@ -47,6 +47,10 @@ public:
     // Only the pixels inside `rects` (clipped to the frame).
     void convert(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::uint32_t* out, int stride,
                  std::span<const PixelRect> rects) const;
+    // The pixels inside `rects`, which lie inside the frame, one rectangle after another from `out`,
+    // each rectangle's rows its width apart.
+    void convertPacked(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
+                       std::span<const PixelRect> rects, std::uint32_t* out) const;
 
 private:
     PixelLayout layout_;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "render/image.h"
@@ -6,12 +7,15 @@
 
 namespace {
 
-// Frames stay in client memory; each one is scaled into an image as large as the part of the
-// window on its screen, so that memory is bounded by the screen whatever the window's size.
+constexpr std::size_t framePixels = static_cast<std::size_t>(frameWidth) * frameHeight;
+
+// Frames stay in client memory: what changed is copied from the slot into the whole picture kept
+// here, which is scaled into an image as large as the part of the window on its screen, so that
+// memory is bounded by the screen whatever the window's size.
 class SoftwareOutput final : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
-        : target_(target), layout_(layout), frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {
+        : target_(target), layout_(layout), frames_(3 * framePixels), picture_(framePixels) {
         gc_ = XCreateGC(target_.display, target_.window, 0, nullptr);
         reshape(target.width, target.height, PixelRect{0, 0, target.width, target.height});
     }
@@ -22,10 +26,8 @@ public:
 
     std::array<std::uint32_t*, 3> slots() override {
         std::uint32_t* first = frames_.data();
-        const std::size_t size = static_cast<std::size_t>(frameWidth) * frameHeight;
-        return {first, first + size, first + 2 * size};
+        return {first, first + framePixels, first + 2 * framePixels};
     }
-    int slotStride() const override { return frameWidth; }
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return image_.shared() ? "software, shared memory" : "software"; }
 
@@ -44,22 +46,24 @@ public:
         clip();
     }
 
-    void show(int slot, const FrameDamage& changed, bool whole) override {
+    void show(int slot, std::span<const PixelRect> changed, bool whole) override {
+        const std::uint32_t* from = slots()[static_cast<std::size_t>(slot)];
+        for (const PixelRect& rect : changed)
+            for (int y = rect.y; y < rect.y + rect.height; ++y, from += rect.width)
+                std::copy_n(from, rect.width, picture_.begin() + y * frameWidth + rect.x);
         if (visible_.empty()) return;
         areas_.clear();
         if (whole) {
             areas_.push_back(visible_);
         } else {
-            changed.rects(rects_);
-            for (const PixelRect& rect : rects_) {
+            for (const PixelRect& rect : changed) {
                 const PixelRect r = intersect(
                     targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height), visible_);
                 if (!r.empty()) areas_.push_back(r);
             }
         }
-        const std::uint32_t* frame = slots()[static_cast<std::size_t>(slot)];
         for (const PixelRect& r : areas_) {
-            scaleArea(frame, frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
+            scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
                       image_.pixels(), image_.stride(), visible_.x, visible_.y);
             // In order, the server has read every area once it has read the last.
             image_.put(target_.window, gc_, PixelRect{r.x - visible_.x, r.y - visible_.y, r.width, r.height},
@@ -87,10 +91,10 @@ private:
     OutputTarget target_;
     PixelLayout layout_;
     std::vector<std::uint32_t> frames_;
+    std::vector<std::uint32_t> picture_;  // the frame shown last, whole
     X11Image image_;
     PixelRect visible_;  // window pixels the image covers
     PixelRect reserved_;
-    std::vector<PixelRect> rects_;
     std::vector<PixelRect> areas_;  // window pixels to draw
     GC gc_ = nullptr;
 };

@@ -167,11 +167,10 @@ bool X11Host::startScene(std::string& error) {
         return false;
     }
     const int wakeFd = wakeFd_;
-    handoff_ =
-        std::make_unique<FrameHandoff>(output_->slots(), output_->slotStride(), output_->layout(), [wakeFd] {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto n = write(wakeFd, &one, sizeof one);
-        });
+    handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->layout(), [wakeFd] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = write(wakeFd, &one, sizeof one);
+    });
     loop_ = &run_.makeLoop(*handoff_);
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
@@ -293,14 +292,13 @@ void X11Host::draw() {
     waitingForServer_ = output_->reading();
     if (waitingForServer_) return;
     if (rateDirty_ || redraw_) placeRate();
-    FrameDamage changed;
-    const int newest = handoff_->takeNewest(changed);
+    const int newest = handoff_->takeNewest();
     if (newest >= 0) {
         shownSlot_ = newest;
         ++shownFrames_;
-        output_->show(newest, changed, redraw_);
+        output_->show(newest, handoff_->takenRects(), redraw_);
     } else if (redraw_ && shownSlot_ >= 0) {
-        output_->show(shownSlot_, FrameDamage{}, true);
+        output_->show(shownSlot_, {}, true);
     } else if (!rateDirty_) {
         redraw_ = false;  // nothing shown yet: the first frame is drawn whole
         return;

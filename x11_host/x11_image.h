@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     // The image's pixels inside `rect` to the same place in `target` shifted by (x, y). From shared
     // memory the server reads them later: with `notify` it says when, and until then reading() holds.
     void put(Drawable target, GC gc, const PixelRect& rect, int x = 0, int y = 0, bool notify = false);
+    // The `at.width` x `at.height` pixels that follow each other row after row from pixel `first` of
+    // the image's memory, to `at` in `target`; `notify` as for put.
+    void putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify = false);
     // True while the server may still read the pixels of the last put with `notify`: they must not
     // change yet. Follows the replies and events Xlib has read; it reads none itself.
     bool reading() const;
@@ -32,6 +36,7 @@ public:
 
 private:
     bool createShared(Visual* visual, int depth, int width, int height);
+    void send(XImage* image, Drawable target, GC gc, int x, int y, const PixelRect& to, bool notify);
 
     Display* display_ = nullptr;
     XImage* image_ = nullptr;
