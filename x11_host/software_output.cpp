@@ -10,8 +10,9 @@ namespace {
 constexpr std::size_t framePixels = static_cast<std::size_t>(frameWidth) * frameHeight;
 
 // Frames stay in client memory: what changed is copied from the slot into the whole picture kept
-// here, which is scaled into an image as large as the part of the window on its screen, so that
-// memory is bounded by the screen whatever the window's size.
+// here and scaled into an image as large as the part of the window on its screen, so that memory
+// is bounded by the screen whatever the window's size. The scaled areas follow each other in the
+// image, so that a frame writes a few pages of it rather than rows all over it.
 class SoftwareOutput final : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
@@ -52,22 +53,29 @@ public:
             for (int y = rect.y; y < rect.y + rect.height; ++y, from += rect.width)
                 std::copy_n(from, rect.width, picture_.begin() + y * frameWidth + rect.x);
         if (visible_.empty()) return;
+        // Disjoint and inside the image, the areas fit in it one after another.
         areas_.clear();
+        std::size_t room = image_.capacity();
+        const auto add = [&](const PixelRect& r) {
+            const auto size = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+            if (r.empty() || size > room) return;
+            areas_.push_back(r);
+            room -= size;
+        };
         if (whole) {
-            areas_.push_back(visible_);
+            add(visible_);
         } else {
-            for (const PixelRect& rect : changed) {
-                const PixelRect r = intersect(
-                    targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height), visible_);
-                if (!r.empty()) areas_.push_back(r);
-            }
+            for (const PixelRect& rect : changed)
+                add(intersect(targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height),
+                              visible_));
         }
+        std::size_t first = 0;
         for (const PixelRect& r : areas_) {
             scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
-                      image_.pixels(), image_.stride(), visible_.x, visible_.y);
+                      image_.pixels() + first, r.width, r.x, r.y);
             // In order, the server has read every area once it has read the last.
-            image_.put(target_.window, gc_, PixelRect{r.x - visible_.x, r.y - visible_.y, r.width, r.height},
-                       visible_.x, visible_.y, &r == &areas_.back());
+            image_.putPacked(target_.window, gc_, first, r, &r == &areas_.back());
+            first += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
         }
     }
 

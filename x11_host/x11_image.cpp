@@ -94,36 +94,23 @@ void X11Image::release() {
     notifyRequest_ = 0;
 }
 
-void X11Image::put(Drawable target, GC gc, const PixelRect& wanted, int x, int y, bool notify) {
-    const PixelRect r = intersect(wanted, PixelRect{0, 0, image_->width, image_->height});
-    if (r.empty()) return;
-    send(image_, target, gc, r.x, r.y, PixelRect{r.x + x, r.y + y, r.width, r.height}, notify);
-}
-
 void X11Image::putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify) {
-    if (at.empty()) return;
     const auto count = static_cast<std::size_t>(at.width) * static_cast<std::size_t>(at.height);
-    const auto capacity =
-        static_cast<std::size_t>(image_->bytes_per_line / 4) * static_cast<std::size_t>(image_->height);
-    if (first > capacity || count > capacity - first) return;
+    if (at.empty() || first > capacity() || count > capacity() - first) return;
     // The same memory seen as an image as wide as the rectangle, starting at its first pixel.
     XImage packed = *image_;
     packed.width = at.width;
     packed.height = at.height;
     packed.bytes_per_line = at.width * 4;
     packed.data = image_->data + 4 * first;
-    send(&packed, target, gc, 0, 0, at, notify);
-}
-
-void X11Image::send(XImage* image, Drawable target, GC gc, int x, int y, const PixelRect& to, bool notify) {
-    const auto w = static_cast<unsigned>(to.width), h = static_cast<unsigned>(to.height);
+    const auto w = static_cast<unsigned>(at.width), h = static_cast<unsigned>(at.height);
     if (!shared_) {
-        XPutImage(display_, target, gc, image, x, y, to.x, to.y, w, h);  // copied at once
+        XPutImage(display_, target, gc, &packed, 0, 0, at.x, at.y, w, h);  // copied at once
         return;
     }
     // The completion event, or the error if the put fails, carries this request's number.
     if (notify) notifyRequest_ = NextRequest(display_);
-    XShmPutImage(display_, target, gc, image, x, y, to.x, to.y, w, h, notify ? True : False);
+    XShmPutImage(display_, target, gc, &packed, 0, 0, at.x, at.y, w, h, notify ? True : False);
 }
 
 bool X11Image::reading() const {
