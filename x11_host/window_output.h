@@ -25,8 +25,8 @@ public:
     // the rest being the frame shown before's: only that is sent and scaled, unless `whole` asks for
     // the whole window to be drawn again.
     virtual void show(int slot, std::span<const PixelRect> changed, bool whole) = 0;
-    // True while the server may still read pixels that show sent from shared memory: until then
-    // neither the slot shown last nor anything else may be shown.
+    // True while the server may still read pixels that show sent from shared memory. Until it has,
+    // nothing more is shown: the next take would hand the slot shown last back to the render thread.
     virtual bool reading() const = 0;
     // A part of the window that the picture leaves alone from now on (empty: none).
     virtual void reserve(const PixelRect& box) = 0;
