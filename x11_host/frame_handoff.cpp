@@ -2,10 +2,9 @@
 
 #include <utility>
 
-FrameHandoff::FrameHandoff(std::array<std::uint32_t*, 3> slots, int stride, const PixelLayout& layout,
+FrameHandoff::FrameHandoff(std::array<std::uint32_t*, 3> slots, const PixelLayout& layout,
                            std::function<void()> wake)
-    : slots_(slots), stride_(stride), converter_(layout), wake_(std::move(wake)) {
-    for (FrameDamage& stale : stale_) stale.addAll();
+    : slots_(slots), converter_(layout), wake_(std::move(wake)) {
     untaken_.addAll();
 }
 
@@ -32,19 +31,24 @@ void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* p
 
 void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
                            const FrameDamage& changed) {
+    FrameDamage wanted;
     {
         std::unique_lock lock(mutex_);
         resumed_.wait(lock, [this] { return !paused_; });
+        untaken_ |= changed;
+        wanted = untaken_;
     }
-    for (FrameDamage& stale : stale_) stale |= changed;
-    FrameDamage& target = stale_[static_cast<std::size_t>(writing_)];
-    target.rects(rects_);
-    converter_.convert(header, pixels, slots_[static_cast<std::size_t>(writing_)], stride_, rects_);
-    target.clear();
+    const auto slot = static_cast<std::size_t>(writing_);
+    std::vector<PixelRect>& rects = rects_[slot];
+    wanted.rects(rects);
+    const PixelRect frame{0, 0, header.biWidth, header.biHeight};
+    std::erase_if(rects, [&](PixelRect& r) { return (r = intersect(r, frame)).empty(); });
+    converter_.convertPacked(header, pixels, rects, slots_[slot]);
     {
         const std::lock_guard lock(mutex_);
         std::swap(writing_, ready_);
         fresh_ = true;
+        // A take meanwhile cleared what this frame holds; what it changed is still to be shown.
         untaken_ |= changed;
     }
     const int composed = composed_.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -52,19 +56,13 @@ void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* p
     if (wake_) wake_();
 }
 
-int FrameHandoff::takeNewest(FrameDamage& changed) {
+int FrameHandoff::takeNewest() {
     const std::lock_guard lock(mutex_);
     if (!fresh_) return -1;
     std::swap(showing_, ready_);
     fresh_ = false;
-    changed = untaken_;
     untaken_.clear();
     return showing_;
-}
-
-int FrameHandoff::takeNewest() {
-    FrameDamage ignored;
-    return takeNewest(ignored);
 }
 
 void FrameHandoff::setPaused(bool paused) {

@@ -2,16 +2,18 @@
 // Hands converted frames from the render thread to the thread that talks to the X server.
 // Three slots: the render thread fills one, one waits with the newest frame, the X thread shows
 // the third. Neither side waits for the other beyond a brief lock; a frame not taken in time is
-// replaced by the next. Only what changed is converted: each slot remembers where it differs from
-// the newest frame, and the X thread is told where the frame it takes differs from the one it took
-// before. While paused, the render thread waits with the frame it has just composed, so that the
-// simulation goes on from there when resumed.
+// replaced by the next. A slot holds only what changed since the frame the X thread took before,
+// rectangle after rectangle with no gaps: the X thread keeps the whole picture (in the server's
+// pixmap, or a copy of its own), so a few kilobytes of memory change a frame rather than rows
+// scattered over a whole frame's pages. While paused, the render thread waits with the frame it
+// has just composed, so that the simulation goes on from there when resumed.
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "scene/render_loop.h"
@@ -21,10 +23,9 @@
 
 class FrameHandoff : public FramePresenter {
 public:
-    // `slots` are three 640x480 images of `stride` pixels a row, written in `layout`. `wake` is
-    // called on the render thread after each frame.
-    FrameHandoff(std::array<std::uint32_t*, 3> slots, int stride, const PixelLayout& layout,
-                 std::function<void()> wake);
+    // `slots` each hold a whole frame's pixels, written in `layout`. `wake` is called on the render
+    // thread after each frame.
+    FrameHandoff(std::array<std::uint32_t*, 3> slots, const PixelLayout& layout, std::function<void()> wake);
 
     // The frame numbered `frameLimit` is the last: presenting it asks `loop` to stop.
     void limitFrames(RenderLoop& loop, int frameLimit);
@@ -36,30 +37,29 @@ public:
     void publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);  // all of it changed
 
     // X thread: the slot with the newest frame, which stays untouched until the next call, or -1
-    // when no frame has arrived since the last call. `changed` becomes where it differs from the
-    // frame of the last call (all of it the first time).
-    int takeNewest(FrameDamage& changed);
+    // when no frame has arrived since the last call. The first frame comes whole.
     int takeNewest();
+    // X thread: where the frame taken last differs from the one taken before, disjoint and inside
+    // the frame, in the order their pixels follow each other in its slot, each rectangle's rows
+    // its width apart.
+    std::span<const PixelRect> takenRects() const { return rects_[static_cast<std::size_t>(showing_)]; }
 
     // Any thread: a paused handoff holds the render thread before its next frame until resumed.
     void setPaused(bool paused);
 
     int composedFrames() const { return composed_.load(std::memory_order_relaxed); }
-    const FrameConverter& converter() const { return converter_; }
 
 private:
     std::array<std::uint32_t*, 3> slots_;
-    int stride_;
+    // Each slot's rectangles, written and read by whichever thread holds the slot.
+    std::array<std::vector<PixelRect>, 3> rects_;
     FrameConverter converter_;
     std::function<void()> wake_;
     RenderLoop* loop_ = nullptr;
     int frameLimit_ = 0;
     std::atomic<int> composed_{0};
 
-    // The render thread's alone.
-    std::array<FrameDamage, 3> stale_;  // where each slot differs from the newest frame
-    std::vector<Scene::Box> boxes_;
-    std::vector<PixelRect> rects_;
+    std::vector<Scene::Box> boxes_;  // the render thread's alone
 
     std::mutex mutex_;
     std::condition_variable resumed_;
@@ -68,5 +68,5 @@ private:
     int ready_ = 1;
     int showing_ = 2;  // the X thread's alone
     bool fresh_ = false;
-    FrameDamage untaken_;  // changes since the X thread's last take
+    FrameDamage untaken_;  // changes since the frame of the X thread's last take
 };

@@ -44,10 +44,21 @@ void convertRowRgb(const std::uint8_t* bgr, std::uint32_t opaque, std::uint32_t*
         row[x] = opaque | std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
 }
 
-void convertRow(const std::uint8_t* bgr, const PixelLayout& layout, std::uint32_t* row, int width) {
-    for (int x = 0; x < width; ++x, bgr += 3) {
-        row[x] = layout.opaque | std::uint32_t{bgr[2]} << layout.redShift |
-                 std::uint32_t{bgr[1]} << layout.greenShift | std::uint32_t{bgr[0]} << layout.blueShift;
+void convertRowsRgb(const std::uint8_t* bgr, std::ptrdiff_t bgrStep, const PixelLayout& layout,
+                    std::uint32_t* out, std::ptrdiff_t stride, int width, int rows) {
+    const std::uint32_t opaque = layout.opaque;
+    for (int y = 0; y < rows; ++y) convertRowRgb(bgr + y * bgrStep, opaque, out + y * stride, width);
+}
+
+void convertRows(const std::uint8_t* bgr, std::ptrdiff_t bgrStep, const PixelLayout& layout,
+                 std::uint32_t* out, std::ptrdiff_t stride, int width, int rows) {
+    const PixelLayout l = layout;  // a copy: the pixels written cannot alias it
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* in = bgr + y * bgrStep;
+        std::uint32_t* row = out + y * stride;
+        for (int x = 0; x < width; ++x, in += 3)
+            row[x] = l.opaque | std::uint32_t{in[2]} << l.redShift | std::uint32_t{in[1]} << l.greenShift |
+                     std::uint32_t{in[0]} << l.blueShift;
     }
 }
 
@@ -58,14 +69,10 @@ FrameConverter::FrameConverter(const PixelLayout& layout) : FrameConverter(layou
 FrameConverter::FrameConverter(const PixelLayout& layout, Variant variant) : layout_(layout) {
     const bool usual = std::endian::native == std::endian::little && layout.redShift == 16 &&
                        layout.greenShift == 8 && layout.blueShift == 0;
-    row_ = convertRow;
-    if (usual)
-        row_ = [](const std::uint8_t* bgr, const PixelLayout& l, std::uint32_t* row, int width) {
-            convertRowRgb(bgr, l.opaque, row, width);
-        };
+    rows_ = usual ? convertRowsRgb : convertRows;
     if (variant == Variant::shuffle) {
-        if (const RowFunction shuffled = shuffleRowFunction(layout)) {
-            row_ = shuffled;
+        if (const RowsFunction shuffled = shuffleRowsFunction(layout)) {
+            rows_ = shuffled;
             variant_ = Variant::shuffle;
         }
     }
@@ -81,16 +88,26 @@ void FrameConverter::convert(const BITMAPINFOHEADER& header, const std::uint8_t*
                              int stride, std::span<const PixelRect> rects) const {
     const int height = header.biHeight;
     const PixelRect frame{0, 0, header.biWidth, height};
-    const std::size_t inStride = static_cast<std::size_t>(rowStride(header.biWidth));
+    const auto inStride = static_cast<std::ptrdiff_t>(rowStride(header.biWidth));
     for (const PixelRect& wanted : rects) {
         const PixelRect r = intersect(wanted, frame);
-        for (int y = r.y; y < r.y + r.height; ++y) {
-            const std::uint8_t* bgr = pixels + static_cast<std::size_t>(height - 1 - y) * inStride +
-                                      3 * static_cast<std::size_t>(r.x);
-            std::uint32_t* row = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) +
-                                 static_cast<std::size_t>(r.x);
-            row_(bgr, layout_, row, r.width);
-        }
+        if (r.empty()) continue;
+        // The rectangle's top row is the frame's row height - 1 - r.y from the bottom.
+        const std::uint8_t* bgr =
+            pixels + (height - 1 - r.y) * inStride + 3 * static_cast<std::ptrdiff_t>(r.x);
+        std::uint32_t* first = out + static_cast<std::ptrdiff_t>(r.y) * stride + r.x;
+        rows_(bgr, -inStride, layout_, first, stride, r.width, r.height);
+    }
+}
+
+void FrameConverter::convertPacked(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
+                                   std::span<const PixelRect> rects, std::uint32_t* out) const {
+    const auto inStride = static_cast<std::ptrdiff_t>(rowStride(header.biWidth));
+    for (const PixelRect& r : rects) {
+        const std::uint8_t* bgr =
+            pixels + (header.biHeight - 1 - r.y) * inStride + 3 * static_cast<std::ptrdiff_t>(r.x);
+        rows_(bgr, -inStride, layout_, out, r.width, r.width, r.height);
+        out += static_cast<std::ptrdiff_t>(r.width) * r.height;
     }
 }
 

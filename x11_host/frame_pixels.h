@@ -28,8 +28,11 @@ std::optional<PixelLayout> layoutForMasks(std::uint32_t red, std::uint32_t green
 class FrameConverter {
 public:
     enum class Variant { scalar, shuffle };
-    using RowFunction = void (*)(const std::uint8_t* bgr, const PixelLayout& layout, std::uint32_t* row,
-                                 int width);
+    // `rows` rows of `width` pixels: source rows `bgrStep` bytes apart (negative for a bottom-up
+    // frame), target rows `stride` pixels apart. A block at once, so that what a variant sets up
+    // is paid once a rectangle rather than once a row.
+    using RowsFunction = void (*)(const std::uint8_t* bgr, std::ptrdiff_t bgrStep, const PixelLayout& layout,
+                                  std::uint32_t* out, std::ptrdiff_t stride, int width, int rows);
 
     // The fastest variant this processor and layout allow.
     explicit FrameConverter(const PixelLayout& layout);
@@ -44,20 +47,24 @@ public:
     // Only the pixels inside `rects` (clipped to the frame).
     void convert(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::uint32_t* out, int stride,
                  std::span<const PixelRect> rects) const;
+    // The pixels inside `rects`, which lie inside the frame, one rectangle after another from `out`,
+    // each rectangle's rows its width apart.
+    void convertPacked(const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
+                       std::span<const PixelRect> rects, std::uint32_t* out) const;
 
 private:
     PixelLayout layout_;
     Variant variant_ = Variant::scalar;
-    RowFunction row_;
+    RowsFunction rows_;
 };
 
 // The whole frame, with the fastest variant.
 void convertFrame(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, const PixelLayout& layout,
                   std::uint32_t* out, int stride);
 
-// The row function of the byte shuffle for `layout`, or null when this processor or the layout
+// The rows function of the byte shuffle for `layout`, or null when this processor or the layout
 // cannot use it.
-FrameConverter::RowFunction shuffleRowFunction(const PixelLayout& layout);
+FrameConverter::RowsFunction shuffleRowsFunction(const PixelLayout& layout);
 
 // Scales a `width` x `height` image to `outWidth` x `outHeight` by nearestSource in both directions,
 // so the whole source fills the whole target with its top row at the top.

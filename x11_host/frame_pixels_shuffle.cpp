@@ -10,8 +10,7 @@
 
 namespace {
 
-// The shuffle that takes four packed BGR pixels to four 32-bit pixels in `layout`. Made for each
-// row: a dozen byte stores against a row of at least a tile.
+// The shuffle that takes four packed BGR pixels to four 32-bit pixels in `layout`.
 std::array<std::uint8_t, 16> maskFor(const PixelLayout& layout) {
     std::array<std::uint8_t, 16> mask;
     mask.fill(0x80);  // a zero byte
@@ -24,25 +23,32 @@ std::array<std::uint8_t, 16> maskFor(const PixelLayout& layout) {
     return mask;
 }
 
-__attribute__((target("ssse3"))) void convertRowShuffle(const std::uint8_t* bgr, const PixelLayout& layout,
-                                                        std::uint32_t* row, int width) {
+__attribute__((target("ssse3"))) void convertRowsShuffle(const std::uint8_t* bgr, std::ptrdiff_t bgrStep,
+                                                         const PixelLayout& layout, std::uint32_t* out,
+                                                         std::ptrdiff_t stride, int width, int rows) {
     const std::array<std::uint8_t, 16> mask = maskFor(layout);
     const __m128i shuffle = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask.data()));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(layout.opaque));
-    int x = 0;
-    for (; x + 16 <= width; x += 16, bgr += 48) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 32));
-        auto* out = reinterpret_cast<__m128i*>(row + x);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(a, shuffle), opaque));
-        _mm_storeu_si128(out + 1, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), shuffle), opaque));
-        _mm_storeu_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), shuffle), opaque));
-        _mm_storeu_si128(out + 3, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), shuffle), opaque));
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* in = bgr + y * bgrStep;
+        std::uint32_t* row = out + y * stride;
+        int x = 0;
+        for (; x + 16 <= width; x += 16, in += 48) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 32));
+            auto* to = reinterpret_cast<__m128i*>(row + x);
+            _mm_storeu_si128(to, _mm_or_si128(_mm_shuffle_epi8(a, shuffle), opaque));
+            _mm_storeu_si128(to + 1,
+                             _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), shuffle), opaque));
+            _mm_storeu_si128(to + 2,
+                             _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), shuffle), opaque));
+            _mm_storeu_si128(to + 3, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), shuffle), opaque));
+        }
+        for (; x < width; ++x, in += 3)
+            row[x] = layout.opaque | std::uint32_t{in[2]} << layout.redShift |
+                     std::uint32_t{in[1]} << layout.greenShift | std::uint32_t{in[0]} << layout.blueShift;
     }
-    for (; x < width; ++x, bgr += 3)
-        row[x] = layout.opaque | std::uint32_t{bgr[2]} << layout.redShift |
-                 std::uint32_t{bgr[1]} << layout.greenShift | std::uint32_t{bgr[0]} << layout.blueShift;
 }
 
 bool byteAligned(const PixelLayout& layout) {
@@ -55,14 +61,14 @@ bool byteAligned(const PixelLayout& layout) {
 
 }  // namespace
 
-FrameConverter::RowFunction shuffleRowFunction(const PixelLayout& layout) {
+FrameConverter::RowsFunction shuffleRowsFunction(const PixelLayout& layout) {
     if (!__builtin_cpu_supports("ssse3") || !byteAligned(layout)) return nullptr;
-    return convertRowShuffle;
+    return convertRowsShuffle;
 }
 
 #else
 
-FrameConverter::RowFunction shuffleRowFunction(const PixelLayout&) {
+FrameConverter::RowsFunction shuffleRowsFunction(const PixelLayout&) {
     return nullptr;
 }
 

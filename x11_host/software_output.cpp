@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include "render/image.h"
@@ -6,12 +7,16 @@
 
 namespace {
 
-// Frames stay in client memory; each one is scaled into an image as large as the part of the
-// window on its screen, so that memory is bounded by the screen whatever the window's size.
+constexpr std::size_t framePixels = static_cast<std::size_t>(frameWidth) * frameHeight;
+
+// Frames stay in client memory: what changed is copied from the slot into the whole picture kept
+// here and scaled into an image as large as the part of the window on its screen, so that memory
+// is bounded by the screen whatever the window's size. The scaled areas follow each other in the
+// image, so that a frame writes a few pages of it rather than rows all over it.
 class SoftwareOutput final : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
-        : target_(target), layout_(layout), frames_(3 * static_cast<std::size_t>(frameWidth) * frameHeight) {
+        : target_(target), layout_(layout), frames_(3 * framePixels), picture_(framePixels) {
         gc_ = XCreateGC(target_.display, target_.window, 0, nullptr);
         reshape(target.width, target.height, target.visible);
     }
@@ -22,10 +27,8 @@ public:
 
     std::array<std::uint32_t*, 3> slots() override {
         std::uint32_t* first = frames_.data();
-        const std::size_t size = static_cast<std::size_t>(frameWidth) * frameHeight;
-        return {first, first + size, first + 2 * size};
+        return {first, first + framePixels, first + 2 * framePixels};
     }
-    int slotStride() const override { return frameWidth; }
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return image_.shared() ? "software, shared memory" : "software"; }
 
@@ -44,25 +47,39 @@ public:
         clip();
     }
 
-    void show(int slot, const FrameDamage& changed, bool whole) override {
+    void show(int slot, std::span<const PixelRect> changed, bool whole) override {
+        const std::uint32_t* from = slots()[static_cast<std::size_t>(slot)];
+        for (const PixelRect& rect : changed)
+            for (int y = rect.y; y < rect.y + rect.height; ++y, from += rect.width)
+                std::copy_n(from, rect.width, picture_.begin() + y * frameWidth + rect.x);
         if (visible_.empty()) return;
-        const std::uint32_t* frame = slots()[static_cast<std::size_t>(slot)];
-        const auto draw = [&](const PixelRect& area) {
-            const PixelRect r = intersect(area, visible_);
-            if (r.empty()) return;
-            scaleArea(frame, frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
-                      image_.pixels(), image_.stride(), visible_.x, visible_.y);
-            image_.put(target_.window, gc_, PixelRect{r.x - visible_.x, r.y - visible_.y, r.width, r.height},
-                       visible_.x, visible_.y);
+        // Disjoint and inside the image, the areas fit in it one after another.
+        areas_.clear();
+        std::size_t room = image_.capacity();
+        const auto add = [&](const PixelRect& r) {
+            const auto size = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+            if (r.empty() || size > room) return;
+            areas_.push_back(r);
+            room -= size;
         };
         if (whole) {
-            draw(visible_);
-            return;
+            add(visible_);
+        } else {
+            for (const PixelRect& rect : changed)
+                add(intersect(targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height),
+                              visible_));
         }
-        changed.rects(rects_);
-        for (const PixelRect& rect : rects_)
-            draw(targetRect(rect, 0, frameWidth, frameHeight, target_.width, target_.height));
+        std::size_t first = 0;
+        for (const PixelRect& r : areas_) {
+            scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
+                      image_.pixels() + first, r.width, r.x, r.y);
+            // In order, the server has read every area once it has read the last.
+            image_.putPacked(target_.window, gc_, first, r, &r == &areas_.back());
+            first += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+        }
     }
+
+    bool reading() const override { return image_.reading(); }
 
     void reserve(const PixelRect& box) override {
         reserved_ = box;
@@ -82,10 +99,11 @@ private:
     OutputTarget target_;
     PixelLayout layout_;
     std::vector<std::uint32_t> frames_;
+    std::vector<std::uint32_t> picture_;  // the frame shown last, whole
     X11Image image_;
     PixelRect visible_;  // window pixels the image covers
     PixelRect reserved_;
-    std::vector<PixelRect> rects_;
+    std::vector<PixelRect> areas_;  // window pixels to draw
     GC gc_ = nullptr;
 };
 

@@ -3,11 +3,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,11 @@ const char* const programName = "zephyrine";
 const char* const windowTitle = "Zephyrine";
 
 X11Host* liveHost = nullptr;
+
+// While frames are due, the connection is read with each frame, and at least this often.
+constexpr int framePatienceMs = 20;
+// A server that has not said within this time that it read a frame is asked with a round trip.
+constexpr int serverPatienceMs = 100;
 
 // Xlib ends the process when this returns, so it ends it itself, after the render thread.
 int onConnectionLost(Display*) {
@@ -154,19 +161,16 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
 }
 
 bool X11Host::startScene(std::string& error) {
-    int wake[2];
-    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
-        error = "cannot create a pipe";
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) {
+        error = "cannot create an event descriptor";
         return false;
     }
-    wakeRead_ = wake[0];
-    wakeWrite_ = wake[1];
-    const int wakeWrite = wakeWrite_;
-    handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->slotStride(), output_->layout(),
-                                              [wakeWrite] {
-                                                  // A full pipe already holds a wake-up.
-                                                  [[maybe_unused]] const auto n = write(wakeWrite, "", 1);
-                                              });
+    const int wakeFd = wakeFd_;
+    handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->layout(), [wakeFd] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto n = write(wakeFd, &one, sizeof one);
+    });
     loop_ = &run_.makeLoop(*handoff_);
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
@@ -183,32 +187,47 @@ int X11Host::run() {
     running_ = true;
     while (running_) {
         draw();
-        while (running_ && XPending(display_)) {
+        XFlush(display_);
+        while (running_ && XEventsQueued(display_, QueuedAlready) > 0) {
             XEvent next;
             XNextEvent(display_, &next);
             event(next);
         }
         // A resize or exposure is drawn at once, even when no further frame is coming.
-        if (running_ && !redraw_) waitForWork();
+        if (running_ && (!redraw_ || waitingForServer_)) waitForWork();
     }
     return exitOk;
 }
 
+bool X11Host::framesDue() const {
+    return !paused_ && (options_.frames <= 0 || handoff_->composedFrames() < options_.frames);
+}
+
+// While frames are due the connection is not watched but read as each frame arrives: the server's
+// notice that it has read the frame before, and any input, then cost no wake-up of their own. It
+// is watched when no frame is due, or when the server has yet to read the frame before.
 void X11Host::waitForWork() {
-    int timeout = -1;
+    const bool watchConnection = waitingForServer_ || !framesDue();
+    // Handling an event may have waited for a reply and left further events read but not queued.
+    if (watchConnection && XEventsQueued(display_, QueuedAfterReading) > 0) return;
+    const int ownTimeout = waitingForServer_ ? serverPatienceMs : watchConnection ? -1 : framePatienceMs;
+    int timeout = ownTimeout;
     if (options_.fps) {
         const auto next = rateStart_ + std::chrono::seconds(1);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        timeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        const int rateTimeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
+        timeout = timeout < 0 ? rateTimeout : std::min(timeout, rateTimeout);
     }
-    pollfd sources[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wakeRead_, POLLIN, 0}};
-    poll(sources, 2, timeout);
-    if (sources[1].revents & POLLIN) {
-        char drained[64];
-        while (read(wakeRead_, drained, sizeof drained) > 0) {
-        }
+    pollfd sources[2] = {{wakeFd_, POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
+    const int ready = poll(sources, watchConnection ? 2 : 1, timeout);
+    if (sources[0].revents & POLLIN) {
+        std::uint64_t frames = 0;
+        [[maybe_unused]] const auto n = read(wakeFd_, &frames, sizeof frames);
     }
+    if (!watchConnection || sources[1].revents != 0) XEventsQueued(display_, QueuedAfterReading);
+    if (waitingForServer_ && ready == 0 && timeout == ownTimeout && output_->reading())
+        XSync(display_, False);
     if (options_.fps) reportFrameRate();
 }
 
@@ -268,23 +287,24 @@ void X11Host::drawRate() {
 }
 
 void X11Host::draw() {
+    // What the server still reads stays as it is: the slot shown last goes back to the render
+    // thread at the next take, and an output may draw every frame through one image.
+    waitingForServer_ = output_->reading();
+    if (waitingForServer_) return;
     if (rateDirty_ || redraw_) placeRate();
-    FrameDamage changed;
-    const int newest = handoff_->takeNewest(changed);
+    const int newest = handoff_->takeNewest();
     if (newest >= 0) {
         shownSlot_ = newest;
         ++shownFrames_;
-        output_->show(newest, changed, redraw_);
+        output_->show(newest, handoff_->takenRects(), redraw_);
     } else if (redraw_ && shownSlot_ >= 0) {
-        output_->show(shownSlot_, FrameDamage{}, true);
+        output_->show(shownSlot_, {}, true);
     } else if (!rateDirty_) {
         redraw_ = false;  // nothing shown yet: the first frame is drawn whole
         return;
     }
     if (redraw_ || rateDirty_) drawRate();
     redraw_ = false;
-    // The slot may be handed back to the render thread only once the server has read it.
-    XSync(display_, False);
 }
 
 std::optional<PixelRect> X11Host::visibleArea() const {
@@ -299,7 +319,8 @@ std::optional<PixelRect> X11Host::visibleArea() const {
 }
 
 void X11Host::followVisibility() {
-    handoff_->setPaused(!alwaysDrawn_ && (!mapped_ || obscured_));
+    paused_ = !alwaysDrawn_ && (!mapped_ || obscured_);
+    handoff_->setPaused(paused_);
 }
 
 void X11Host::reshape(int width, int height) {
@@ -379,9 +400,8 @@ void X11Host::free() {
         display_ = nullptr;
     }
     handoff_.reset();
-    if (wakeRead_ >= 0) close(wakeRead_);
-    if (wakeWrite_ >= 0) close(wakeWrite_);
-    wakeRead_ = wakeWrite_ = -1;
+    if (wakeFd_ >= 0) close(wakeFd_);
+    wakeFd_ = -1;
 }
 
 int hostMain(const std::vector<std::string>& args) {

@@ -42,6 +42,7 @@ private:
     bool openWindow(std::string& error);
     bool adoptWindow(Window window, std::string& error);
     bool startScene(std::string& error);
+    bool framesDue() const;
     void waitForWork();
     void reportFrameRate();
     void placeRate();
@@ -59,6 +60,7 @@ private:
     bool alwaysDrawn_ = false;
     bool mapped_ = true;
     bool obscured_ = false;
+    bool paused_ = false;
     Atom protocols_ = 0;
     Atom deleteWindow_ = 0;
     OutputTarget target_{};
@@ -69,11 +71,11 @@ private:
     std::unique_ptr<FrameHandoff> handoff_;
     RenderLoop* loop_ = nullptr;  // the run's, once made
     std::thread renderThread_;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    int wakeFd_ = -1;  // counts the frames published since the X thread last looked
 
     bool running_ = false;
     bool redraw_ = false;
+    bool waitingForServer_ = false;  // to read what was shown before another frame can be
     int shownSlot_ = -1;
     int shownFrames_ = 0;
     std::chrono::steady_clock::time_point rateStart_;

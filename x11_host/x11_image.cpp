@@ -91,16 +91,30 @@ void X11Image::release() {
     image_ = nullptr;
     segment_ = {};
     shared_ = false;
+    notifyRequest_ = 0;
 }
 
-void X11Image::put(Drawable target, GC gc, const PixelRect& wanted, int x, int y) const {
-    const PixelRect r = intersect(wanted, PixelRect{0, 0, image_->width, image_->height});
-    if (r.empty()) return;
-    const auto w = static_cast<unsigned>(r.width), h = static_cast<unsigned>(r.height);
-    if (shared_)
-        XShmPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h, False);
-    else
-        XPutImage(display_, target, gc, image_, r.x, r.y, r.x + x, r.y + y, w, h);
+void X11Image::putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify) {
+    const auto count = static_cast<std::size_t>(at.width) * static_cast<std::size_t>(at.height);
+    if (at.empty() || first > capacity() || count > capacity() - first) return;
+    // The same memory seen as an image as wide as the rectangle, starting at its first pixel.
+    XImage packed = *image_;
+    packed.width = at.width;
+    packed.height = at.height;
+    packed.bytes_per_line = at.width * 4;
+    packed.data = image_->data + 4 * first;
+    const auto w = static_cast<unsigned>(at.width), h = static_cast<unsigned>(at.height);
+    if (!shared_) {
+        XPutImage(display_, target, gc, &packed, 0, 0, at.x, at.y, w, h);  // copied at once
+        return;
+    }
+    // The completion event, or the error if the put fails, carries this request's number.
+    if (notify) notifyRequest_ = NextRequest(display_);
+    XShmPutImage(display_, target, gc, &packed, 0, 0, at.x, at.y, w, h, notify ? True : False);
+}
+
+bool X11Image::reading() const {
+    return notifyRequest_ != 0 && LastKnownRequestProcessed(display_) < notifyRequest_;
 }
 
 std::vector<XRectangle> xRectangles(std::span<const PixelRect> rects) {

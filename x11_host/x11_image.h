@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -17,11 +18,21 @@ public:
     void release();
     ~X11Image() { release(); }
 
-    // The image's pixels inside `rect` to the same place in `target` shifted by (x, y).
-    void put(Drawable target, GC gc, const PixelRect& rect, int x = 0, int y = 0) const;
+    // The `at.width` x `at.height` pixels that follow each other row after row from pixel `first` of
+    // the image's memory, to `at` in `target`. From shared memory the server reads them later: with
+    // `notify` it says when, and until then reading() holds.
+    void putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify = false);
+    // True while the server may still read the pixels of the last put with `notify`: they must not
+    // change yet. Follows the replies and events Xlib has read; it reads none itself.
+    bool reading() const;
 
     std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
-    int stride() const { return image_->bytes_per_line / 4; }  // in pixels
+    // In pixels, rows with their padding.
+    std::size_t capacity() const {
+        return image_ ? static_cast<std::size_t>(image_->bytes_per_line / 4) *
+                            static_cast<std::size_t>(image_->height)
+                      : 0;
+    }
     int width() const { return image_ ? image_->width : 0; }
     int height() const { return image_ ? image_->height : 0; }
     bool shared() const { return shared_; }
@@ -33,6 +44,7 @@ private:
     XImage* image_ = nullptr;
     XShmSegmentInfo segment_{};
     bool shared_ = false;
+    unsigned long notifyRequest_ = 0;  // the put's request number; 0: none outstanding
 };
 
 // True when the server lays out pixmaps of `depth` in 32 bits a pixel, as X11Image needs.

@@ -42,7 +42,6 @@ public:
     std::array<std::uint32_t*, 3> slots() override {
         return {frames_[0].pixels(), frames_[1].pixels(), frames_[2].pixels()};
     }
-    int slotStride() const override { return frames_[0].stride(); }
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
 
@@ -61,17 +60,24 @@ public:
     // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
     // server then scales the window pixels that read them, one source pixel wider on every side
     // for the rounding of its fixed-point transform.
-    void show(int slot, const FrameDamage& changed, bool whole) override {
-        changed.rects(rects_);
-        const X11Image& frame = frames_[static_cast<std::size_t>(slot)];
-        for (const PixelRect& rect : rects_) frame.put(pixmap_, gc_, rect);
+    void show(int slot, std::span<const PixelRect> changed, bool whole) override {
+        X11Image& frame = frames_[static_cast<std::size_t>(slot)];
+        std::size_t first = 0;
+        for (const PixelRect& rect : changed) {
+            // In order, the server has read every rectangle once it has read the last.
+            frame.putPacked(pixmap_, gc_, first, rect, &rect == &changed.back());
+            first += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
+        }
+        shown_ = &frame;
         if (whole) {
             composite(PixelRect{0, 0, width_, height_});
             return;
         }
-        for (const PixelRect& rect : rects_)
+        for (const PixelRect& rect : changed)
             composite(targetRect(rect, 1, frameWidth, frameHeight, width_, height_));
     }
+
+    bool reading() const override { return shown_ && shown_->reading(); }
 
     void reserve(const PixelRect& box) override {
         reserved_ = box;
@@ -100,6 +106,7 @@ private:
     Display* display_;
     Window window_;
     std::array<X11Image, 3> frames_;
+    const X11Image* shown_ = nullptr;  // the last one show read from
     bool ok_ = true;
     PixelLayout layout_;
     Pixmap pixmap_ = 0;
@@ -109,7 +116,6 @@ private:
     int width_ = 0;
     int height_ = 0;
     PixelRect reserved_;
-    std::vector<PixelRect> rects_;
 };
 
 }  // namespace

@@ -71,6 +71,8 @@ declare -A before=(
     ["XRender, window unmapped"]="8.0 2.6"
 )
 
+# The render thread's share is the process's less the X thread's; the two are counted in whole clock
+# ticks apart, so an idle process can come out a tick below zero, shown as 0.
 report() {
     local name=$1 fps=$2 share=$3 xshare=$4 server=$5
     local frames
@@ -85,7 +87,7 @@ report() {
         -v was="${before[$name]}" 'BEGIN {
         split(was, w, " ")
         printf "%-25s %5.1f frames/s  program %5.1f%% (render thread %4.1f%%, X thread %4.1f%%)  X server %5.1f%%  composing alone %4.1f%%  | before: program %5.1f%%  X server %5.1f%%\n",
-               name, fps, 100 * share, 100 * (share - x), 100 * x, 100 * sv, 100 * c * fps, w[1], w[2] }'
+               name, fps, 100 * share, 100 * (share > x ? share - x : 0), 100 * x, 100 * sv, 100 * c * fps, w[1], w[2] }'
 }
 
 echo "Shares of one core at 1920x1080 on Xvfb over ${seconds} s (goal: program <= 2%, X server <= 5%)"

@@ -46,7 +46,7 @@ struct Frames {
 TEST(FrameHandoff, GivesTheNewestFrameOnceAndKeepsItsSlotUntilTheNextTake) {
     Frames f;
     int wakes = 0;
-    FrameHandoff handoff(f.slots, width, PixelLayout{16, 8, 0, 0}, [&] { ++wakes; });
+    FrameHandoff handoff(f.slots, PixelLayout{16, 8, 0, 0}, [&] { ++wakes; });
     EXPECT_EQ(handoff.takeNewest(), -1);
 
     handoff.publish(f.header, f.frame(1));
@@ -73,7 +73,7 @@ TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
     std::vector<std::uint32_t> memory(3 * frameWidth * frameHeight);
     FrameHandoff handoff({memory.data(), memory.data() + frameWidth * frameHeight,
                           memory.data() + 2 * frameWidth * frameHeight},
-                         frameWidth, PixelLayout{16, 8, 0, 0}, nullptr);
+                         PixelLayout{16, 8, 0, 0}, nullptr);
     RenderLoop loop(scene, handoff);
     handoff.limitFrames(loop, 3);
     loop.run();  // returns only once stopped
@@ -86,19 +86,21 @@ TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
               std::uint32_t{topLeft[2]} << 16 | std::uint32_t{topLeft[1]} << 8 | topLeft[0]);
 }
 
-// Frames that change only inside random boxes, published with those boxes, taken at random: every
-// slot taken holds the whole newest frame, and a copy updated only where the X thread is told that
-// things changed (as the server's pixmap is) holds it too.
-TEST(FrameHandoff, ConvertsAndReportsOnlyWhatChangedYetEverySlotTakenIsWhole) {
+// Frames that change only inside random boxes, published with those boxes, taken at random: each
+// take holds exactly the tiles changed since the take before, and a copy updated from those alone
+// (as the server's pixmap is) holds every frame taken.
+TEST(FrameHandoff, SendsOnlyWhatChangedSinceTheLastTakeYetEveryFrameTakenIsWhole) {
     const BITMAPINFOHEADER header = makeImageHeader(frameWidth, frameHeight);
     std::vector<std::uint8_t> bgr(frameBytes, 0);
     const std::size_t size = static_cast<std::size_t>(frameWidth) * frameHeight;
     std::vector<std::uint32_t> memory(3 * size), expected(size), shown(size);
-    FrameHandoff handoff({memory.data(), memory.data() + size, memory.data() + 2 * size}, frameWidth,
+    FrameHandoff handoff({memory.data(), memory.data() + size, memory.data() + 2 * size},
                          PixelLayout{16, 8, 0, 0}, nullptr);
     std::mt19937 random(3);
     std::uniform_int_distribution<int> position(-40, 660), extent(1, 90), boxes(0, 4), take(0, 2);
-    std::vector<PixelRect> rects;
+    FrameDamage sinceTake;
+    sinceTake.addAll();
+    std::vector<PixelRect> tiles;
     for (int frame = 1; frame <= 400; ++frame) {
         FrameDamage changed;
         for (int n = boxes(random); n > 0; --n) {
@@ -114,24 +116,25 @@ TEST(FrameHandoff, ConvertsAndReportsOnlyWhatChangedYetEverySlotTakenIsWhole) {
                 }
         }
         handoff.publish(header, bgr.data(), changed);
+        sinceTake |= changed;
         if (take(random) != 0) continue;
-        FrameDamage told;
-        const int slot = handoff.takeNewest(told);
+        const int slot = handoff.takeNewest();
         ASSERT_GE(slot, 0);
-        const std::uint32_t* pixels = memory.data() + static_cast<std::size_t>(slot) * size;
-        told.rects(rects);
-        for (const PixelRect& r : rects)
-            for (int row = r.y; row < r.y + r.height; ++row)
-                std::copy_n(pixels + row * frameWidth + r.x, r.width, shown.begin() + row * frameWidth + r.x);
+        sinceTake.rects(tiles);
+        ASSERT_TRUE(std::ranges::equal(handoff.takenRects(), tiles)) << "frame " << frame;
+        sinceTake.clear();
+        const std::uint32_t* from = memory.data() + static_cast<std::size_t>(slot) * size;
+        for (const PixelRect& r : handoff.takenRects())
+            for (int row = r.y; row < r.y + r.height; ++row, from += r.width)
+                std::copy_n(from, r.width, shown.begin() + row * frameWidth + r.x);
         convertFrame(header, bgr.data(), PixelLayout{16, 8, 0, 0}, expected.data(), frameWidth);
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), pixels)) << "slot of frame " << frame;
         ASSERT_EQ(shown, expected) << "frame " << frame;
     }
 }
 
 TEST(FrameHandoff, APausedHandoffHoldsTheRenderThreadUntilResumed) {
     Frames f;
-    FrameHandoff handoff(f.slots, width, PixelLayout{16, 8, 0, 0}, nullptr);
+    FrameHandoff handoff(f.slots, PixelLayout{16, 8, 0, 0}, nullptr);
     handoff.setPaused(true);
     std::atomic<bool> published{false};
     std::thread writer([&] {
@@ -152,7 +155,7 @@ TEST(FrameHandoff, APausedHandoffHoldsTheRenderThreadUntilResumed) {
 // Under ThreadSanitizer this also proves the hand-over free of data races.
 TEST(FrameHandoff, AReaderOnAnotherThreadSeesWholeFramesInOrder) {
     Frames f;
-    FrameHandoff handoff(f.slots, width, PixelLayout{16, 8, 0, 0}, nullptr);
+    FrameHandoff handoff(f.slots, PixelLayout{16, 8, 0, 0}, nullptr);
     constexpr int last = 20000;
     std::thread writer([&] {
         Frames own;  // the writer's source frame is its own; only the slots are shared

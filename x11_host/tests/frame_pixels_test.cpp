@@ -71,6 +71,18 @@ TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndR
                     const FrameConverter converter(layout, variant);
                     std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height), untouched);
                     converter.convert(header, bgr.data(), out.data(), width, std::span(&rect, 1));
+                    // Packed, the same pixels follow each other; past the end nothing is written.
+                    const PixelRect clipped = intersect(rect, whole);
+                    std::vector<std::uint32_t> packed(static_cast<std::size_t>(width * height) + 1,
+                                                      untouched);
+                    converter.convertPacked(header, bgr.data(), std::span(&clipped, 1), packed.data());
+                    for (int y = 0; y < clipped.height; ++y)
+                        for (int x = 0; x < clipped.width; ++x)
+                            ASSERT_EQ(packed[static_cast<std::size_t>(y * clipped.width + x)],
+                                      out[static_cast<std::size_t>((clipped.y + y) * width + clipped.x + x)])
+                                << converter.name() << " width " << width << " packed pixel " << x << ','
+                                << y;
+                    EXPECT_EQ(packed[static_cast<std::size_t>(clipped.width * clipped.height)], untouched);
                     for (int y = 0; y < height; ++y)
                         for (int x = 0; x < width; ++x) {
                             const std::uint8_t* p = bgr.data() + (height - 1 - y) * rowStride(width) + 3 * x;
