@@ -1,6 +1,7 @@
 // What the Linux program's frame conversion costs: the whole 640x480 frame into 32-bit pixels,
-// with the byte shuffle and the scalar form, and only the rectangles a slot needs at the steady
-// state (the union of the three frames since it last held one). Compared with frameCopy.
+// with the byte shuffle and the scalar form, and only what a slot takes at the steady state: the
+// rectangles changed since the X thread's last take (one frame while it keeps up), packed one
+// after another as the program uploads them. Compared with frameCopy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int warmUpFrames = 3000;
 constexpr int sampledFrames = 256;
-constexpr int slotLag = 3;
+constexpr int slotLag = 1;  // frames between two takes of the X thread while it keeps up
 
 // The changed rectangles of a slot over sampledFrames frames of a steady scene, and its last frame.
 struct ChangedFrames {
@@ -84,8 +85,8 @@ void frameConvertChanged(benchmark::State& state) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
-        converter.convert(f.run->scene().frameHeader, f.run->scene().framePixels(), out.data(), frameWidth,
-                          f.rects[frame]);
+        converter.convertPacked(f.run->scene().frameHeader, f.run->scene().framePixels(), f.rects[frame],
+                                out.data());
         frame = (frame + 1) % f.rects.size();
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
