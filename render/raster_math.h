@@ -108,47 +108,27 @@ inline BlockKind blockKind(const std::uint8_t* pixels, std::int64_t W, std::int6
     return BlockKind::filtered;
 }
 
-// What the block at texture position (s8, t8) gives before the haze: its kind, and the bytes, blue
-// first, of C00 for a raw block or the filtered values for a filtered one.
-struct BlockSample {
-    BlockKind kind;
-    std::uint8_t c[3];
-};
-
-inline BlockSample blockSample(const std::uint8_t* pixels, std::int64_t W, std::int64_t H, int stride,
-                               TexturePosition p) {
+// Writes what a covered pixel at texture position (s8, t8) shows into `out`, if anything.
+inline void shadeTexel(const std::uint8_t* pixels, std::int64_t W, std::int64_t H, int stride,
+                       TexturePosition p, const HazeTable& haze, std::uint8_t* out) {
     const std::int64_t tx = p.s8 >> 3;
     const std::int64_t ty = p.t8 >> 3;
     const BlockKind kind = blockKind(pixels, W, H, stride, tx, ty);
     if (kind == BlockKind::skipped) {
-        return {kind, {}};
+        return;
     }
     const std::uint8_t* C00 = pixels + static_cast<std::size_t>(ty * stride + 3 * tx);
     if (kind == BlockKind::raw) {
-        return {kind, {C00[0], C00[1], C00[2]}};
+        std::copy(C00, C00 + 3, out);
+        return;
     }
     const std::uint8_t* C10 = C00 + 3;
     const std::uint8_t* C01 = C00 + stride;
     const std::uint8_t* C11 = C01 + 3;
     const int fx = static_cast<int>(p.s8 & 7);
     const int fy = static_cast<int>(p.t8 & 7);
-    BlockSample sample{kind, {}};
     for (int c = 0; c < 3; ++c) {
-        sample.c[c] = static_cast<std::uint8_t>(filteredChannel(fx, fy, C00[c], C10[c], C01[c], C11[c]));
-    }
-    return sample;
-}
-
-// Writes what a covered pixel at texture position (s8, t8) shows into `out`, if anything: a raw
-// block's bytes as they are, a filtered block's values hazed.
-inline void shadeTexel(const std::uint8_t* pixels, std::int64_t W, std::int64_t H, int stride,
-                       TexturePosition p, const HazeTable& haze, std::uint8_t* out) {
-    const BlockSample sample = blockSample(pixels, W, H, stride, p);
-    if (sample.kind == BlockKind::skipped) {
-        return;
-    }
-    for (int c = 0; c < 3; ++c) {
-        out[c] = sample.kind == BlockKind::raw ? sample.c[c] : haze[sample.c[c]];
+        out[c] = haze[static_cast<std::size_t>(filteredChannel(fx, fy, C00[c], C10[c], C01[c], C11[c]))];
     }
 }
 
