@@ -108,7 +108,7 @@ __m256i firstLanes(int n) {
 // Writes the blue, green and red bytes of each lane's colour where `write` is set to 8 pixels of
 // 3 bytes from p on; the other pixels keep their bytes. With room for all 8, the 24 bytes are
 // read and rewritten whole.
-void storePixels(std::uint8_t* p, __m256i colour, __m256i write, int room) {
+inline void storePixels(std::uint8_t* p, __m256i colour, __m256i write, int room) {
     if (room < lanes) {
         alignas(32) std::uint32_t c[lanes];
         alignas(32) std::int32_t w[lanes];
@@ -148,9 +148,9 @@ __m256i coversFlat(__m256i a, __m256i b) {
                                _mm256_and_si256(_mm256_cmpgt_epi32(a, less), _mm256_cmpgt_epi32(b, less)));
 }
 
-// The prepared sample of each lane that either triangle covers, T1 first; 0, a skipped sample, in
-// the other lanes.
-__m256i sampled(const std::uint32_t* samples, const RowCoordinates& c, __m256i lanesInRow) {
+// The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
+// skipped sample, in the other lanes.
+__m256i sampleIndex(const RowCoordinates& c, __m256i lanesInRow) {
     const __m256i first = coversTextured(c.alpha.q, c.beta.q);
     const __m256i covered =
         _mm256_and_si256(_mm256_or_si256(first, coversTextured(c.gamma.q, c.delta.q)), lanesInRow);
@@ -158,8 +158,7 @@ __m256i sampled(const std::uint32_t* samples, const RowCoordinates& c, __m256i l
     const __m256i secondIndex = _mm256_sub_epi32(
         _mm256_sub_epi32(_mm256_set1_epi32(secondSampleBase), _mm256_slli_epi32(c.gamma.q, sampleRowShift)),
         c.delta.q);
-    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(samples),
-                                       _mm256_blendv_epi8(secondIndex, firstIndex, first), covered, 4);
+    return _mm256_and_si256(covered, _mm256_blendv_epi8(secondIndex, firstIndex, first));
 }
 
 // What the textured fill of one quad holds in every lane: the haze, blended in 16 bits, exact
@@ -182,16 +181,55 @@ private:
     }
 };
 
-void texturedRow(const std::uint32_t* samples, const Haze& haze, RowCoordinates c, int count, int room,
-                 std::uint8_t* out) {
-    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
-        const __m256i sample = sampled(samples, c, firstLanes(count - i));
-        // Kind 1 (raw) or 2 (filtered) in the top byte.
-        const __m256i write = _mm256_cmpgt_epi32(sample, _mm256_set1_epi32(0x00FFFFFF));
-        const __m256i filtered = _mm256_cmpgt_epi32(sample, _mm256_set1_epi32(0x01FFFFFF));
-        storePixels(out, _mm256_blendv_epi8(sample, haze.of(sample), filtered), write, room);
+// The textured fill in two passes over batches of lane groups: the first finds each group's
+// sample entries, the second reads and stores them. The reads, which mostly miss the first-level
+// cache, then follow one another without the coordinate work in between, so that many are in
+// flight at once.
+class TexturedBatches {
+public:
+    explicit TexturedBatches(const QuadJob& job)
+        : samples_(reinterpret_cast<const int*>(job.samples)), haze_(job.h) {}
+    ~TexturedBatches() { flush(); }
+    TexturedBatches(const TexturedBatches&) = delete;
+    TexturedBatches& operator=(const TexturedBatches&) = delete;
+
+    void row(RowCoordinates c, int count, int room, std::uint8_t* out) {
+        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
+            if (size_ == batch) {
+                flush();
+            }
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size_]),
+                               sampleIndex(c, firstLanes(count - i)));
+            out_[size_] = out;
+            room_[size_] = room;
+            ++size_;
+        }
     }
-}
+
+private:
+    void flush() {
+        for (int g = 0; g < size_; ++g) {
+            // Plain loads: on the processors measured they beat the gather instruction.
+            const std::int32_t* at = index_[g];
+            const int* p = samples_;
+            const __m256i sample = _mm256_setr_epi32(p[at[0]], p[at[1]], p[at[2]], p[at[3]], p[at[4]],
+                                                     p[at[5]], p[at[6]], p[at[7]]);
+            // Kind 1 (raw) or 2 (filtered) in the top byte.
+            const __m256i write = _mm256_cmpgt_epi32(sample, _mm256_set1_epi32(0x00FFFFFF));
+            const __m256i filtered = _mm256_cmpgt_epi32(sample, _mm256_set1_epi32(0x01FFFFFF));
+            storePixels(out_[g], _mm256_blendv_epi8(sample, haze_.of(sample), filtered), write, room_[g]);
+        }
+        size_ = 0;
+    }
+
+    static constexpr int batch = 64;
+    const int* samples_;
+    Haze haze_;
+    int size_ = 0;
+    alignas(32) std::int32_t index_[batch][lanes];
+    std::uint8_t* out_[batch];
+    int room_[batch];
+};
 
 void flatRow(__m256i colour, RowCoordinates c, int count, int room, std::uint8_t* out) {
     for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
@@ -222,9 +260,9 @@ void eachRow(const QuadJob& job, Row row) {
 }
 
 void texturedQuad(const QuadJob& job) {
-    const Haze haze(job.h);
+    TexturedBatches batches(job);
     eachRow(job, [&](const RowCoordinates& c, int count, int room, std::uint8_t* out) {
-        texturedRow(job.samples, haze, c, count, room, out);
+        batches.row(c, count, room, out);
     });
 }
 
