@@ -194,16 +194,18 @@ public:
     TexturedBatches& operator=(const TexturedBatches&) = delete;
 
     void row(RowCoordinates c, int count, int room, std::uint8_t* out) {
-        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
-            if (size_ == batch) {
-                flush();
-            }
-            _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size_]),
-                               sampleIndex(c, firstLanes(count - i)));
-            out_[size_] = out;
-            room_[size_] = room;
-            ++size_;
+        if (size_ + (count + lanes - 1) / lanes > batch) {
+            flush();
         }
+        // A local count, so that the stores into the batch cannot make the compiler reload it.
+        int size = size_;
+        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(), ++size) {
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]),
+                               sampleIndex(c, firstLanes(count - i)));
+            out_[size] = out;
+            room_[size] = room;
+        }
+        size_ = size;
     }
 
 private:
@@ -222,7 +224,8 @@ private:
         size_ = 0;
     }
 
-    static constexpr int batch = 64;
+    // At least the groups of a whole row.
+    static constexpr int batch = 128;
     const int* samples_;
     Haze haze_;
     int size_ = 0;
