@@ -267,22 +267,18 @@ struct Numerator {
 // N is held in a double, exact while |N| < 2^52 (checked on the first and the last row computed);
 // its product u with 1 / |k| is then within 2^-30 of N / |k| wherever that lies within 2^21 of
 // column 0, and off by a tiny fraction of itself, on the same side of 0, further out. Each bound
-// is taken as the floor of f = 2^30 + 2^-20 - u, clamped to 0..2^31 - 1, which is within 2^-22 of
-// its exact value: lo = 2^30 - floor(f) for k > 0 and hi = floor(f) - 2^30 for k < 0 then never cut
-// off a column that the exact condition keeps, and far off the screen they leave the same columns
-// as the exact ones would. Four rows are bounded at a time; every bound a triangle has is the least
-// floor of its lanes.
+// comes from the floor F of f = 2^29 + 2^-20 - u, at least 0, which is within 2^-23 of its exact
+// value: lo = 2^29 - F for k > 0 and hi = F - 2^29 for k < 0 then never cut off a column that the
+// exact condition keeps, and far off the screen they leave the same columns as the exact ones
+// would. A triangle's lo and hi come from the least f of each kind, so that is taken before the
+// floor, starting from the box's edges; a condition of the other kind adds 2^60 to its f.
 class QuadSpans {
 public:
-    // The spans of rows top..bottom, false when the numbers are too large for the doubles.
-    bool make(const Numerator (&numerators)[4], const std::int64_t (&divisors)[2], int least, int left,
-              int right, int top, int bottom, RowSpan* spans) {
-        const int rows = (bottom - top + 4) & ~3;
+    // False when the numbers of rows top..bottom are too large for the doubles.
+    bool make(const Numerator (&numerators)[4], const std::int64_t (&divisors)[2], int least, int top,
+              int bottom) {
+        rows_ = bottom - top + 1;
         for (int t = 0; t < 2; ++t) {
-            for (int j = 0; j < rows; ++j) {
-                low_[t][j] = offset - left;
-                high_[t][j] = offset + right;
-            }
             const Numerator& first = numerators[2 * t];
             const Numerator& second = numerators[2 * t + 1];
             const std::int64_t d = divisors[t];
@@ -292,70 +288,77 @@ public:
                 {second.kx, second.ky, second.k0 - threshold},
                 {-(first.kx + second.kx), -(first.ky + second.ky), (130 * d - 1) - (first.k0 + second.k0)},
             };
-            for (const Numerator& c : conditions) {
+            for (int i = 0; i < 3; ++i) {
+                const Numerator& c = conditions[i];
                 constexpr std::int64_t exact = std::int64_t{1} << 52;
                 const std::int64_t nTop = -c.at(0, top);
-                const std::int64_t nLast = -c.at(0, top + rows - 1);
+                // Rows are bounded in pairs, so one past the last when their count is odd.
+                const std::int64_t nLast = nTop - c.ky * (rows_ | 1);
                 if (std::abs(nTop) >= exact || std::abs(nLast) >= exact) {
                     return false;
                 }
-                const double inverse = c.kx == 0 ? 0x1p30 : 1.0 / static_cast<double>(std::abs(c.kx));
-                bound(static_cast<double>(nTop), static_cast<double>(-c.ky), inverse, rows,
-                      c.kx < 0 ? high_[t] : low_[t]);
+                const auto n = static_cast<double>(nTop);
+                const auto down = static_cast<double>(-c.ky);
+                n_[t][i] = _mm_setr_pd(n, n + down);
+                Condition& lane = conditions_[t][i];
+                lane.twoRows = _mm_set1_pd(2 * down);
+                lane.inverse = _mm_set1_pd(c.kx == 0 ? 0x1p30 : 1.0 / static_cast<double>(std::abs(c.kx)));
+                lane.lower = _mm_set1_pd(c.kx < 0 ? excluded : base);
+                lane.upper = _mm_set1_pd(c.kx < 0 ? base : excluded);
             }
-        }
-        // Each row's two spans joined, an empty one set to 32767..-32768 first.
-        const __m128i none = _mm_set1_epi32(32767);
-        for (int j = 0; j < rows; j += 4) {
-            __m128i lo = none, hi = _mm_set1_epi32(-32768);
-            for (int t = 0; t < 2; ++t) {
-                const __m128i tLo = _mm_sub_epi32(_mm_set1_epi32(offset), load(low_[t] + j));
-                const __m128i tHi = _mm_sub_epi32(load(high_[t] + j), _mm_set1_epi32(offset));
-                const __m128i empty = _mm_cmpgt_epi32(tLo, tHi);
-                lo = least32(lo, select(empty, none, tLo));
-                hi = greatest32(hi, select(empty, _mm_set1_epi32(-32768), tHi));
-            }
-            const __m128i packed = _mm_packs_epi32(lo, hi);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(spans + j),
-                             _mm_unpacklo_epi16(packed, _mm_srli_si128(packed, 8)));
         }
         return true;
     }
 
-private:
-    static constexpr std::int32_t offset = 1 << 30;
-
-    static __m128i load(const std::int32_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-    static __m128i select(__m128i mask, __m128i a, __m128i b) {
-        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-    }
-    static __m128i least32(__m128i a, __m128i b) { return select(_mm_cmpgt_epi32(a, b), b, a); }
-    static __m128i greatest32(__m128i a, __m128i b) { return select(_mm_cmpgt_epi32(a, b), a, b); }
-
-    // Lowers floors[j] to the floor of f for rows j = 0..rows - 1, N starting at n and growing by
-    // `down` a row.
-    static void bound(double n, double down, double inverse, int rows, std::int32_t* floors) {
-        const __m128d scale = _mm_set1_pd(inverse);
-        const __m128d fourRows = _mm_set1_pd(4 * down);
-        const __m128d base = _mm_set1_pd(offset + 0x1p-20);
-        const __m128d most = _mm_set1_pd(0x1p31 - 1);
-        const __m128d zero = _mm_setzero_pd();
-        __m128d first = _mm_setr_pd(n, n + down);
-        __m128d second = _mm_setr_pd(n + 2 * down, n + 3 * down);
-        const auto floorOf = [&](__m128d v) {
-            return _mm_cvttpd_epi32(
-                _mm_max_pd(_mm_min_pd(_mm_sub_pd(base, _mm_mul_pd(v, scale)), most), zero));
-        };
-        for (int j = 0; j < rows; j += 4) {
-            const __m128i f = _mm_unpacklo_epi64(floorOf(first), floorOf(second));
-            _mm_store_si128(reinterpret_cast<__m128i*>(floors + j), least32(load(floors + j), f));
-            first = _mm_add_pd(first, fourRows);
-            second = _mm_add_pd(second, fourRows);
+    // Each row's span within columns left..right: the two triangles' spans joined.
+    void spans(int left, int right, RowSpan* out) {
+        const __m128d boxLeft = _mm_set1_pd(offset - left);
+        const __m128d boxRight = _mm_set1_pd(offset + right);
+        for (int j = 0; j < rows_; j += 2) {
+            const __m128i first = floors(conditions_[0], n_[0], boxLeft, boxRight);
+            const __m128i second = floors(conditions_[1], n_[1], boxLeft, boxRight);
+            const __m128i most = select(_mm_cmpgt_epi32(first, second), first, second);
+            // (lo, hi) of row j, then of row j + 1; where both triangles are empty, lo is 2^29
+            // and hi -2^29, saturated to 16 bits.
+            const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(_mm_set1_epi32(offset), most),
+                                                   _mm_sub_epi32(most, _mm_set1_epi32(offset)));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j),
+                             _mm_unpacklo_epi16(packed, _mm_shuffle_epi32(packed, _MM_SHUFFLE(3, 3, 3, 3))));
         }
     }
 
-    alignas(16) std::int32_t low_[2][frameHeight];
-    alignas(16) std::int32_t high_[2][frameHeight];
+private:
+    struct Condition {
+        __m128d twoRows, inverse, lower, upper;
+    };
+    static constexpr std::int32_t offset = 1 << 29;
+    static constexpr double base = 0x1p29 + 0x1p-20;
+    static constexpr double excluded = 0x1p60;
+
+    static __m128i select(__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    }
+
+    // For rows j, j + 1 of one triangle: F of the lower bound in lanes 0, 1 and of the upper in
+    // lanes 2, 3, or 0 in all four where its span is empty (lo > hi, that is the two F sum to less
+    // than 2^30). Steps n to rows j + 2, j + 3.
+    static __m128i floors(const Condition (&c)[3], __m128d (&n)[3], __m128d lower, __m128d upper) {
+        const auto bound = [&](int i) {
+            const __m128d u = _mm_mul_pd(n[i], c[i].inverse);
+            lower = _mm_min_pd(lower, _mm_sub_pd(c[i].lower, u));
+            upper = _mm_min_pd(upper, _mm_sub_pd(c[i].upper, u));
+            n[i] = _mm_add_pd(n[i], c[i].twoRows);
+        };
+        bound(0), bound(1), bound(2);
+        const __m128i f = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_max_pd(lower, _mm_setzero_pd())),
+                                             _mm_cvttpd_epi32(_mm_max_pd(upper, _mm_setzero_pd())));
+        const __m128i sums = _mm_add_epi32(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_and_si128(f, _mm_cmpgt_epi32(sums, _mm_set1_epi32(2 * offset - 1)));
+    }
+
+    Condition conditions_[2][3];
+    __m128d n_[2][3];
+    int rows_ = 0;
 };
 
 // A triangle as the kernels take it.
@@ -371,26 +374,6 @@ struct KernelTriangle {
         return {ex * fullSide, ey * fullSide, -(ex * ox + ey * oy) * fullSide};
     }
 
-    // Whether both numerators over columns left..right and rows top..bottom stay within 2^29 - 2
-    // divisors, which no sum of three quotients can take past 2^31; remainders stay below
-    // 2 d <= 2^31.
-    bool fits(int left, int right, int top, int bottom) const {
-        constexpr std::int64_t quotientLimit = (std::int64_t{1} << 29) - 2;
-        if (d >= (std::int64_t{1} << 30)) {
-            return false;
-        }
-        for (const Numerator& n : {first, second}) {
-            for (const int x : {left, right}) {
-                for (const int y : {top, bottom}) {
-                    if (std::abs(n.at(x, y)) > quotientLimit * d) {
-                        return false;
-                    }
-                }
-            }
-        }
-        return true;
-    }
-
     std::int64_t d;
     Numerator first, second;
 };
@@ -401,16 +384,9 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
                   std::uint8_t* frame) {
     const KernelTriangle t1(r.x0, r.y0, r.x10, r.y10, r.x30, r.y30, r.a1);
     const KernelTriangle t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2);
-    // Lanes reach up to 8 columns past the box.
-    if (!t1.fits(box.left, box.right + 8, box.top, box.bottom) ||
-        !t2.fits(box.left, box.right + 8, box.top, box.bottom)) {
-        return false;
-    }
-    const Numerator numerators[4] = {t1.first, t1.second, t2.first, t2.second};
-    const std::int64_t divisors[2] = {t1.d, t2.d};
-    alignas(16) RowSpan spans[frameHeight];
-    QuadSpans quadSpans;
-    if (!quadSpans.make(numerators, divisors, least, box.left, box.right, box.top, box.bottom, spans)) {
+    // Remainders stay below 2 d <= 2^31.
+    constexpr std::int64_t divisorLimit = std::int64_t{1} << 30;
+    if (t1.d >= divisorLimit || t2.d >= divisorLimit) {
         return false;
     }
     const Divisor d1(t1.d), d2(t2.d);
@@ -419,12 +395,23 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
         const Numerator& n;
     } coordinates[4] = {{d1, t1.first}, {d1, t1.second}, {d2, t2.first}, {d2, t2.second}};
     QuadCoordinates& c = job.coordinates;
+    // Lanes reach up to 8 columns past the box.
+    const std::int64_t columns = box.right + 8 - box.left;
+    const std::int64_t rows = box.bottom - box.top;
     for (int k = 0; k < 4; ++k) {
         const Divisor& d = coordinates[k].d;
         const Numerator& n = coordinates[k].n;
         const Quotient start = d.of(n.at(box.left, box.top));
         const Quotient column = d.of(n.kx);
         const Quotient down = d.of(n.ky);
+        // Every quotient of the coordinate i columns right and j rows down of the start lies within
+        // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2 no sum of three can
+        // pass 2^31.
+        constexpr std::int64_t quotientLimit = (std::int64_t{1} << 29) - 2;
+        if (std::abs(start.q) + columns * (std::abs(column.q) + 1) + rows * (std::abs(down.q) + 1) >
+            quotientLimit) {
+            return false;
+        }
         c.d[k] = static_cast<std::int32_t>(d.value());
         c.q[k] = static_cast<std::int32_t>(start.q);
         c.r[k] = static_cast<std::int32_t>(start.r);
@@ -433,6 +420,14 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
         c.downQ[k] = static_cast<std::int32_t>(down.q);
         c.downR[k] = static_cast<std::int32_t>(down.r);
     }
+    const Numerator numerators[4] = {t1.first, t1.second, t2.first, t2.second};
+    const std::int64_t divisors[2] = {t1.d, t2.d};
+    QuadSpans quadSpans;
+    if (!quadSpans.make(numerators, divisors, least, box.top, box.bottom)) {
+        return false;
+    }
+    RowSpan spans[frameHeight];
+    quadSpans.spans(box.left, box.right, spans);
     job.left = box.left;
     job.top = box.top;
     job.rowCount = box.bottom - box.top + 1;
