@@ -55,8 +55,10 @@ struct QuadSteps {
 // One coordinate in every lane, stepped a whole group at a time.
 class Coordinate {
 public:
-    // Lane i at `columns` i right of lane k of `start`.
-    Coordinate(const CoordinateSteps& c, const FourCoordinates& start, int k) : steps_(c) {
+    // Lane i at `columns` i right of lane k of `start`. Always inlined, like RowCoordinates', so that
+    // a row's coordinates stay in registers.
+    [[gnu::always_inline]] Coordinate(const CoordinateSteps& c, const FourCoordinates& start, int k)
+        : steps_(c) {
         const __m256i lane = _mm256_set1_epi32(k);
         q = _mm256_add_epi32(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.q), lane), c.laneQ);
         r = _mm256_add_epi32(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.r), lane), c.laneR);
@@ -87,7 +89,7 @@ private:
 
 // All four coordinates of one row's lanes.
 struct RowCoordinates {
-    RowCoordinates(const QuadSteps& steps, const FourCoordinates& start)
+    [[gnu::always_inline]] RowCoordinates(const QuadSteps& steps, const FourCoordinates& start)
         : alpha(steps.coordinate[0], start, 0),
           beta(steps.coordinate[1], start, 1),
           gamma(steps.coordinate[2], start, 2),
@@ -193,10 +195,11 @@ public:
     TexturedBatches(const TexturedBatches&) = delete;
     TexturedBatches& operator=(const TexturedBatches&) = delete;
 
-    void row(RowCoordinates c, int count, int room, std::uint8_t* out) {
+    void row(const QuadSteps& steps, const FourCoordinates& start, int count, int room, std::uint8_t* out) {
         if (size_ + (count + lanes - 1) / lanes > batch) {
             flush();
         }
+        RowCoordinates c(steps, start);
         // A local count, so that the stores into the batch cannot make the compiler reload it.
         int size = size_;
         for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(), ++size) {
@@ -234,7 +237,9 @@ private:
     int room_[batch];
 };
 
-void flatRow(__m256i colour, RowCoordinates c, int count, int room, std::uint8_t* out) {
+void flatRow(__m256i colour, const QuadSteps& steps, const FourCoordinates& start, int count, int room,
+             std::uint8_t* out) {
+    RowCoordinates c(steps, start);
     for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
         const __m256i write =
             _mm256_and_si256(_mm256_or_si256(coversFlat(c.alpha.truncated(), c.beta.truncated()),
@@ -246,7 +251,8 @@ void flatRow(__m256i colour, RowCoordinates c, int count, int room, std::uint8_t
     }
 }
 
-// Every row of the quad with a span: `row(coordinates at the span's first column, count, room, out)`.
+// Every row of the quad with a span: `row(steps, the coordinates at the span's first column, count,
+// room, out)`.
 template <typename Row>
 void eachRow(const QuadJob& job, Row row) {
     QuadWalk walk(job.coordinates);
@@ -257,23 +263,21 @@ void eachRow(const QuadJob& job, Row row) {
         if (span.lo > span.hi) {
             continue;
         }
-        row(RowCoordinates(steps, walk.at(span.lo - job.left)), span.hi - span.lo + 1, frameWidth - span.lo,
+        row(steps, walk.at(span.lo - job.left), span.hi - span.lo + 1, frameWidth - span.lo,
             rowStart + 3 * span.lo);
     }
 }
 
 void texturedQuad(const QuadJob& job) {
     TexturedBatches batches(job);
-    eachRow(job, [&](const RowCoordinates& c, int count, int room, std::uint8_t* out) {
-        batches.row(c, count, room, out);
-    });
+    eachRow(job, [&](const QuadSteps& steps, const FourCoordinates& start, int count, int room,
+                     std::uint8_t* out) { batches.row(steps, start, count, room, out); });
 }
 
 void flatQuad(const QuadJob& job) {
     const __m256i colour = _mm256_set1_epi32(job.flat[0] | job.flat[1] << 8 | job.flat[2] << 16);
-    eachRow(job, [&](const RowCoordinates& c, int count, int room, std::uint8_t* out) {
-        flatRow(colour, c, count, room, out);
-    });
+    eachRow(job, [&](const QuadSteps& steps, const FourCoordinates& start, int count, int room,
+                     std::uint8_t* out) { flatRow(colour, steps, start, count, room, out); });
 }
 
 }  // namespace
