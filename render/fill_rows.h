@@ -31,6 +31,7 @@ struct QuadJob {
     QuadCoordinates coordinates;
     int left;  // the box's first column and row, where the coordinates start
     int top;
+    int width;  // its columns left .. left + width - 1
     int rowCount;  // rows top .. top + rowCount - 1, each with its span
     const RowSpan* spans;
     std::uint8_t* rowTop;  // the first byte of row `top` in the frame

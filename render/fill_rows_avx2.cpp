@@ -13,13 +13,9 @@ namespace {
 
 constexpr int lanes = 8;
 
-// What stepping one coordinate along a row takes, the same for every row of a quad.
-struct CoordinateSteps {
-    __m256i d, dLess1, laneQ, laneR, groupQ, groupR;
-};
-
-// The steps of all four coordinates: lane i of laneQ, laneR holds what i columns add, and the
-// group step what 8 columns add.
+// What stepping the four coordinates along a row takes, the same for every row of a quad: lane i
+// of lane* holds what i columns add, group* what 8 columns add, and d the divisor of coordinate k
+// in d[k / 2]. The quotients are held one more than they are, for the carry of `add`.
 struct QuadSteps {
     explicit QuadSteps(const QuadCoordinates& c, const QuadWalk& walk) {
         // Column counts 0..7 in the rows of a 4 x 8 table, turned into one vector per coordinate.
@@ -38,64 +34,58 @@ struct QuadSteps {
             out[2] = _mm256_unpacklo_epi64(t1, t3);
             out[3] = _mm256_unpackhi_epi64(t1, t3);
         };
-        __m256i laneQ[4], laneR[4];
         transposed(&FourCoordinates::q, laneQ);
         transposed(&FourCoordinates::r, laneR);
-        alignas(16) std::int32_t groupQ[4], groupR[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(groupQ), walk.columns(lanes).q);
-        _mm_store_si128(reinterpret_cast<__m128i*>(groupR), walk.columns(lanes).r);
+        alignas(16) std::int32_t eightQ[4], eightR[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(eightQ), walk.columns(lanes).q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(eightR), walk.columns(lanes).r);
+        const __m256i one = _mm256_set1_epi32(1);
         for (int k = 0; k < 4; ++k) {
-            coordinate[k] = {_mm256_set1_epi32(c.d[k]),    _mm256_set1_epi32(c.d[k] - 1), laneQ[k], laneR[k],
-                             _mm256_set1_epi32(groupQ[k]), _mm256_set1_epi32(groupR[k])};
+            laneQ[k] = _mm256_add_epi32(laneQ[k], one);
+            groupQ[k] = _mm256_set1_epi32(eightQ[k] + 1);
+            groupR[k] = _mm256_set1_epi32(eightR[k]);
+        }
+        d[0] = _mm256_set1_epi32(c.d[0]);
+        d[1] = _mm256_set1_epi32(c.d[2]);
+    }
+    __m256i laneQ[4], laneR[4], groupQ[4], groupR[4], d[2];
+};
+
+// Coordinate k of 8 pixels: quotient q[k] with remainder r[k]. The loops over k are unrolled, so
+// that the compiler keeps all eight in registers.
+struct Coordinates {
+    __m256i q[4], r[4];
+
+    // Coordinate k plus (stepQ - 1, stepR), the remainder carried back below d.
+    [[gnu::always_inline]] void add(int k, __m256i stepQ, __m256i stepR, __m256i d) {
+        r[k] = _mm256_add_epi32(r[k], stepR);
+        const __m256i below = _mm256_cmpgt_epi32(d, r[k]);  // -1 where no carry
+        q[k] = _mm256_add_epi32(_mm256_add_epi32(q[k], stepQ), below);
+        r[k] = _mm256_sub_epi32(r[k], _mm256_andnot_si256(below, d));
+    }
+    // Lane i at i columns right of `start`, the coordinates of a row's first pixel.
+    [[gnu::always_inline]] Coordinates(const QuadSteps& steps, const FourCoordinates& start) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const __m256i lane = _mm256_set1_epi32(k);
+            q[k] = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.q), lane);
+            r[k] = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.r), lane);
+            add(k, steps.laneQ[k], steps.laneR[k], steps.d[k / 2]);
         }
     }
-    CoordinateSteps coordinate[4];
-};
-
-// One coordinate in every lane, stepped a whole group at a time.
-class Coordinate {
-public:
-    // Lane i at `columns` i right of lane k of `start`. Always inlined, like RowCoordinates', so that
-    // a row's coordinates stay in registers.
-    [[gnu::always_inline]] Coordinate(const CoordinateSteps& c, const FourCoordinates& start, int k)
-        : steps_(c) {
-        const __m256i lane = _mm256_set1_epi32(k);
-        q = _mm256_add_epi32(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.q), lane), c.laneQ);
-        r = _mm256_add_epi32(_mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.r), lane), c.laneR);
-        carry();
-    }
-    void next() {
-        q = _mm256_add_epi32(q, steps_.groupQ);
-        r = _mm256_add_epi32(r, steps_.groupR);
-        carry();
+    // 8 columns right.
+    [[gnu::always_inline]] void next(const QuadSteps& steps) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            add(k, steps.groupQ[k], steps.groupR[k], steps.d[k / 2]);
+        }
     }
     // Truncated toward zero, as the reference divides: one more for a negative q with a remainder.
-    __m256i truncated() const {
+    __m256i truncated(int k) const {
         const __m256i zero = _mm256_setzero_si256();
         return _mm256_sub_epi32(
-            q, _mm256_andnot_si256(_mm256_cmpeq_epi32(r, zero), _mm256_cmpgt_epi32(zero, q)));
+            q[k], _mm256_andnot_si256(_mm256_cmpeq_epi32(r[k], zero), _mm256_cmpgt_epi32(zero, q[k])));
     }
-
-    __m256i q, r;
-
-private:
-    void carry() {
-        const __m256i over = _mm256_cmpgt_epi32(r, steps_.dLess1);
-        q = _mm256_sub_epi32(q, over);
-        r = _mm256_sub_epi32(r, _mm256_and_si256(over, steps_.d));
-    }
-    const CoordinateSteps& steps_;
-};
-
-// All four coordinates of one row's lanes.
-struct RowCoordinates {
-    [[gnu::always_inline]] RowCoordinates(const QuadSteps& steps, const FourCoordinates& start)
-        : alpha(steps.coordinate[0], start, 0),
-          beta(steps.coordinate[1], start, 1),
-          gamma(steps.coordinate[2], start, 2),
-          delta(steps.coordinate[3], start, 3) {}
-    void next() { alpha.next(), beta.next(), gamma.next(), delta.next(); }
-    Coordinate alpha, beta, gamma, delta;
 };
 
 __m256i laneIndex() {
@@ -152,14 +142,15 @@ __m256i coversFlat(__m256i a, __m256i b) {
 
 // The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
 // skipped sample, in the other lanes.
-__m256i sampleIndex(const RowCoordinates& c, __m256i lanesInRow) {
-    const __m256i first = coversTextured(c.alpha.q, c.beta.q);
+__m256i sampleIndex(const Coordinates& c, __m256i lanesInRow) {
+    const __m256i alpha = c.q[0], beta = c.q[1], gamma = c.q[2], delta = c.q[3];
+    const __m256i first = coversTextured(alpha, beta);
     const __m256i covered =
-        _mm256_and_si256(_mm256_or_si256(first, coversTextured(c.gamma.q, c.delta.q)), lanesInRow);
-    const __m256i firstIndex = _mm256_add_epi32(_mm256_slli_epi32(c.beta.q, sampleRowShift), c.alpha.q);
+        _mm256_and_si256(_mm256_or_si256(first, coversTextured(gamma, delta)), lanesInRow);
+    const __m256i firstIndex = _mm256_add_epi32(_mm256_slli_epi32(beta, sampleRowShift), alpha);
     const __m256i secondIndex = _mm256_sub_epi32(
-        _mm256_sub_epi32(_mm256_set1_epi32(secondSampleBase), _mm256_slli_epi32(c.gamma.q, sampleRowShift)),
-        c.delta.q);
+        _mm256_sub_epi32(_mm256_set1_epi32(secondSampleBase), _mm256_slli_epi32(gamma, sampleRowShift)),
+        delta);
     return _mm256_and_si256(covered, _mm256_blendv_epi8(secondIndex, firstIndex, first));
 }
 
@@ -199,10 +190,10 @@ public:
         if (size_ + (count + lanes - 1) / lanes > batch) {
             flush();
         }
-        RowCoordinates c(steps, start);
+        Coordinates c(steps, start);
         // A local count, so that the stores into the batch cannot make the compiler reload it.
         int size = size_;
-        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(), ++size) {
+        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(steps), ++size) {
             _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]),
                                sampleIndex(c, firstLanes(count - i)));
             out_[size] = out;
@@ -239,12 +230,11 @@ private:
 
 void flatRow(__m256i colour, const QuadSteps& steps, const FourCoordinates& start, int count, int room,
              std::uint8_t* out) {
-    RowCoordinates c(steps, start);
-    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
-        const __m256i write =
-            _mm256_and_si256(_mm256_or_si256(coversFlat(c.alpha.truncated(), c.beta.truncated()),
-                                             coversFlat(c.gamma.truncated(), c.delta.truncated())),
-                             firstLanes(count - i));
+    Coordinates c(steps, start);
+    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(steps)) {
+        const __m256i write = _mm256_and_si256(_mm256_or_si256(coversFlat(c.truncated(0), c.truncated(1)),
+                                                               coversFlat(c.truncated(2), c.truncated(3))),
+                                               firstLanes(count - i));
         if (!_mm256_testz_si256(write, write)) {
             storePixels(out, colour, write, room);
         }
@@ -255,7 +245,7 @@ void flatRow(__m256i colour, const QuadSteps& steps, const FourCoordinates& star
 // room, out)`.
 template <typename Row>
 void eachRow(const QuadJob& job, Row row) {
-    QuadWalk walk(job.coordinates);
+    QuadWalk walk(job.coordinates, job.width);
     const QuadSteps steps(job.coordinates, walk);
     std::uint8_t* rowStart = job.rowTop;
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {

@@ -41,7 +41,7 @@ void flatRow(const QuadJob& job, const FourCoordinates& start, int count, std::u
 }
 
 void flatQuad(const QuadJob& job) {
-    QuadWalk walk(job.coordinates);
+    QuadWalk walk(job.coordinates, job.width);
     std::uint8_t* rowStart = job.rowTop;
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
         const RowSpan span = job.spans[j];

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include "render/fill_rows.h"
+#include "render/image.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ struct FourCoordinates {
 
 class QuadWalk {
 public:
-    explicit QuadWalk(const QuadCoordinates& c)
+    // For rows whose first columns lie up to `width` columns right of the box's left column.
+    QuadWalk(const QuadCoordinates& c, int width)
         : d_(load(c.d)),
           dLess1_(_mm_sub_epi32(d_, _mm_set1_epi32(1))),
           row_{load(c.q), load(c.r)},
@@ -26,6 +28,10 @@ public:
         columns_[0] = {_mm_setzero_si128(), _mm_setzero_si128()};
         for (int i = 1; i <= 8; ++i) {
             columns_[i] = add(columns_[i - 1], column);
+        }
+        eights_[0] = columns_[0];
+        for (int i = 1; i <= width / 8; ++i) {
+            eights_[i] = add(eights_[i - 1], columns_[8]);
         }
     }
 
@@ -37,14 +43,9 @@ public:
     }
     // What i = 0..8 columns right add.
     const FourCoordinates& columns(int i) const { return columns_[i]; }
-    // The coordinates `right` columns right of the box's left column on the current row.
-    FourCoordinates at(int right) const {
-        FourCoordinates v = row_;
-        for (; right >= 8; right -= 8) {
-            v = add(v, columns_[8]);
-        }
-        return add(v, columns_[right]);
-    }
+    // The coordinates `right` columns right of the box's left column on the current row, from two
+    // tables rather than a loop, whose varying length the processor would mispredict.
+    FourCoordinates at(int right) const { return add(add(row_, eights_[right / 8]), columns_[right % 8]); }
     void nextRow() { row_ = add(row_, down_); }
 
 private:
@@ -55,6 +56,7 @@ private:
     __m128i d_, dLess1_;
     FourCoordinates row_, down_;
     FourCoordinates columns_[9];
+    FourCoordinates eights_[frameWidth / 8 + 1];  // i groups of 8 columns right
 };
 
 }  // namespace

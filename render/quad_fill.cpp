@@ -430,6 +430,7 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
     quadSpans.spans(box.left, box.right, spans);
     job.left = box.left;
     job.top = box.top;
+    job.width = box.right - box.left + 1;
     job.rowCount = box.bottom - box.top + 1;
     job.spans = spans;
     job.rowTop = frame + framePixelOffset(0, box.top);
