@@ -66,13 +66,13 @@ public:
         }
         std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse_);
         std::int64_t r = n - q * d_;
-        if (r < 0) {
-            --q;
-            r += d_;
-        } else if (r >= d_) {
-            ++q;
-            r -= d_;
-        }
+        // Selects rather than branches: which way the estimate is off follows the sign of n.
+        const std::int64_t below = r < 0 ? 1 : 0;
+        q -= below;
+        r += below != 0 ? d_ : 0;
+        const std::int64_t above = r >= d_ ? 1 : 0;
+        q += above;
+        r -= above != 0 ? d_ : 0;
         return {q, r};
     }
 
