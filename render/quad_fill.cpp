@@ -66,13 +66,13 @@ public:
         }
         std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse_);
         std::int64_t r = n - q * d_;
-        // Selects rather than branches: which way the estimate is off follows the sign of n.
-        const std::int64_t below = r < 0 ? 1 : 0;
-        q -= below;
-        r += below != 0 ? d_ : 0;
-        const std::int64_t above = r >= d_ ? 1 : 0;
-        q += above;
-        r -= above != 0 ? d_ : 0;
+        // Masks rather than branches: which way the estimate is off follows the sign of n.
+        const std::int64_t below = -static_cast<std::int64_t>(r < 0);
+        q += below;
+        r += below & d_;
+        const std::int64_t above = -static_cast<std::int64_t>(r >= d_);
+        q -= above;
+        r -= above & d_;
         return {q, r};
     }
 
@@ -302,9 +302,12 @@ public:
                 n_[t][i] = _mm_setr_pd(n, n + down);
                 Condition& lane = conditions_[t][i];
                 lane.twoRows = _mm_set1_pd(2 * down);
-                lane.inverse = _mm_set1_pd(c.kx == 0 ? 0x1p30 : 1.0 / static_cast<double>(std::abs(c.kx)));
-                lane.lower = _mm_set1_pd(c.kx < 0 ? excluded : base);
-                lane.upper = _mm_set1_pd(c.kx < 0 ? base : excluded);
+                // Without branches, which would follow the edges' directions: 1 / 2^-30 for k = 0.
+                const auto k = static_cast<double>(std::abs(c.kx));
+                lane.inverse = _mm_set1_pd(1.0 / (k + 0x1p-30 * static_cast<double>(c.kx == 0)));
+                const double kinds[2] = {base, excluded};
+                lane.lower = _mm_set1_pd(kinds[c.kx < 0 ? 1 : 0]);
+                lane.upper = _mm_set1_pd(kinds[c.kx < 0 ? 0 : 1]);
             }
         }
         return true;
