@@ -193,7 +193,11 @@ public:
         Coordinates c(steps, start);
         // A local count, so that the stores into the batch cannot make the compiler reload it.
         int size = size_;
-        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(steps), ++size) {
+        const QuadSteps* groupSteps = &steps;
+        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(*groupSteps), ++size) {
+            // The steps read from memory in every group: hoisted out of the loop, they would not fit
+            // the registers and be copied to the stack once a row.
+            asm("" : "+r"(groupSteps));
             _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]),
                                sampleIndex(c, firstLanes(count - i)));
             out_[size] = out;
