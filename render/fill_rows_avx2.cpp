@@ -208,16 +208,22 @@ public:
 
 private:
     void flush() {
-        for (int g = 0; g < size_; ++g) {
+        // Locals, which the stores into the frame cannot make the compiler reload.
+        const int* samples = samples_;
+        const Haze haze = haze_;
+        const __m256i kindRaw = _mm256_set1_epi32(0x00FFFFFF);
+        const __m256i kindFiltered = _mm256_set1_epi32(0x01FFFFFF);
+        const int size = size_;
+        for (int g = 0; g < size; ++g) {
             // Plain loads: on the processors measured they beat the gather instruction.
             const std::int32_t* at = index_[g];
-            const int* p = samples_;
-            const __m256i sample = _mm256_setr_epi32(p[at[0]], p[at[1]], p[at[2]], p[at[3]], p[at[4]],
-                                                     p[at[5]], p[at[6]], p[at[7]]);
+            const __m256i sample =
+                _mm256_setr_epi32(samples[at[0]], samples[at[1]], samples[at[2]], samples[at[3]],
+                                  samples[at[4]], samples[at[5]], samples[at[6]], samples[at[7]]);
             // Kind 1 (raw) or 2 (filtered) in the top byte.
-            const __m256i write = _mm256_cmpgt_epi32(sample, _mm256_set1_epi32(0x00FFFFFF));
-            const __m256i filtered = _mm256_cmpgt_epi32(sample, _mm256_set1_epi32(0x01FFFFFF));
-            storePixels(out_[g], _mm256_blendv_epi8(sample, haze_.of(sample), filtered), write, room_[g]);
+            const __m256i write = _mm256_cmpgt_epi32(sample, kindRaw);
+            const __m256i filtered = _mm256_cmpgt_epi32(sample, kindFiltered);
+            storePixels(out_[g], _mm256_blendv_epi8(sample, haze.of(sample), filtered), write, room_[g]);
         }
         size_ = 0;
     }
