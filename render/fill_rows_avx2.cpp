@@ -65,11 +65,14 @@ struct Coordinates {
     }
     // Lane i at i columns right of `start`, the coordinates of a row's first pixel.
     [[gnu::always_inline]] Coordinates(const QuadSteps& steps, const FourCoordinates& start) {
+        // Broadcasts from memory, which take no shuffle unit.
+        alignas(16) std::int32_t startQ[4], startR[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(startQ), start.q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(startR), start.r);
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            const __m256i lane = _mm256_set1_epi32(k);
-            q[k] = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.q), lane);
-            r[k] = _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(start.r), lane);
+            q[k] = _mm256_set1_epi32(startQ[k]);
+            r[k] = _mm256_set1_epi32(startR[k]);
             add(k, steps.laneQ[k], steps.laneR[k], steps.d[k / 2]);
         }
     }
