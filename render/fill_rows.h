@@ -20,6 +20,17 @@ struct QuadCoordinates {
     std::int32_t downR[4];
 };
 
+// Where each triangle may cover pixels, row by row: each of its three span conditions (quad_fill.cpp
+// explains them) gives a bound from the floor F of the least f = lower - u or f = upper - u over the
+// conditions, u = N / |k|, with N = n at the box's top row and growing by `down` a row. A
+// condition's own kind of bound starts from spanOffset + 2^-20, the other from 2^60. Then lo =
+// spanOffset - F of the lower f, hi = F of the upper f - spanOffset, f taken from spanOffset -
+// left and spanOffset + right down and from 0 up.
+struct SpanCondition {
+    double n, down, inverse, lower, upper;
+};
+constexpr std::int32_t spanOffset = 1 << 29;
+
 // Columns lo..hi of one row, none when lo > hi: at least every pixel of the row that a triangle
 // covers, and only pixels of the box.
 struct RowSpan {
@@ -31,9 +42,9 @@ struct QuadJob {
     QuadCoordinates coordinates;
     int left;  // the box's first column and row, where the coordinates start
     int top;
-    int width;  // its columns left .. left + width - 1
-    int rowCount;  // rows top .. top + rowCount - 1, each with its span
-    const RowSpan* spans;
+    int width;     // its columns left .. left + width - 1
+    int rowCount;  // rows top .. top + rowCount - 1
+    SpanCondition spanConditions[2][3];
     std::uint8_t* rowTop;  // the first byte of row `top` in the frame
     // The textured fills: the prepared samples (prepared_texture.h) and the haze factor.
     const std::uint32_t* samples;

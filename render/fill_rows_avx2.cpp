@@ -254,15 +254,64 @@ void flatRow(__m256i colour, const QuadSteps& steps, const FourCoordinates& star
     }
 }
 
+// As rowSpans of fill_rows_walk.h, four rows at a time: fills spans[j] for rows j = 0 ..
+// job.rowCount - 1, and up to three rows more.
+void rowSpans4(const QuadJob& job, RowSpan* spans) {
+    struct Condition {
+        __m256d n, fourRows, inverse, lower, upper;
+    };
+    Condition conditions[2][3];
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            const SpanCondition& c = job.spanConditions[t][i];
+            conditions[t][i] = {_mm256_setr_pd(c.n, c.n + c.down, c.n + 2 * c.down, c.n + 3 * c.down),
+                                _mm256_set1_pd(4 * c.down), _mm256_set1_pd(c.inverse),
+                                _mm256_set1_pd(c.lower), _mm256_set1_pd(c.upper)};
+        }
+    }
+    const __m256d boxLeft = _mm256_set1_pd(spanOffset - job.left);
+    const __m256d boxRight = _mm256_set1_pd(spanOffset + job.left + job.width - 1);
+    const __m128i offset = _mm_set1_epi32(spanOffset);
+    const __m128i emptyBelow = _mm_set1_epi32(2 * spanOffset - 1);
+    // F of the lower bound (in `lower`) and of the upper for four rows of one triangle, or 0 where
+    // its span is empty.
+    const auto floors = [&](Condition(&triangle)[3], __m128i& lowerFloor, __m128i& upperFloor) {
+        __m256d lower = boxLeft, upper = boxRight;
+        for (Condition& c : triangle) {
+            const __m256d u = _mm256_mul_pd(c.n, c.inverse);
+            lower = _mm256_min_pd(lower, _mm256_sub_pd(c.lower, u));
+            upper = _mm256_min_pd(upper, _mm256_sub_pd(c.upper, u));
+            c.n = _mm256_add_pd(c.n, c.fourRows);
+        }
+        lowerFloor = _mm256_cvttpd_epi32(_mm256_max_pd(lower, _mm256_setzero_pd()));
+        upperFloor = _mm256_cvttpd_epi32(_mm256_max_pd(upper, _mm256_setzero_pd()));
+        const __m128i nonEmpty = _mm_cmpgt_epi32(_mm_add_epi32(lowerFloor, upperFloor), emptyBelow);
+        lowerFloor = _mm_and_si128(lowerFloor, nonEmpty);
+        upperFloor = _mm_and_si128(upperFloor, nonEmpty);
+    };
+    for (int j = 0; j < job.rowCount; j += 4) {
+        __m128i lower1, upper1, lower2, upper2;
+        floors(conditions[0], lower1, upper1);
+        floors(conditions[1], lower2, upper2);
+        // Where both triangles are empty, lo is spanOffset and hi -spanOffset, saturated to 16 bits.
+        const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(offset, _mm_max_epi32(lower1, lower2)),
+                                               _mm_sub_epi32(_mm_max_epi32(upper1, upper2), offset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spans + j),
+                         _mm_unpacklo_epi16(packed, _mm_srli_si128(packed, 8)));
+    }
+}
+
 // Every row of the quad with a span: `row(steps, the coordinates at the span's first column, count,
 // room, out)`.
 template <typename Row>
 void eachRow(const QuadJob& job, Row row) {
+    RowSpan spans[frameHeight];
+    rowSpans4(job, spans);
     QuadWalk walk(job.coordinates, job.width);
     const QuadSteps steps(job.coordinates, walk);
     std::uint8_t* rowStart = job.rowTop;
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
-        const RowSpan span = job.spans[j];
+        const RowSpan span = spans[j];
         if (span.lo > span.hi) {
             continue;
         }

@@ -41,10 +41,12 @@ void flatRow(const QuadJob& job, const FourCoordinates& start, int count, std::u
 }
 
 void flatQuad(const QuadJob& job) {
+    RowSpan spans[frameHeight];
+    rowSpans(job, spans);
     QuadWalk walk(job.coordinates, job.width);
     std::uint8_t* rowStart = job.rowTop;
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
-        const RowSpan span = job.spans[j];
+        const RowSpan span = spans[j];
         if (span.lo <= span.hi) {
             flatRow(job, walk.at(span.lo - job.left), span.hi - span.lo + 1, rowStart + 3 * span.lo);
         }

@@ -197,11 +197,13 @@ void flatRow(__m128i colour, RowCoordinates c, int count, int room, std::uint8_t
 // As the AVX2 kernel's.
 template <typename Row>
 void eachRow(const QuadJob& job, Row row) {
+    RowSpan spans[frameHeight];
+    rowSpans(job, spans);
     QuadWalk walk(job.coordinates, job.width);
     const QuadSteps steps(job.coordinates, walk);
     std::uint8_t* rowStart = job.rowTop;
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
-        const RowSpan span = job.spans[j];
+        const RowSpan span = spans[j];
         if (span.lo > span.hi) {
             continue;
         }

@@ -1,14 +1,61 @@
 #pragma once
-// The walk down a quad's rows that every lane kernel shares: the four coordinates in the four
-// 32-bit lanes of one SSE2 vector, carried from row to row at the box's left column and from there
-// to each row's first column. Only the kernels' files include this, each built for its own
-// processor, so everything here has internal linkage: no file's copy can stand in for another's.
+// What the lane kernels share: each row's span from the quad's span conditions, two rows at a time
+// in SSE2 doubles, and the walk down the rows, the four coordinates in the four 32-bit lanes of one
+// SSE2 vector, carried from row to row at the box's left column and from there to each row's first
+// column. Only the kernels' files include this, each built for its own processor, so everything
+// here has internal linkage: no file's copy can stand in for another's.
 #include <emmintrin.h>
 
 #include "render/fill_rows.h"
 #include "render/image.h"
 
 namespace {
+
+// Fills spans[j] for rows j = 0 .. job.rowCount - 1, and one row more where the count is odd.
+inline void rowSpans(const QuadJob& job, RowSpan* spans) {
+    struct Condition {
+        __m128d n, twoRows, inverse, lower, upper;
+    };
+    Condition conditions[2][3];
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            const SpanCondition& c = job.spanConditions[t][i];
+            conditions[t][i] = {_mm_setr_pd(c.n, c.n + c.down), _mm_set1_pd(2 * c.down),
+                                _mm_set1_pd(c.inverse), _mm_set1_pd(c.lower), _mm_set1_pd(c.upper)};
+        }
+    }
+    const __m128d boxLeft = _mm_set1_pd(spanOffset - job.left);
+    const __m128d boxRight = _mm_set1_pd(spanOffset + job.left + job.width - 1);
+    const __m128i offset = _mm_set1_epi32(spanOffset);
+    // F of the lower bound in lanes 0, 1 and of the upper in lanes 2, 3, for two rows of one
+    // triangle, or 0 in all four where its span is empty (lo > hi, that is the two F sum to less
+    // than 2 spanOffset).
+    const auto floors = [&](Condition(&triangle)[3]) {
+        __m128d lower = boxLeft, upper = boxRight;
+        for (Condition& c : triangle) {
+            const __m128d u = _mm_mul_pd(c.n, c.inverse);
+            lower = _mm_min_pd(lower, _mm_sub_pd(c.lower, u));
+            upper = _mm_min_pd(upper, _mm_sub_pd(c.upper, u));
+            c.n = _mm_add_pd(c.n, c.twoRows);
+        }
+        const __m128i f = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_max_pd(lower, _mm_setzero_pd())),
+                                             _mm_cvttpd_epi32(_mm_max_pd(upper, _mm_setzero_pd())));
+        const __m128i sums = _mm_add_epi32(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(1, 0, 3, 2)));
+        return _mm_and_si128(
+            f, _mm_cmpgt_epi32(sums, _mm_sub_epi32(_mm_add_epi32(offset, offset), _mm_set1_epi32(1))));
+    };
+    for (int j = 0; j < job.rowCount; j += 2) {
+        const __m128i first = floors(conditions[0]);
+        const __m128i second = floors(conditions[1]);
+        const __m128i more = _mm_cmpgt_epi32(first, second);
+        const __m128i most = _mm_or_si128(_mm_and_si128(more, first), _mm_andnot_si128(more, second));
+        // (lo, hi) of row j, then of row j + 1; where both triangles are empty, lo is spanOffset
+        // and hi -spanOffset, saturated to 16 bits.
+        const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(offset, most), _mm_sub_epi32(most, offset));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(spans + j),
+                         _mm_unpacklo_epi16(packed, _mm_shuffle_epi32(packed, _MM_SHUFFLE(3, 3, 3, 3))));
+    }
+}
 
 // Lane k holds coordinate k.
 struct FourCoordinates {

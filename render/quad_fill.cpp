@@ -264,105 +264,47 @@ struct Numerator {
 // a column step k > 0 of n, up to there for k < 0, with N = t - n(0, y), and on a whole row or
 // nowhere for k = 0 (where 1 / |k| is taken as 2^30 below).
 //
-// N is held in a double, exact while |N| < 2^52 (checked on the first and the last row computed);
-// its product u with 1 / |k| is then within 2^-30 of N / |k| wherever that lies within 2^21 of
-// column 0, and off by a tiny fraction of itself, on the same side of 0, further out. Each bound
-// comes from the floor F of f = 2^29 + 2^-20 - u, at least 0, which is within 2^-23 of its exact
-// value: lo = 2^29 - F for k > 0 and hi = F - 2^29 for k < 0 then never cut off a column that the
-// exact condition keeps, and far off the screen they leave the same columns as the exact ones
+// The kernels hold N in a double, exact while |N| < 2^52 (checked on the first row and a few past
+// the last); its product u with 1 / |k| is then within 2^-30 of N / |k| wherever that lies within
+// 2^21 of column 0, and off by a tiny fraction of itself, on the same side of 0, further out. Each
+// bound comes from the floor F of f = 2^29 + 2^-20 - u, at least 0, which is within 2^-23 of its
+// exact value: lo = 2^29 - F for k > 0 and hi = F - 2^29 for k < 0 then never cut off a column that
+// the exact condition keeps, and far off the screen they leave the same columns as the exact ones
 // would. A triangle's lo and hi come from the least f of each kind, so that is taken before the
-// floor, starting from the box's edges; a condition of the other kind adds 2^60 to its f.
-class QuadSpans {
-public:
-    // False when the numbers of rows top..bottom are too large for the doubles.
-    bool make(const Numerator (&numerators)[4], const std::int64_t (&divisors)[2], int least, int top,
-              int bottom) {
-        rows_ = bottom - top + 1;
-        for (int t = 0; t < 2; ++t) {
-            const Numerator& first = numerators[2 * t];
-            const Numerator& second = numerators[2 * t + 1];
-            const std::int64_t d = divisors[t];
-            const std::int64_t threshold = least == 1 ? d : 1 - d;
-            const Numerator conditions[3] = {
-                {first.kx, first.ky, first.k0 - threshold},
-                {second.kx, second.ky, second.k0 - threshold},
-                {-(first.kx + second.kx), -(first.ky + second.ky), (130 * d - 1) - (first.k0 + second.k0)},
-            };
-            for (int i = 0; i < 3; ++i) {
-                const Numerator& c = conditions[i];
-                constexpr std::int64_t exact = std::int64_t{1} << 52;
-                const std::int64_t nTop = -c.at(0, top);
-                // Rows are bounded in pairs, so one past the last when their count is odd.
-                const std::int64_t nLast = nTop - c.ky * (rows_ | 1);
-                if (std::abs(nTop) >= exact || std::abs(nLast) >= exact) {
-                    return false;
-                }
-                const auto n = static_cast<double>(nTop);
-                const auto down = static_cast<double>(-c.ky);
-                n_[t][i] = _mm_setr_pd(n, n + down);
-                Condition& lane = conditions_[t][i];
-                lane.twoRows = _mm_set1_pd(2 * down);
-                // Without branches, which would follow the edges' directions: 1 / 2^-30 for k = 0.
-                const auto k = static_cast<double>(std::abs(c.kx));
-                lane.inverse = _mm_set1_pd(1.0 / (k + 0x1p-30 * static_cast<double>(c.kx == 0)));
-                const double kinds[2] = {base, excluded};
-                lane.lower = _mm_set1_pd(kinds[c.kx < 0 ? 1 : 0]);
-                lane.upper = _mm_set1_pd(kinds[c.kx < 0 ? 0 : 1]);
-            }
-        }
-        return true;
-    }
-
-    // Each row's span within columns left..right: the two triangles' spans joined.
-    void spans(int left, int right, RowSpan* out) {
-        const __m128d boxLeft = _mm_set1_pd(offset - left);
-        const __m128d boxRight = _mm_set1_pd(offset + right);
-        for (int j = 0; j < rows_; j += 2) {
-            const __m128i first = floors(conditions_[0], n_[0], boxLeft, boxRight);
-            const __m128i second = floors(conditions_[1], n_[1], boxLeft, boxRight);
-            const __m128i most = select(_mm_cmpgt_epi32(first, second), first, second);
-            // (lo, hi) of row j, then of row j + 1; where both triangles are empty, lo is 2^29
-            // and hi -2^29, saturated to 16 bits.
-            const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(_mm_set1_epi32(offset), most),
-                                                   _mm_sub_epi32(most, _mm_set1_epi32(offset)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j),
-                             _mm_unpacklo_epi16(packed, _mm_shuffle_epi32(packed, _MM_SHUFFLE(3, 3, 3, 3))));
-        }
-    }
-
-private:
-    struct Condition {
-        __m128d twoRows, inverse, lower, upper;
-    };
-    static constexpr std::int32_t offset = 1 << 29;
-    static constexpr double base = 0x1p29 + 0x1p-20;
-    static constexpr double excluded = 0x1p60;
-
-    static __m128i select(__m128i mask, __m128i a, __m128i b) {
-        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-    }
-
-    // For rows j, j + 1 of one triangle: F of the lower bound in lanes 0, 1 and of the upper in
-    // lanes 2, 3, or 0 in all four where its span is empty (lo > hi, that is the two F sum to less
-    // than 2^30). Steps n to rows j + 2, j + 3.
-    static __m128i floors(const Condition (&c)[3], __m128d (&n)[3], __m128d lower, __m128d upper) {
-        const auto bound = [&](int i) {
-            const __m128d u = _mm_mul_pd(n[i], c[i].inverse);
-            lower = _mm_min_pd(lower, _mm_sub_pd(c[i].lower, u));
-            upper = _mm_min_pd(upper, _mm_sub_pd(c[i].upper, u));
-            n[i] = _mm_add_pd(n[i], c[i].twoRows);
+// floor, starting from the box's edges; a condition of the other kind adds 2^60 to its f
+// (fill_rows.h).
+bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divisors)[2], int least, int top,
+                    int rows, SpanCondition (&out)[2][3]) {
+    static_assert(spanOffset == 1 << 29);
+    constexpr double kinds[2] = {0x1p29 + 0x1p-20, 0x1p60};
+    for (int t = 0; t < 2; ++t) {
+        const Numerator& first = numerators[2 * t];
+        const Numerator& second = numerators[2 * t + 1];
+        const std::int64_t d = divisors[t];
+        const std::int64_t threshold = least == 1 ? d : 1 - d;
+        const Numerator conditions[3] = {
+            {first.kx, first.ky, first.k0 - threshold},
+            {second.kx, second.ky, second.k0 - threshold},
+            {-(first.kx + second.kx), -(first.ky + second.ky), (130 * d - 1) - (first.k0 + second.k0)},
         };
-        bound(0), bound(1), bound(2);
-        const __m128i f = _mm_unpacklo_epi64(_mm_cvttpd_epi32(_mm_max_pd(lower, _mm_setzero_pd())),
-                                             _mm_cvttpd_epi32(_mm_max_pd(upper, _mm_setzero_pd())));
-        const __m128i sums = _mm_add_epi32(f, _mm_shuffle_epi32(f, _MM_SHUFFLE(1, 0, 3, 2)));
-        return _mm_and_si128(f, _mm_cmpgt_epi32(sums, _mm_set1_epi32(2 * offset - 1)));
+        for (int i = 0; i < 3; ++i) {
+            const Numerator& c = conditions[i];
+            constexpr std::int64_t exact = std::int64_t{1} << 52;
+            const std::int64_t nTop = -c.at(0, top);
+            // Kernels bound up to four rows at a time, so up to three past the last.
+            const std::int64_t nPast = nTop - c.ky * (rows + 3);
+            if (std::abs(nTop) >= exact || std::abs(nPast) >= exact) {
+                return false;
+            }
+            // Without branches, which would follow the edges' directions: 1 / 2^-30 for k = 0.
+            const auto k = static_cast<double>(std::abs(c.kx));
+            out[t][i] = {static_cast<double>(nTop), static_cast<double>(-c.ky),
+                         1.0 / (k + 0x1p-30 * static_cast<double>(c.kx == 0)), kinds[c.kx < 0 ? 1 : 0],
+                         kinds[c.kx < 0 ? 0 : 1]};
+        }
     }
-
-    Condition conditions_[2][3];
-    __m128d n_[2][3];
-    int rows_ = 0;
-};
+    return true;
+}
 
 // A triangle as the kernels take it.
 struct KernelTriangle {
@@ -425,17 +367,13 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
     }
     const Numerator numerators[4] = {t1.first, t1.second, t2.first, t2.second};
     const std::int64_t divisors[2] = {t1.d, t2.d};
-    QuadSpans quadSpans;
-    if (!quadSpans.make(numerators, divisors, least, box.top, box.bottom)) {
+    if (!spanConditions(numerators, divisors, least, box.top, box.bottom - box.top + 1, job.spanConditions)) {
         return false;
     }
-    RowSpan spans[frameHeight];
-    quadSpans.spans(box.left, box.right, spans);
     job.left = box.left;
     job.top = box.top;
     job.width = box.right - box.left + 1;
     job.rowCount = box.bottom - box.top + 1;
-    job.spans = spans;
     job.rowTop = frame + framePixelOffset(0, box.top);
     kernel(job);
     return true;
