@@ -52,7 +52,9 @@ struct Quotient {
 // correction: integer divisions do not overlap, and a quad needs two dozen.
 class Divisor {
 public:
-    explicit Divisor(std::int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+    explicit Divisor(std::int64_t d) : Divisor(d, 1.0 / static_cast<double>(d)) {}
+    // With 1 / d worked out by the caller.
+    Divisor(std::int64_t d, double inverse) : d_(d), inverse_(inverse) {}
     std::int64_t value() const { return d_; }
 
     // Below 2^50 the product is off n / d by less than a quarter of 1 / d, so it lies between
@@ -277,6 +279,7 @@ bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divis
                     int rows, SpanCondition (&out)[2][3]) {
     static_assert(spanOffset == 1 << 29);
     constexpr double kinds[2] = {0x1p29 + 0x1p-20, 0x1p60};
+    alignas(16) double steps[6];  // |k|
     for (int t = 0; t < 2; ++t) {
         const Numerator& first = numerators[2 * t];
         const Numerator& second = numerators[2 * t + 1];
@@ -298,9 +301,18 @@ bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divis
             }
             // Without branches, which would follow the edges' directions: 1 / 2^-30 for k = 0.
             const auto k = static_cast<double>(std::abs(c.kx));
-            out[t][i] = {static_cast<double>(nTop), static_cast<double>(-c.ky),
-                         1.0 / (k + 0x1p-30 * static_cast<double>(c.kx == 0)), kinds[c.kx < 0 ? 1 : 0],
+            steps[3 * t + i] = k + 0x1p-30 * static_cast<double>(c.kx == 0);
+            out[t][i] = {static_cast<double>(nTop), static_cast<double>(-c.ky), 0, kinds[c.kx < 0 ? 1 : 0],
                          kinds[c.kx < 0 ? 0 : 1]};
+        }
+    }
+    // The six divisions two at a time: their latency is much of the set-up's.
+    for (int pair = 0; pair < 3; ++pair) {
+        alignas(16) double inverse[2];
+        _mm_store_pd(inverse, _mm_div_pd(_mm_set1_pd(1), _mm_load_pd(steps + 2 * pair)));
+        for (int half = 0; half < 2; ++half) {
+            const int condition = 2 * pair + half;
+            out[condition / 3][condition % 3].inverse = inverse[half];
         }
     }
     return true;
@@ -334,7 +346,10 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
     if (t1.d >= divisorLimit || t2.d >= divisorLimit) {
         return false;
     }
-    const Divisor d1(t1.d), d2(t2.d);
+    alignas(16) double inverse[2];
+    _mm_store_pd(inverse, _mm_div_pd(_mm_set1_pd(1),
+                                     _mm_setr_pd(static_cast<double>(t1.d), static_cast<double>(t2.d))));
+    const Divisor d1(t1.d, inverse[0]), d2(t2.d, inverse[1]);
     const struct {
         const Divisor& d;
         const Numerator& n;
@@ -385,7 +400,9 @@ void fillFlat(const Quad& quad, std::uint8_t* frame, QuadKernel kernel) {
         return;
     }
     const QuadRaster raster(quad.posed);
-    QuadJob job{};
+    // Not zeroed: fillByKernel sets all the kernels read, and the flat ones do not read the
+    // texture's fields.
+    QuadJob job;
     hazedFlatColour(quad.flatColour, raster.h, job.flat);
     if (kernel != nullptr && fillByKernel(raster, box, 0, job, kernel, frame)) {
         return;
@@ -425,7 +442,7 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face
     const PreparedTexture* prepared = face.prepared;
     if (kernel != nullptr && raster.h <= maxKernelHaze && prepared != nullptr && prepared->width() == W &&
         prepared->height() == H) {
-        QuadJob job{};
+        QuadJob job;  // not zeroed, as the flat fill's
         job.samples = prepared->samples();
         job.h = raster.h;
         if (fillByKernel(raster, box, 1, job, kernel, frame)) {
