@@ -30,7 +30,7 @@ std::uint32_t sample(const std::uint8_t* pixels, std::int64_t W, std::int64_t H,
     if (kind == BlockKind::skipped) {
         return 0;
     }
-    std::uint8_t c[3];
+    std::uint8_t c[3] = {};
     shadeTexel(pixels, W, H, stride, p, unchanged, c);
     return std::uint32_t{c[0]} | std::uint32_t{c[1]} << 8 | std::uint32_t{c[2]} << 16 |
            static_cast<std::uint32_t>(kind) << 24;
