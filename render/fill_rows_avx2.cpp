@@ -184,7 +184,7 @@ private:
 class TexturedBatches {
 public:
     explicit TexturedBatches(const QuadJob& job)
-        : samples_(reinterpret_cast<const int*>(job.samples)), haze_(job.h) {}
+        : haze_(job.h), samples_(reinterpret_cast<const int*>(job.samples)) {}
     ~TexturedBatches() { flush(); }
     TexturedBatches(const TexturedBatches&) = delete;
     TexturedBatches& operator=(const TexturedBatches&) = delete;
@@ -233,11 +233,11 @@ private:
 
     // At least the groups of a whole row.
     static constexpr int batch = 128;
-    const int* samples_;
     Haze haze_;
-    int size_ = 0;
     alignas(32) std::int32_t index_[batch][lanes];
+    const int* samples_;
     std::uint8_t* out_[batch];
+    int size_ = 0;
     int room_[batch];
 };
 
