@@ -51,6 +51,12 @@ struct QuadSteps {
     __m256i laneQ[4], laneR[4], groupQ[4], groupR[4], d[2];
 };
 
+// The coordinates of a row's first pixel, lane k for coordinate k.
+struct RowStart {
+    alignas(16) std::int32_t q[4];
+    alignas(16) std::int32_t r[4];
+};
+
 // Coordinate k of 8 pixels: quotient q[k] with remainder r[k]. The loops over k are unrolled, so
 // that the compiler keeps all eight in registers.
 struct Coordinates {
@@ -64,15 +70,11 @@ struct Coordinates {
         r[k] = _mm256_sub_epi32(r[k], _mm256_andnot_si256(below, d));
     }
     // Lane i at i columns right of `start`, the coordinates of a row's first pixel.
-    [[gnu::always_inline]] Coordinates(const QuadSteps& steps, const FourCoordinates& start) {
-        // Broadcasts from memory, which take no shuffle unit.
-        alignas(16) std::int32_t startQ[4], startR[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(startQ), start.q);
-        _mm_store_si128(reinterpret_cast<__m128i*>(startR), start.r);
+    [[gnu::always_inline]] Coordinates(const QuadSteps& steps, const RowStart& start) {
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            q[k] = _mm256_set1_epi32(startQ[k]);
-            r[k] = _mm256_set1_epi32(startR[k]);
+            q[k] = _mm256_set1_epi32(start.q[k]);
+            r[k] = _mm256_set1_epi32(start.r[k]);
             add(k, steps.laneQ[k], steps.laneR[k], steps.d[k / 2]);
         }
     }
@@ -189,7 +191,7 @@ public:
     TexturedBatches(const TexturedBatches&) = delete;
     TexturedBatches& operator=(const TexturedBatches&) = delete;
 
-    void row(const QuadSteps& steps, const FourCoordinates& start, int count, int room, std::uint8_t* out) {
+    void row(const QuadSteps& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
         if (size_ + (count + lanes - 1) / lanes > batch) {
             flush();
         }
@@ -241,7 +243,7 @@ private:
     int room_[batch];
 };
 
-void flatRow(__m256i colour, const QuadSteps& steps, const FourCoordinates& start, int count, int room,
+void flatRow(__m256i colour, const QuadSteps& steps, const RowStart& start, int count, int room,
              std::uint8_t* out) {
     Coordinates c(steps, start);
     for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(steps)) {
@@ -309,27 +311,37 @@ void eachRow(const QuadJob& job, Row row) {
     rowSpans4(job, spans);
     QuadWalk walk(job.coordinates, job.width);
     const QuadSteps steps(job.coordinates, walk);
+    // Every row's first coordinates first, in a loop of their own without branches: the row loop
+    // mispredicts where each row's groups end, and then needs only to load the next row's.
+    RowStart starts[frameHeight];
+    for (int j = 0; j < job.rowCount; ++j, walk.nextRow()) {
+        const RowSpan span = spans[j];
+        const FourCoordinates start = walk.at(span.lo <= span.hi ? span.lo - job.left : 0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(starts[j].q), start.q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(starts[j].r), start.r);
+    }
     std::uint8_t* rowStart = job.rowTop;
-    for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
+    for (int j = 0; j < job.rowCount; ++j, rowStart -= frameStride) {
         const RowSpan span = spans[j];
         if (span.lo > span.hi) {
             continue;
         }
-        row(steps, walk.at(span.lo - job.left), span.hi - span.lo + 1, frameWidth - span.lo,
-            rowStart + 3 * span.lo);
+        row(steps, starts[j], span.hi - span.lo + 1, frameWidth - span.lo, rowStart + 3 * span.lo);
     }
 }
 
 void texturedQuad(const QuadJob& job) {
     TexturedBatches batches(job);
-    eachRow(job, [&](const QuadSteps& steps, const FourCoordinates& start, int count, int room,
-                     std::uint8_t* out) { batches.row(steps, start, count, room, out); });
+    eachRow(job, [&](const QuadSteps& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+        batches.row(steps, start, count, room, out);
+    });
 }
 
 void flatQuad(const QuadJob& job) {
     const __m256i colour = _mm256_set1_epi32(job.flat[0] | job.flat[1] << 8 | job.flat[2] << 16);
-    eachRow(job, [&](const QuadSteps& steps, const FourCoordinates& start, int count, int room,
-                     std::uint8_t* out) { flatRow(colour, steps, start, count, room, out); });
+    eachRow(job, [&](const QuadSteps& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+        flatRow(colour, steps, start, count, room, out);
+    });
 }
 
 }  // namespace
