@@ -1,64 +1,79 @@
 #pragma once
-// What the lane kernels of the fills take: one row of one quad at a time, every number in 32
-// bits. The set-up in quad_fill.cpp builds these only for quads whose numbers are shown to fit;
-// the rest take the 64-bit path.
+// What the lane kernels of the fills take: one whole quad per call, every number of its pixels in
+// 32 bits. The set-up in quad_fill.cpp builds this only for quads whose numbers it has shown to
+// fit; the rest take the 64-bit path there.
 //
 // Each of the four triangle coordinates (alpha, beta of T1, gamma, delta of T2) is a floor
-// quotient q with remainder 0 <= r < d. Moving i columns right adds laneQ[i] + laneR[i] / d,
-// so lane i of a group starts at the row's first value plus offset i, with one carry.
+// quotient q with remainder 0 <= r < d, in lane k = 0..3 of each array below: its value at the
+// box's top left pixel, and what one column right and one row down add to it, as quotient and
+// remainder. Every value these steps reach inside the box, and up to 8 columns right of it, has
+// |q| < 2^29, and d < 2^30, so that sums of a few stay within 32 bits.
 #include <cstdint>
 
-struct LaneCoordinate {
-    std::int32_t d;
-    std::int32_t laneQ[9];
-    std::int32_t laneR[9];
-    // The set-up's own step: one row down.
-    std::int32_t downQ;
-    std::int32_t downR;
+struct QuadCoordinates {
+    std::int32_t d[4];
+    std::int32_t q[4];
+    std::int32_t r[4];
+    std::int32_t columnQ[4];
+    std::int32_t columnR[4];
+    std::int32_t downQ[4];
+    std::int32_t downR[4];
 };
 
-struct RowQuad {
-    LaneCoordinate coordinate[4];
-    // Textured fills.
-    std::int32_t W, H;
-    const std::uint32_t* texels;  // the prepared entry of texel (-1, -1)
-    std::int32_t pitch;
+// Where each triangle may cover pixels, row by row: each of its three span conditions (quad_fill.cpp
+// explains them) gives a bound from the floor F of the least f = lower - u or f = upper - u over the
+// conditions, u = N / |k|, with N = n at the box's top row and growing by `down` a row. A
+// condition's own kind of bound starts from spanOffset + 2^-20, the other from 2^60. Then lo =
+// spanOffset - F of the lower f, hi = F of the upper f - spanOffset, f taken from spanOffset -
+// left and spanOffset + right down and from 0 up.
+struct SpanCondition {
+    double n, down, inverse, lower, upper;
+};
+constexpr std::int32_t spanOffset = 1 << 29;
+
+// Columns lo..hi of one row, none when lo > hi: at least every pixel of the row that a triangle
+// covers, and only pixels of the box.
+struct RowSpan {
+    std::int16_t lo;
+    std::int16_t hi;
+};
+
+struct QuadJob {
+    QuadCoordinates coordinates;
+    int left;  // the box's first column and row, where the coordinates start
+    int top;
+    int width;     // its columns left .. left + width - 1
+    int rowCount;  // rows top .. top + rowCount - 1
+    SpanCondition spanConditions[2][3];
+    std::uint8_t* rowTop;  // the first byte of row `top` in the frame
+    // The textured fills: the prepared samples (prepared_texture.h) and the haze factor.
+    const std::uint32_t* samples;
     std::int32_t h;
     // The flat fill: the hazed colour, blue first.
     std::uint8_t flat[3];
 };
 
-// The four coordinates at a row's first column.
-struct RowStart {
-    std::int32_t q[4];
-    std::int32_t r[4];
-};
-
-// One row: `count` pixels from `out` on, the first at `start`; `room` pixels (at least count)
-// lie inside the frame's row from `out` on, and a kernel may rewrite unchanged bytes of those.
-struct RowJob {
-    RowStart start;
-    int count;
-    int room;
-    std::uint8_t* out;
-};
-
-// Fills all the rows of one quad, so that the set-up of the lanes is paid once a quad.
-using RowKernel = void (*)(const RowQuad& quad, const RowJob* rows, int rowCount);
+using QuadKernel = void (*)(const QuadJob& job);
 
 // The textured kernels blend the haze in 16 bits, exact for haze factors up to 255; a V0 nearer
 // than depth 0 gives more, and such quads take the 64-bit path.
 constexpr std::int32_t maxKernelHaze = 255;
 
+// The layout of a prepared texture's samples: T1's (alpha, beta) at beta * 128 + alpha, T2's
+// (gamma, delta) at (129 - gamma) * 128 + 128 - delta.
+constexpr int sampleRowShift = 7;
+constexpr int secondSampleBase = 129 * 128 + 128;
+constexpr int sampleCount = 129 * 128;
+
 // A variant without a kernel of its own for a fill leaves it null: the 64-bit path fills alone.
-struct RowKernels {
-    RowKernel textured;
-    RowKernel flat;
+struct QuadKernels {
+    QuadKernel textured;
+    QuadKernel flat;
 };
 
-RowKernels scalarRowKernels();
-RowKernels ssse3RowKernels();
-RowKernels avx2RowKernels();
+QuadKernels scalarQuadKernels();
+QuadKernels ssse3QuadKernels();
+QuadKernels avx2QuadKernels();
 
 // Near a row's end, where a lane group does not fit: lane i's colour (blue in its low byte) goes to
 // pixel i from `out` on where write[i] is set, for i < room. Built for the baseline processor,

@@ -1,69 +1,96 @@
-// The row kernels 8 pixels at a time in 32-bit AVX2 lanes. Built with -mavx2 and called only
+// The quad kernels 8 pixels at a time in 32-bit AVX2 lanes. Built with -mavx2 and called only
 // when the processor reports AVX2, so this file includes nothing whose inline code the rest of
-// the program could share.
+// the program could share (image.h only for its constants).
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 #include "render/fill_rows.h"
+#include "render/fill_rows_walk.h"
+#include "render/image.h"
 
 namespace {
 
 constexpr int lanes = 8;
 
-// What stepping one coordinate takes, the same for every row of a quad: loaded once, since the
-// frame stores in between could otherwise make the compiler load them again every row.
-struct CoordinateSteps {
-    explicit CoordinateSteps(const LaneCoordinate& c)
-        : d(_mm256_set1_epi32(c.d)),
-          dLess1(_mm256_set1_epi32(c.d - 1)),
-          groupQ(_mm256_set1_epi32(c.laneQ[lanes])),
-          groupR(_mm256_set1_epi32(c.laneR[lanes])),
-          laneQ(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneQ))),
-          laneR(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(c.laneR))) {}
-    __m256i d, dLess1, groupQ, groupR, laneQ, laneR;
+// What stepping the four coordinates along a row takes, the same for every row of a quad: lane i
+// of lane* holds what i columns add, group* what 8 columns add, and d the divisor of coordinate k
+// in d[k / 2]. The quotients are held one more than they are, for the carry of `add`.
+struct QuadSteps {
+    explicit QuadSteps(const QuadCoordinates& c, const QuadWalk& walk) {
+        // Column counts 0..7 in the rows of a 4 x 8 table, turned into one vector per coordinate.
+        const auto transposed = [&](__m128i FourCoordinates::*part, __m256i out[4]) {
+            __m256i pair[4];
+            for (int i = 0; i < 4; ++i) {
+                pair[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(walk.columns(i).*part),
+                                                  walk.columns(i + 4).*part, 1);
+            }
+            const __m256i t0 = _mm256_unpacklo_epi32(pair[0], pair[1]);
+            const __m256i t1 = _mm256_unpackhi_epi32(pair[0], pair[1]);
+            const __m256i t2 = _mm256_unpacklo_epi32(pair[2], pair[3]);
+            const __m256i t3 = _mm256_unpackhi_epi32(pair[2], pair[3]);
+            out[0] = _mm256_unpacklo_epi64(t0, t2);
+            out[1] = _mm256_unpackhi_epi64(t0, t2);
+            out[2] = _mm256_unpacklo_epi64(t1, t3);
+            out[3] = _mm256_unpackhi_epi64(t1, t3);
+        };
+        transposed(&FourCoordinates::q, laneQ);
+        transposed(&FourCoordinates::r, laneR);
+        alignas(16) std::int32_t eightQ[4], eightR[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(eightQ), walk.columns(lanes).q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(eightR), walk.columns(lanes).r);
+        const __m256i one = _mm256_set1_epi32(1);
+        for (int k = 0; k < 4; ++k) {
+            laneQ[k] = _mm256_add_epi32(laneQ[k], one);
+            groupQ[k] = _mm256_set1_epi32(eightQ[k] + 1);
+            groupR[k] = _mm256_set1_epi32(eightR[k]);
+        }
+        d[0] = _mm256_set1_epi32(c.d[0]);
+        d[1] = _mm256_set1_epi32(c.d[2]);
+    }
+    __m256i laneQ[4], laneR[4], groupQ[4], groupR[4], d[2];
 };
 
-// One coordinate in every lane, stepped a whole group at a time.
-struct Coordinate {
-    Coordinate(const CoordinateSteps& c, std::int32_t q0, std::int32_t r0)
-        : q(_mm256_add_epi32(_mm256_set1_epi32(q0), c.laneQ)),
-          r(_mm256_add_epi32(_mm256_set1_epi32(r0), c.laneR)),
-          steps(c) {
-        carry();
+// The coordinates of a row's first pixel, lane k for coordinate k.
+struct RowStart {
+    alignas(16) std::int32_t q[4];
+    alignas(16) std::int32_t r[4];
+};
+
+// Coordinate k of 8 pixels: quotient q[k] with remainder r[k]. The loops over k are unrolled, so
+// that the compiler keeps all eight in registers.
+struct Coordinates {
+    __m256i q[4], r[4];
+
+    // Coordinate k plus (stepQ - 1, stepR), the remainder carried back below d.
+    [[gnu::always_inline]] void add(int k, __m256i stepQ, __m256i stepR, __m256i d) {
+        r[k] = _mm256_add_epi32(r[k], stepR);
+        const __m256i below = _mm256_cmpgt_epi32(d, r[k]);  // -1 where no carry
+        q[k] = _mm256_add_epi32(_mm256_add_epi32(q[k], stepQ), below);
+        r[k] = _mm256_sub_epi32(r[k], _mm256_andnot_si256(below, d));
     }
-    void next() {
-        q = _mm256_add_epi32(q, steps.groupQ);
-        r = _mm256_add_epi32(r, steps.groupR);
-        carry();
+    // Lane i at i columns right of `start`, the coordinates of a row's first pixel.
+    [[gnu::always_inline]] Coordinates(const QuadSteps& steps, const RowStart& start) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            q[k] = _mm256_set1_epi32(start.q[k]);
+            r[k] = _mm256_set1_epi32(start.r[k]);
+            add(k, steps.laneQ[k], steps.laneR[k], steps.d[k / 2]);
+        }
+    }
+    // 8 columns right.
+    [[gnu::always_inline]] void next(const QuadSteps& steps) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            add(k, steps.groupQ[k], steps.groupR[k], steps.d[k / 2]);
+        }
     }
     // Truncated toward zero, as the reference divides: one more for a negative q with a remainder.
-    __m256i truncated() const {
+    __m256i truncated(int k) const {
         const __m256i zero = _mm256_setzero_si256();
         return _mm256_sub_epi32(
-            q, _mm256_andnot_si256(_mm256_cmpeq_epi32(r, zero), _mm256_cmpgt_epi32(zero, q)));
+            q[k], _mm256_andnot_si256(_mm256_cmpeq_epi32(r[k], zero), _mm256_cmpgt_epi32(zero, q[k])));
     }
-
-    __m256i q, r;
-
-private:
-    void carry() {
-        const __m256i over = _mm256_cmpgt_epi32(r, steps.dLess1);
-        q = _mm256_sub_epi32(q, over);
-        r = _mm256_sub_epi32(r, _mm256_and_si256(over, steps.d));
-    }
-    const CoordinateSteps& steps;
-};
-
-// The steps of all four coordinates of a quad.
-struct QuadSteps {
-    explicit QuadSteps(const RowQuad& quad)
-        : alpha(quad.coordinate[0]),
-          beta(quad.coordinate[1]),
-          gamma(quad.coordinate[2]),
-          delta(quad.coordinate[3]) {}
-    CoordinateSteps alpha, beta, gamma, delta;
 };
 
 __m256i laneIndex() {
@@ -78,7 +105,7 @@ __m256i firstLanes(int n) {
 // Writes the blue, green and red bytes of each lane's colour where `write` is set to 8 pixels of
 // 3 bytes from p on; the other pixels keep their bytes. With room for all 8, the 24 bytes are
 // read and rewritten whole.
-void storePixels(std::uint8_t* p, __m256i colour, __m256i write, int room) {
+inline void storePixels(std::uint8_t* p, __m256i colour, __m256i write, int room) {
     if (room < lanes) {
         alignas(32) std::uint32_t c[lanes];
         alignas(32) std::int32_t w[lanes];
@@ -118,166 +145,207 @@ __m256i coversFlat(__m256i a, __m256i b) {
                                _mm256_and_si256(_mm256_cmpgt_epi32(a, less), _mm256_cmpgt_epi32(b, less)));
 }
 
-// The 2x2 filter and the haze of 4 lanes whose texel pairs (C00, C10) and (C01, C11) are in 64
-// bits each: bytes times weights (7 - fx, fx) and (7 - fy, fy) summed in pairs, the division by
-// 49 as a multiply-high (exact for every sum up to 49 * 255 + 24), and the haze blend in 16 bits,
-// exact while h <= 255. The result holds each lane's channels in 16 bits.
-__m256i filtered(__m256i upper, __m256i lower, __m256i topWeights, __m256i bottomWeights, __m256i h,
-                 __m256i hazeBase) {
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1,
-                                                5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
-    const __m256i sum = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_maddubs_epi16(_mm256_shuffle_epi8(upper, interleave), topWeights),
-                         _mm256_maddubs_epi16(_mm256_shuffle_epi8(lower, interleave), bottomWeights)),
-        _mm256_set1_epi16(24));
-    const __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(sum, _mm256_set1_epi16(5350)), 2);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, h), hazeBase), 8);
+// The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
+// skipped sample, in the other lanes.
+__m256i sampleIndex(const Coordinates& c, __m256i lanesInRow) {
+    const __m256i alpha = c.q[0], beta = c.q[1], gamma = c.q[2], delta = c.q[3];
+    const __m256i first = coversTextured(alpha, beta);
+    const __m256i covered =
+        _mm256_and_si256(_mm256_or_si256(first, coversTextured(gamma, delta)), lanesInRow);
+    const __m256i firstIndex = _mm256_add_epi32(_mm256_slli_epi32(beta, sampleRowShift), alpha);
+    const __m256i secondIndex = _mm256_sub_epi32(
+        _mm256_sub_epi32(_mm256_set1_epi32(secondSampleBase), _mm256_slli_epi32(gamma, sampleRowShift)),
+        delta);
+    return _mm256_and_si256(covered, _mm256_blendv_epi8(secondIndex, firstIndex, first));
 }
 
-// Each lane's 16-bit pair of weights (w0 | w1 << 8), four times over 64 bits, for lanes 0..3
-// or 4..7.
-__m256i weights(__m256i w0, __m256i w1, __m256i order) {
-    __m256i pair = _mm256_or_si256(w0, _mm256_slli_epi32(w1, 8));
-    pair = _mm256_or_si256(pair, _mm256_slli_epi32(pair, 16));
-    return _mm256_permutevar8x32_epi32(pair, order);
-}
+// What the textured fill of one quad holds in every lane: the haze, blended in 16 bits, exact
+// while h <= 255, as bytes (q h + (255 - h) 255) >> 8.
+struct Haze {
+    explicit Haze(std::int32_t h)
+        : factor(_mm256_set1_epi16(static_cast<std::int16_t>(h))),
+          base(_mm256_set1_epi16(static_cast<std::int16_t>((255 - h) * 255))) {}
+    // The top byte of each lane is left meaningless.
+    __m256i of(__m256i sample) const {
+        const __m256i zero = _mm256_setzero_si256();
+        return _mm256_packus_epi16(blend(_mm256_unpacklo_epi8(sample, zero)),
+                                   blend(_mm256_unpackhi_epi8(sample, zero)));
+    }
+    __m256i factor, base;
 
-// What the fills of one quad hold in every lane.
-struct TexturedConstants {
-    explicit TexturedConstants(const RowQuad& quad)
-        : W(_mm256_set1_epi32(quad.W)),
-          H(_mm256_set1_epi32(quad.H)),
-          sBack(_mm256_set1_epi32(8 * quad.W - 8)),
-          tBack(_mm256_set1_epi32(8 * quad.H - 8)),
-          pitch(_mm256_set1_epi32(quad.pitch)),
-          h(_mm256_set1_epi16(static_cast<std::int16_t>(quad.h))),
-          hazeBase(_mm256_set1_epi16(static_cast<std::int16_t>((255 - quad.h) * 255))),
-          upperRow(quad.texels),
-          lowerRow(quad.texels + quad.pitch) {}
-    __m256i W, H, sBack, tBack, pitch, h, hazeBase;
-    const std::uint32_t* upperRow;
-    const std::uint32_t* lowerRow;
+private:
+    __m256i blend(__m256i q) const {
+        return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(q, factor), base), 8);
+    }
 };
 
-// Where each lane samples: its entry (0, the skipped entry (-1, -1), unless covered) and its
-// texture position in eighths. `covered` is set to the lanes either triangle covers.
-__m256i sampled(const TexturedConstants& k, const Coordinate& alpha, const Coordinate& beta,
-                const Coordinate& gamma, const Coordinate& delta, __m256i lanesInRow, __m256i& covered,
-                __m256i& s, __m256i& t) {
-    const __m256i first = coversTextured(alpha.q, beta.q);
-    covered = _mm256_and_si256(_mm256_or_si256(first, coversTextured(gamma.q, delta.q)), lanesInRow);
-    s = _mm256_blendv_epi8(_mm256_sub_epi32(k.sBack, _mm256_srai_epi32(_mm256_mullo_epi32(k.W, delta.q), 4)),
-                           _mm256_srai_epi32(_mm256_mullo_epi32(k.W, alpha.q), 4), first);
-    t = _mm256_blendv_epi8(_mm256_sub_epi32(k.tBack, _mm256_srai_epi32(_mm256_mullo_epi32(k.H, gamma.q), 4)),
-                           _mm256_srai_epi32(_mm256_mullo_epi32(k.H, beta.q), 4), first);
-    const __m256i one = _mm256_set1_epi32(1);
-    return _mm256_and_si256(
-        covered, _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(_mm256_srai_epi32(t, 3), one), k.pitch),
-                                  _mm256_add_epi32(_mm256_srai_epi32(s, 3), one)));
-}
+// The textured fill in two passes over batches of lane groups: the first finds each group's
+// sample entries, the second reads and stores them. The reads, which mostly miss the first-level
+// cache, then follow one another without the coordinate work in between, so that many are in
+// flight at once.
+class TexturedBatches {
+public:
+    explicit TexturedBatches(const QuadJob& job)
+        : haze_(job.h), samples_(reinterpret_cast<const int*>(job.samples)) {}
+    ~TexturedBatches() { flush(); }
+    TexturedBatches(const TexturedBatches&) = delete;
+    TexturedBatches& operator=(const TexturedBatches&) = delete;
 
-// The colour of each lane at entry `at` with filter fractions fx, fy; `write` is set to the
-// lanes whose block is not skipped. False when no lane writes.
-bool shaded(const TexturedConstants& k, __m256i at, __m256i fx, __m256i fy, __m256i& colour, __m256i& write) {
-    // Two texels at a time: (C00, C10) from the entry's row, (C01, C11) from the next. Plain
-    // loads: on the processors measured they beat the gather instructions.
-    alignas(32) std::int32_t entry[lanes];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(entry), at);
-    const auto pairsAt = [&](const std::uint32_t* row, int from) {
-        std::int64_t p[4];
-        for (int i = 0; i < 4; ++i) {
-            std::memcpy(&p[i], row + entry[from + i], sizeof p[i]);
+    void row(const QuadSteps& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+        if (size_ + (count + lanes - 1) / lanes > batch) {
+            flush();
         }
-        return _mm256_setr_epi64x(p[0], p[1], p[2], p[3]);
-    };
-    const __m256i upperLow = pairsAt(k.upperRow, 0);
-    const __m256i upperHigh = pairsAt(k.upperRow, 4);
-    const __m256i evens = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-    const __m256i c00 = _mm256_blend_epi32(_mm256_permutevar8x32_epi32(upperLow, evens),
-                                           _mm256_permutevar8x32_epi32(upperHigh, evens), 0xF0);
-    const __m256i kind = _mm256_srli_epi32(c00, 24);
-    write = _mm256_cmpgt_epi32(kind, _mm256_setzero_si256());
-    if (_mm256_testz_si256(write, write)) {
-        return false;
+        Coordinates c(steps, start);
+        // A local count, so that the stores into the batch cannot make the compiler reload it.
+        int size = size_;
+        const QuadSteps* groupSteps = &steps;
+        for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(*groupSteps), ++size) {
+            // The steps read from memory in every group: hoisted out of the loop, they would not fit
+            // the registers and be copied to the stack once a row.
+            asm("" : "+r"(groupSteps));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]),
+                               sampleIndex(c, firstLanes(count - i)));
+            out_[size] = out;
+            room_[size] = room;
+        }
+        size_ = size;
     }
-    const __m256i lowerLow = pairsAt(k.lowerRow, 0);
-    const __m256i lowerHigh = pairsAt(k.lowerRow, 4);
-    const __m256i seven = _mm256_set1_epi32(7);
-    const __m256i gx = _mm256_sub_epi32(seven, fx);
-    const __m256i gy = _mm256_sub_epi32(seven, fy);
-    const __m256i w00 = _mm256_mullo_epi16(gy, gx), w10 = _mm256_mullo_epi16(gy, fx);
-    const __m256i w01 = _mm256_mullo_epi16(fy, gx), w11 = _mm256_mullo_epi16(fy, fx);
-    const __m256i firstFour = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i lastFour = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
-    const __m256i low = filtered(upperLow, lowerLow, weights(w00, w10, firstFour),
-                                 weights(w01, w11, firstFour), k.h, k.hazeBase);
-    const __m256i high = filtered(upperHigh, lowerHigh, weights(w00, w10, lastFour),
-                                  weights(w01, w11, lastFour), k.h, k.hazeBase);
-    // packus interleaves the 128-bit halves: lanes 0, 1, 4, 5, 2, 3, 6, 7.
-    const __m256i hazed = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
-    colour = _mm256_blendv_epi8(c00, hazed, _mm256_cmpeq_epi32(kind, _mm256_set1_epi32(2)));
-    return true;
-}
 
-// One pass: each group of 8 columns of a row sampled, shaded and stored at once.
-inline void texturedRow(const TexturedConstants& k, const QuadSteps& steps, const RowJob& row) {
-    Coordinate alpha(steps.alpha, row.start.q[0], row.start.r[0]);
-    Coordinate beta(steps.beta, row.start.q[1], row.start.r[1]);
-    Coordinate gamma(steps.gamma, row.start.q[2], row.start.r[2]);
-    Coordinate delta(steps.delta, row.start.q[3], row.start.r[3]);
-    const __m256i seven = _mm256_set1_epi32(7);
-    std::uint8_t* out = row.out;
-    int room = row.room;
-    for (int i = 0; i < row.count; i += lanes, out += 3 * lanes, room -= lanes) {
-        __m256i covered, s, t;
-        const __m256i at = sampled(k, alpha, beta, gamma, delta, firstLanes(row.count - i), covered, s, t);
-        alpha.next(), beta.next(), gamma.next(), delta.next();
-        if (_mm256_testz_si256(covered, covered)) {
-            continue;
+private:
+    void flush() {
+        // Locals, which the stores into the frame cannot make the compiler reload.
+        const int* samples = samples_;
+        const Haze haze = haze_;
+        const __m256i kindRaw = _mm256_set1_epi32(0x00FFFFFF);
+        const __m256i kindFiltered = _mm256_set1_epi32(0x01FFFFFF);
+        const int size = size_;
+        for (int g = 0; g < size; ++g) {
+            // Plain loads: on the processors measured they beat the gather instruction.
+            const std::int32_t* at = index_[g];
+            const __m256i sample =
+                _mm256_setr_epi32(samples[at[0]], samples[at[1]], samples[at[2]], samples[at[3]],
+                                  samples[at[4]], samples[at[5]], samples[at[6]], samples[at[7]]);
+            // Kind 1 (raw) or 2 (filtered) in the top byte.
+            const __m256i write = _mm256_cmpgt_epi32(sample, kindRaw);
+            const __m256i filtered = _mm256_cmpgt_epi32(sample, kindFiltered);
+            storePixels(out_[g], _mm256_blendv_epi8(sample, haze.of(sample), filtered), write, room_[g]);
         }
-        __m256i colour, write;
-        if (shaded(k, at, _mm256_and_si256(s, seven), _mm256_and_si256(t, seven), colour, write)) {
-            storePixels(out, colour, write, room);
-        }
+        size_ = 0;
     }
-}
 
-inline void flatRow(const QuadSteps& steps, __m256i colour, const RowStart& start, int count, int room,
-                    std::uint8_t* out) {
-    Coordinate alpha(steps.alpha, start.q[0], start.r[0]);
-    Coordinate beta(steps.beta, start.q[1], start.r[1]);
-    Coordinate gamma(steps.gamma, start.q[2], start.r[2]);
-    Coordinate delta(steps.delta, start.q[3], start.r[3]);
-    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
-        const __m256i write =
-            _mm256_and_si256(_mm256_or_si256(coversFlat(alpha.truncated(), beta.truncated()),
-                                             coversFlat(gamma.truncated(), delta.truncated())),
-                             firstLanes(count - i));
-        alpha.next(), beta.next(), gamma.next(), delta.next();
+    // At least the groups of a whole row.
+    static constexpr int batch = 128;
+    Haze haze_;
+    alignas(32) std::int32_t index_[batch][lanes];
+    const int* samples_;
+    std::uint8_t* out_[batch];
+    int size_ = 0;
+    int room_[batch];
+};
+
+void flatRow(__m256i colour, const QuadSteps& steps, const RowStart& start, int count, int room,
+             std::uint8_t* out) {
+    Coordinates c(steps, start);
+    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next(steps)) {
+        const __m256i write = _mm256_and_si256(_mm256_or_si256(coversFlat(c.truncated(0), c.truncated(1)),
+                                                               coversFlat(c.truncated(2), c.truncated(3))),
+                                               firstLanes(count - i));
         if (!_mm256_testz_si256(write, write)) {
             storePixels(out, colour, write, room);
         }
     }
 }
 
-void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
-    const TexturedConstants k(quad);
-    const QuadSteps steps(quad);
-    for (int i = 0; i < rowCount; ++i) {
-        texturedRow(k, steps, rows[i]);
+// As rowSpans of fill_rows_walk.h, four rows at a time: fills spans[j] for rows j = 0 ..
+// job.rowCount - 1, and up to three rows more.
+void rowSpans4(const QuadJob& job, RowSpan* spans) {
+    struct Condition {
+        __m256d n, fourRows, inverse, lower, upper;
+    };
+    Condition conditions[2][3];
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            const SpanCondition& c = job.spanConditions[t][i];
+            conditions[t][i] = {_mm256_setr_pd(c.n, c.n + c.down, c.n + 2 * c.down, c.n + 3 * c.down),
+                                _mm256_set1_pd(4 * c.down), _mm256_set1_pd(c.inverse),
+                                _mm256_set1_pd(c.lower), _mm256_set1_pd(c.upper)};
+        }
+    }
+    const __m256d boxLeft = _mm256_set1_pd(spanOffset - job.left);
+    const __m256d boxRight = _mm256_set1_pd(spanOffset + job.left + job.width - 1);
+    const __m128i offset = _mm_set1_epi32(spanOffset);
+    const __m128i emptyBelow = _mm_set1_epi32(2 * spanOffset - 1);
+    // F of the lower bound (in `lower`) and of the upper for four rows of one triangle, or 0 where
+    // its span is empty.
+    const auto floors = [&](Condition(&triangle)[3], __m128i& lowerFloor, __m128i& upperFloor) {
+        __m256d lower = boxLeft, upper = boxRight;
+        for (Condition& c : triangle) {
+            const __m256d u = _mm256_mul_pd(c.n, c.inverse);
+            lower = _mm256_min_pd(lower, _mm256_sub_pd(c.lower, u));
+            upper = _mm256_min_pd(upper, _mm256_sub_pd(c.upper, u));
+            c.n = _mm256_add_pd(c.n, c.fourRows);
+        }
+        lowerFloor = _mm256_cvttpd_epi32(_mm256_max_pd(lower, _mm256_setzero_pd()));
+        upperFloor = _mm256_cvttpd_epi32(_mm256_max_pd(upper, _mm256_setzero_pd()));
+        const __m128i nonEmpty = _mm_cmpgt_epi32(_mm_add_epi32(lowerFloor, upperFloor), emptyBelow);
+        lowerFloor = _mm_and_si128(lowerFloor, nonEmpty);
+        upperFloor = _mm_and_si128(upperFloor, nonEmpty);
+    };
+    for (int j = 0; j < job.rowCount; j += 4) {
+        __m128i lower1, upper1, lower2, upper2;
+        floors(conditions[0], lower1, upper1);
+        floors(conditions[1], lower2, upper2);
+        // Where both triangles are empty, lo is spanOffset and hi -spanOffset, saturated to 16 bits.
+        const __m128i packed = _mm_packs_epi32(_mm_sub_epi32(offset, _mm_max_epi32(lower1, lower2)),
+                                               _mm_sub_epi32(_mm_max_epi32(upper1, upper2), offset));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(spans + j),
+                         _mm_unpacklo_epi16(packed, _mm_srli_si128(packed, 8)));
     }
 }
 
-void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
-    const QuadSteps steps(quad);
-    const __m256i colour = _mm256_set1_epi32(quad.flat[0] | quad.flat[1] << 8 | quad.flat[2] << 16);
-    for (int i = 0; i < rowCount; ++i) {
-        flatRow(steps, colour, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+// Every row of the quad with a span: `row(steps, the coordinates at the span's first column, count,
+// room, out)`.
+template <typename Row>
+void eachRow(const QuadJob& job, Row row) {
+    RowSpan spans[frameHeight];
+    rowSpans4(job, spans);
+    QuadWalk walk(job.coordinates, job.width);
+    const QuadSteps steps(job.coordinates, walk);
+    // Every row's first coordinates first, in a loop of their own without branches: the row loop
+    // mispredicts where each row's groups end, and then needs only to load the next row's.
+    RowStart starts[frameHeight];
+    for (int j = 0; j < job.rowCount; ++j, walk.nextRow()) {
+        const RowSpan span = spans[j];
+        const FourCoordinates start = walk.at(span.lo <= span.hi ? span.lo - job.left : 0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(starts[j].q), start.q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(starts[j].r), start.r);
     }
+    std::uint8_t* rowStart = job.rowTop;
+    for (int j = 0; j < job.rowCount; ++j, rowStart -= frameStride) {
+        const RowSpan span = spans[j];
+        if (span.lo > span.hi) {
+            continue;
+        }
+        row(steps, starts[j], span.hi - span.lo + 1, frameWidth - span.lo, rowStart + 3 * span.lo);
+    }
+}
+
+void texturedQuad(const QuadJob& job) {
+    TexturedBatches batches(job);
+    eachRow(job, [&](const QuadSteps& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+        batches.row(steps, start, count, room, out);
+    });
+}
+
+void flatQuad(const QuadJob& job) {
+    const __m256i colour = _mm256_set1_epi32(job.flat[0] | job.flat[1] << 8 | job.flat[2] << 16);
+    eachRow(job, [&](const QuadSteps& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+        flatRow(colour, steps, start, count, room, out);
+    });
 }
 
 }  // namespace
 
-RowKernels avx2RowKernels() {
-    return {texturedRows, flatRows};
+QuadKernels avx2QuadKernels() {
+    return {texturedQuad, flatQuad};
 }

@@ -1,11 +1,12 @@
-// The flat row kernel one pixel at a time, and the pixel-by-pixel store that both vector kernels end
-// rows with. The scalar textured fill has no row kernel: the 64-bit path, which steps each triangle
-// across its own span only, measured faster than one on prepared textures that tests both
-// triangles at every pixel.
+// The flat quad kernel one pixel at a time, and the pixel-by-pixel store that both vector kernels end
+// rows with. The scalar textured fill has no kernel: it takes the 64-bit path, which applies the
+// per-pixel rule of raster_math.h as the reference does.
 #include <algorithm>
 #include <cstdint>
 
 #include "render/fill_rows.h"
+#include "render/fill_rows_walk.h"
+#include "render/image.h"
 #include "render/raster_math.h"
 
 namespace {
@@ -16,39 +17,46 @@ struct Lane {
     std::int32_t truncated() const { return q < 0 && r != 0 ? q + 1 : q; }
 };
 
-void step(Lane& v, const LaneCoordinate& c) {
-    v.r += c.laneR[1];
-    const std::int32_t carry = v.r >= c.d ? 1 : 0;
-    v.q += c.laneQ[1] + carry;
-    v.r -= carry * c.d;
-}
-
-void flatRow(const RowQuad& quad, const RowStart& start, int count, int, std::uint8_t* out) {
+void flatRow(const QuadJob& job, const FourCoordinates& start, int count, std::uint8_t* out) {
+    alignas(16) std::int32_t q[4], r[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(q), start.q);
+    _mm_store_si128(reinterpret_cast<__m128i*>(r), start.r);
     Lane c[4];
     for (int k = 0; k < 4; ++k) {
-        c[k] = {start.q[k], start.r[k]};
+        c[k] = {q[k], r[k]};
     }
+    const QuadCoordinates& steps = job.coordinates;
     for (int i = 0; i < count; ++i, out += 3) {
         if (coversFlat(c[0].truncated(), c[1].truncated()) ||
             coversFlat(c[2].truncated(), c[3].truncated())) {
-            std::copy(quad.flat, quad.flat + 3, out);
+            std::copy(job.flat, job.flat + 3, out);
         }
         for (int k = 0; k < 4; ++k) {
-            step(c[k], quad.coordinate[k]);
+            c[k].r += steps.columnR[k];
+            const std::int32_t carry = c[k].r >= steps.d[k] ? 1 : 0;
+            c[k].q += steps.columnQ[k] + carry;
+            c[k].r -= carry * steps.d[k];
         }
     }
 }
 
-void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
-    for (int i = 0; i < rowCount; ++i) {
-        flatRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+void flatQuad(const QuadJob& job) {
+    RowSpan spans[frameHeight];
+    rowSpans(job, spans);
+    QuadWalk walk(job.coordinates, job.width);
+    std::uint8_t* rowStart = job.rowTop;
+    for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
+        const RowSpan span = spans[j];
+        if (span.lo <= span.hi) {
+            flatRow(job, walk.at(span.lo - job.left), span.hi - span.lo + 1, rowStart + 3 * span.lo);
+        }
     }
 }
 
 }  // namespace
 
-RowKernels scalarRowKernels() {
-    return {nullptr, flatRows};
+QuadKernels scalarQuadKernels() {
+    return {nullptr, flatQuad};
 }
 
 void storeLanesPixelByPixel(std::uint8_t* out, const std::uint32_t* colour, const std::int32_t* write,

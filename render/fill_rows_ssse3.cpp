@@ -1,8 +1,7 @@
-// The row kernels 4 pixels at a time in 32-bit SSSE3 lanes, for processors without AVX2. Built
+// The quad kernels 4 pixels at a time in 32-bit SSSE3 lanes, for processors without AVX2. Built
 // with -mssse3 and called only when the processor reports SSSE3, so this file includes nothing
-// whose inline code the rest of the program could share. SSSE3 has no 32-bit multiply, blend
-// or gather: products of small numbers go through the 16-bit multiply-add, blends through masks,
-// and the four texels of each lane are read one by one.
+// whose inline code the rest of the program could share (image.h only for its constants). SSSE3
+// has no blend or gather: blends go through masks, and the four samples are read one by one.
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
@@ -10,6 +9,8 @@
 #include <cstring>
 
 #include "render/fill_rows.h"
+#include "render/fill_rows_walk.h"
+#include "render/image.h"
 
 namespace {
 
@@ -19,25 +20,54 @@ __m128i select(__m128i mask, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// Products of a non-negative 16-bit value in each lane's low half (its high half ignored) and
-// a 16-bit constant.
-__m128i times(__m128i v, __m128i constant) {
-    return _mm_madd_epi16(_mm_and_si128(v, _mm_set1_epi32(0xFFFF)), constant);
+// What stepping one coordinate along a row takes, the same for every row of a quad.
+struct CoordinateSteps {
+    __m128i d, dLess1, laneQ, laneR, groupQ, groupR;
+};
+
+// The steps of all four coordinates: lane i of laneQ, laneR holds what i columns add, and the
+// group step what 4 columns add.
+struct QuadSteps {
+    explicit QuadSteps(const QuadCoordinates& c, const QuadWalk& walk) {
+        const auto transposed = [&](__m128i FourCoordinates::*part, __m128i out[4]) {
+            const __m128i t0 = _mm_unpacklo_epi32(walk.columns(0).*part, walk.columns(1).*part);
+            const __m128i t1 = _mm_unpackhi_epi32(walk.columns(0).*part, walk.columns(1).*part);
+            const __m128i t2 = _mm_unpacklo_epi32(walk.columns(2).*part, walk.columns(3).*part);
+            const __m128i t3 = _mm_unpackhi_epi32(walk.columns(2).*part, walk.columns(3).*part);
+            out[0] = _mm_unpacklo_epi64(t0, t2);
+            out[1] = _mm_unpackhi_epi64(t0, t2);
+            out[2] = _mm_unpacklo_epi64(t1, t3);
+            out[3] = _mm_unpackhi_epi64(t1, t3);
+        };
+        __m128i laneQ[4], laneR[4];
+        transposed(&FourCoordinates::q, laneQ);
+        transposed(&FourCoordinates::r, laneR);
+        alignas(16) std::int32_t groupQ[4], groupR[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(groupQ), walk.columns(lanes).q);
+        _mm_store_si128(reinterpret_cast<__m128i*>(groupR), walk.columns(lanes).r);
+        for (int k = 0; k < 4; ++k) {
+            coordinate[k] = {_mm_set1_epi32(c.d[k]),    _mm_set1_epi32(c.d[k] - 1), laneQ[k], laneR[k],
+                             _mm_set1_epi32(groupQ[k]), _mm_set1_epi32(groupR[k])};
+        }
+    }
+    CoordinateSteps coordinate[4];
+};
+
+// Lane k of v in every lane.
+template <int k>
+__m128i broadcast(__m128i v) {
+    return _mm_shuffle_epi32(v, k * 0x55);
 }
 
-struct Coordinate {
-    Coordinate(const LaneCoordinate& c, std::int32_t q0, std::int32_t r0)
-        : d(_mm_set1_epi32(c.d)),
-          dLess1(_mm_set1_epi32(c.d - 1)),
-          groupQ(_mm_set1_epi32(c.laneQ[lanes])),
-          groupR(_mm_set1_epi32(c.laneR[lanes])) {
-        q = _mm_add_epi32(_mm_set1_epi32(q0), _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.laneQ)));
-        r = _mm_add_epi32(_mm_set1_epi32(r0), _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.laneR)));
+class Coordinate {
+public:
+    Coordinate(const CoordinateSteps& c, __m128i q0, __m128i r0)
+        : q(_mm_add_epi32(q0, c.laneQ)), r(_mm_add_epi32(r0, c.laneR)), steps_(c) {
         carry();
     }
     void next() {
-        q = _mm_add_epi32(q, groupQ);
-        r = _mm_add_epi32(r, groupR);
+        q = _mm_add_epi32(q, steps_.groupQ);
+        r = _mm_add_epi32(r, steps_.groupR);
         carry();
     }
     // Truncated toward zero, as the reference divides: one more for a negative q with a remainder.
@@ -50,11 +80,21 @@ struct Coordinate {
 
 private:
     void carry() {
-        const __m128i over = _mm_cmpgt_epi32(r, dLess1);
+        const __m128i over = _mm_cmpgt_epi32(r, steps_.dLess1);
         q = _mm_sub_epi32(q, over);
-        r = _mm_sub_epi32(r, _mm_and_si128(over, d));
+        r = _mm_sub_epi32(r, _mm_and_si128(over, steps_.d));
     }
-    __m128i d, dLess1, groupQ, groupR;
+    const CoordinateSteps& steps_;
+};
+
+struct RowCoordinates {
+    RowCoordinates(const QuadSteps& steps, const FourCoordinates& start)
+        : alpha(steps.coordinate[0], broadcast<0>(start.q), broadcast<0>(start.r)),
+          beta(steps.coordinate[1], broadcast<1>(start.q), broadcast<1>(start.r)),
+          gamma(steps.coordinate[2], broadcast<2>(start.q), broadcast<2>(start.r)),
+          delta(steps.coordinate[3], broadcast<3>(start.q), broadcast<3>(start.r)) {}
+    void next() { alpha.next(), beta.next(), gamma.next(), delta.next(); }
+    Coordinate alpha, beta, gamma, delta;
 };
 
 __m128i firstLanes(int n) {
@@ -96,119 +136,98 @@ __m128i coversFlat(__m128i a, __m128i b) {
                             _mm_and_si128(_mm_cmpgt_epi32(a, less), _mm_cmpgt_epi32(b, less)));
 }
 
-// As the AVX2 kernel's filter, 4 lanes.
-__m128i filtered(__m128i c00, __m128i c10, __m128i c01, __m128i c11, __m128i fx, __m128i fy, __m128i h,
-                 __m128i hazeBase) {
-    const __m128i seven = _mm_set1_epi32(7);
-    const __m128i gx = _mm_sub_epi32(seven, fx);
-    const __m128i gy = _mm_sub_epi32(seven, fy);
-    __m128i top = _mm_or_si128(_mm_mullo_epi16(gy, gx), _mm_slli_epi32(_mm_mullo_epi16(gy, fx), 8));
-    __m128i bottom = _mm_or_si128(_mm_mullo_epi16(fy, gx), _mm_slli_epi32(_mm_mullo_epi16(fy, fx), 8));
-    top = _mm_or_si128(top, _mm_slli_epi32(top, 16));
-    bottom = _mm_or_si128(bottom, _mm_slli_epi32(bottom, 16));
-    const __m128i round = _mm_set1_epi16(24);
-    const __m128i by49 = _mm_set1_epi16(5350);
-    const auto half = [&](__m128i row0, __m128i row1) {
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(row0, row1), round);
-        const __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(sum, by49), 2);
-        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q, h), hazeBase), 8);
-    };
-    const __m128i low =
-        half(_mm_maddubs_epi16(_mm_unpacklo_epi8(c00, c10), _mm_unpacklo_epi32(top, top)),
-             _mm_maddubs_epi16(_mm_unpacklo_epi8(c01, c11), _mm_unpacklo_epi32(bottom, bottom)));
-    const __m128i high =
-        half(_mm_maddubs_epi16(_mm_unpackhi_epi8(c00, c10), _mm_unpackhi_epi32(top, top)),
-             _mm_maddubs_epi16(_mm_unpackhi_epi8(c01, c11), _mm_unpackhi_epi32(bottom, bottom)));
-    return _mm_packus_epi16(low, high);
+// As the AVX2 kernel's.
+__m128i sampled(const std::uint32_t* samples, const RowCoordinates& c, __m128i lanesInRow) {
+    const __m128i first = coversTextured(c.alpha.q, c.beta.q);
+    const __m128i covered =
+        _mm_and_si128(_mm_or_si128(first, coversTextured(c.gamma.q, c.delta.q)), lanesInRow);
+    const __m128i firstIndex = _mm_add_epi32(_mm_slli_epi32(c.beta.q, sampleRowShift), c.alpha.q);
+    const __m128i secondIndex = _mm_sub_epi32(
+        _mm_sub_epi32(_mm_set1_epi32(secondSampleBase), _mm_slli_epi32(c.gamma.q, sampleRowShift)),
+        c.delta.q);
+    alignas(16) std::int32_t at[lanes];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at),
+                    _mm_and_si128(covered, select(first, firstIndex, secondIndex)));
+    const auto sample = [&](int i) { return _mm_cvtsi32_si128(static_cast<int>(samples[at[i]])); };
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(sample(0), sample(1)),
+                              _mm_unpacklo_epi32(sample(2), sample(3)));
 }
 
-inline void texturedRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
-    Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
-    Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
-    Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
-    Coordinate delta(quad.coordinate[3], start.q[3], start.r[3]);
-    const __m128i W = _mm_set1_epi32(quad.W);
-    const __m128i H = _mm_set1_epi32(quad.H);
-    const __m128i sBack = _mm_set1_epi32(8 * quad.W - 8);
-    const __m128i tBack = _mm_set1_epi32(8 * quad.H - 8);
-    const __m128i h = _mm_set1_epi16(static_cast<std::int16_t>(quad.h));
-    const __m128i hazeBase = _mm_set1_epi16(static_cast<std::int16_t>((255 - quad.h) * 255));
-    const __m128i seven = _mm_set1_epi32(7);
-    const __m128i zero = _mm_setzero_si128();
-    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
-        const __m128i first = coversTextured(alpha.q, beta.q);
-        const __m128i covered =
-            _mm_and_si128(_mm_or_si128(first, coversTextured(gamma.q, delta.q)), firstLanes(count - i));
-        // Covered lanes have coordinates in 1..127, so the 16-bit products are exact there.
-        const __m128i s = select(first, _mm_srai_epi32(times(alpha.q, W), 4),
-                                 _mm_sub_epi32(sBack, _mm_srai_epi32(times(delta.q, W), 4)));
-        const __m128i t = select(first, _mm_srai_epi32(times(beta.q, H), 4),
-                                 _mm_sub_epi32(tBack, _mm_srai_epi32(times(gamma.q, H), 4)));
-        alpha.next(), beta.next(), gamma.next(), delta.next();
-        if (_mm_movemask_epi8(covered) == 0) {
-            continue;
-        }
-        alignas(16) std::int32_t sLane[lanes], tLane[lanes], cover[lanes];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sLane), s);
-        _mm_store_si128(reinterpret_cast<__m128i*>(tLane), t);
-        _mm_store_si128(reinterpret_cast<__m128i*>(cover), covered);
-        alignas(16) std::uint32_t c[4][lanes];
-        for (int k = 0; k < lanes; ++k) {
-            // Entry (-1, -1) is a skipped one: lanes that cover nothing read it.
-            const std::uint32_t* e =
-                quad.texels + (cover[k] != 0 ? ((tLane[k] >> 3) + 1) * quad.pitch + (sLane[k] >> 3) + 1 : 0);
-            c[0][k] = e[0];
-            c[1][k] = e[1];
-            c[2][k] = e[quad.pitch];
-            c[3][k] = e[quad.pitch + 1];
-        }
-        const __m128i c00 = _mm_load_si128(reinterpret_cast<const __m128i*>(c[0]));
-        const __m128i kind = _mm_srli_epi32(c00, 24);
-        const __m128i write = _mm_cmpgt_epi32(kind, zero);
-        if (_mm_movemask_epi8(write) == 0) {
-            continue;
-        }
-        const __m128i colour = select(_mm_cmpeq_epi32(kind, _mm_set1_epi32(2)),
-                                      filtered(c00, _mm_load_si128(reinterpret_cast<const __m128i*>(c[1])),
-                                               _mm_load_si128(reinterpret_cast<const __m128i*>(c[2])),
-                                               _mm_load_si128(reinterpret_cast<const __m128i*>(c[3])),
-                                               _mm_and_si128(s, seven), _mm_and_si128(t, seven), h, hazeBase),
-                                      c00);
-        storePixels(out, colour, write, room);
+// As the AVX2 kernel's haze.
+struct Haze {
+    explicit Haze(std::int32_t h)
+        : factor(_mm_set1_epi16(static_cast<std::int16_t>(h))),
+          base(_mm_set1_epi16(static_cast<std::int16_t>((255 - h) * 255))) {}
+    __m128i of(__m128i sample) const {
+        const __m128i zero = _mm_setzero_si128();
+        return _mm_packus_epi16(blend(_mm_unpacklo_epi8(sample, zero)),
+                                blend(_mm_unpackhi_epi8(sample, zero)));
+    }
+    __m128i factor, base;
+
+private:
+    __m128i blend(__m128i q) const {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(q, factor), base), 8);
+    }
+};
+
+void texturedRow(const std::uint32_t* samples, const Haze& haze, RowCoordinates c, int count, int room,
+                 std::uint8_t* out) {
+    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
+        const __m128i sample = sampled(samples, c, firstLanes(count - i));
+        // Kind 1 (raw) or 2 (filtered) in the top byte.
+        const __m128i write = _mm_cmpgt_epi32(sample, _mm_set1_epi32(0x00FFFFFF));
+        const __m128i filtered = _mm_cmpgt_epi32(sample, _mm_set1_epi32(0x01FFFFFF));
+        storePixels(out, select(filtered, haze.of(sample), sample), write, room);
     }
 }
 
-inline void flatRow(const RowQuad& quad, const RowStart& start, int count, int room, std::uint8_t* out) {
-    Coordinate alpha(quad.coordinate[0], start.q[0], start.r[0]);
-    Coordinate beta(quad.coordinate[1], start.q[1], start.r[1]);
-    Coordinate gamma(quad.coordinate[2], start.q[2], start.r[2]);
-    Coordinate delta(quad.coordinate[3], start.q[3], start.r[3]);
-    const __m128i colour = _mm_set1_epi32(quad.flat[0] | quad.flat[1] << 8 | quad.flat[2] << 16);
-    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes) {
-        const __m128i write = _mm_and_si128(_mm_or_si128(coversFlat(alpha.truncated(), beta.truncated()),
-                                                         coversFlat(gamma.truncated(), delta.truncated())),
-                                            firstLanes(count - i));
-        alpha.next(), beta.next(), gamma.next(), delta.next();
+void flatRow(__m128i colour, RowCoordinates c, int count, int room, std::uint8_t* out) {
+    for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
+        const __m128i write =
+            _mm_and_si128(_mm_or_si128(coversFlat(c.alpha.truncated(), c.beta.truncated()),
+                                       coversFlat(c.gamma.truncated(), c.delta.truncated())),
+                          firstLanes(count - i));
         if (_mm_movemask_epi8(write) != 0) {
             storePixels(out, colour, write, room);
         }
     }
 }
 
-void texturedRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
-    for (int i = 0; i < rowCount; ++i) {
-        texturedRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
+// As the AVX2 kernel's.
+template <typename Row>
+void eachRow(const QuadJob& job, Row row) {
+    RowSpan spans[frameHeight];
+    rowSpans(job, spans);
+    QuadWalk walk(job.coordinates, job.width);
+    const QuadSteps steps(job.coordinates, walk);
+    std::uint8_t* rowStart = job.rowTop;
+    for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
+        const RowSpan span = spans[j];
+        if (span.lo > span.hi) {
+            continue;
+        }
+        row(RowCoordinates(steps, walk.at(span.lo - job.left)), span.hi - span.lo + 1, frameWidth - span.lo,
+            rowStart + 3 * span.lo);
     }
 }
 
-void flatRows(const RowQuad& quad, const RowJob* rows, int rowCount) {
-    for (int i = 0; i < rowCount; ++i) {
-        flatRow(quad, rows[i].start, rows[i].count, rows[i].room, rows[i].out);
-    }
+void texturedQuad(const QuadJob& job) {
+    const Haze haze(job.h);
+    eachRow(job, [&](const RowCoordinates& c, int count, int room, std::uint8_t* out) {
+        texturedRow(job.samples, haze, c, count, room, out);
+    });
+}
+
+void flatQuad(const QuadJob& job) {
+    const __m128i colour = _mm_set1_epi32(job.flat[0] | job.flat[1] << 8 | job.flat[2] << 16);
+    eachRow(job, [&](const RowCoordinates& c, int count, int room, std::uint8_t* out) {
+        flatRow(colour, c, count, room, out);
+    });
 }
 
 }  // namespace
 
-RowKernels ssse3RowKernels() {
-    return {texturedRows, flatRows};
+QuadKernels ssse3QuadKernels() {
+    return {texturedQuad, flatQuad};
 }

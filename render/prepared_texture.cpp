@@ -15,19 +15,44 @@ bool preparable(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {
            header.biHeight > 0 && header.biHeight <= largestPrepared;
 }
 
+// What a pixel covered at texture position p shows before the haze: the rule of shadeTexel with a
+// haze that changes nothing, and the block's kind on top.
+std::uint32_t sample(const std::uint8_t* pixels, std::int64_t W, std::int64_t H, int stride,
+                     TexturePosition p) {
+    static const HazeTable unchanged = [] {
+        HazeTable t{};
+        for (int q = 0; q < 256; ++q) {
+            t[static_cast<std::size_t>(q)] = static_cast<std::uint8_t>(q);
+        }
+        return t;
+    }();
+    const BlockKind kind = blockKind(pixels, W, H, stride, p.s8 >> 3, p.t8 >> 3);
+    if (kind == BlockKind::skipped) {
+        return 0;
+    }
+    std::uint8_t c[3] = {};
+    shadeTexel(pixels, W, H, stride, p, unchanged, c);
+    return std::uint32_t{c[0]} | std::uint32_t{c[1]} << 8 | std::uint32_t{c[2]} << 16 |
+           static_cast<std::uint32_t>(kind) << 24;
+}
+
 }  // namespace
 
 PreparedTexture::PreparedTexture(const BITMAPINFOHEADER& header, const std::uint8_t* pixels)
     : width_(preparable(header, pixels) ? header.biWidth : 0),
-      height_(preparable(header, pixels) ? header.biHeight : 0) {
+      height_(preparable(header, pixels) ? header.biHeight : 0),
+      samples_(sampleCount, 0) {
+    const std::int64_t W = width_;
+    const std::int64_t H = height_;
     const int stride = rowStride(width_);
-    entries_.assign(static_cast<std::size_t>(pitch()) * static_cast<std::size_t>(height_ + 2 * border), 0);
-    for (int ty = 0; ty < height_; ++ty) {
-        for (int tx = 0; tx < width_; ++tx) {
-            const std::uint8_t* t = pixels + texelOffset(tx, ty, width_);
-            const auto kind = static_cast<std::uint32_t>(blockKind(pixels, width_, height_, stride, tx, ty));
-            entries_[static_cast<std::size_t>(at(tx, ty) - entries_.data())] =
-                std::uint32_t{t[0]} | std::uint32_t{t[1]} << 8 | std::uint32_t{t[2]} << 16 | kind << 24;
+    if (W < 2 || H < 2) {
+        return;
+    }
+    // Covered pixels have both coordinates of their triangle at least 1 and their sum at most 128.
+    for (int a = 1; a < fullSide; ++a) {
+        for (int b = 1; a + b <= fullSide; ++b) {
+            samples_[firstIndex(a, b)] = sample(pixels, W, H, stride, positionInFirst(W, H, a, b));
+            samples_[secondIndex(a, b)] = sample(pixels, W, H, stride, positionInSecond(W, H, a, b));
         }
     }
 }

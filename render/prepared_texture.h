@@ -1,32 +1,34 @@
 #pragma once
-// A texture as the fills read it when its owner prepared it once: one 32-bit entry per texel,
-// blue, green and red in the low three bytes and in the top byte the BlockKind of the 2x2 block
-// that starts there, with a border of skipped entries all round. A fill then needs no range
-// test and no key test per pixel, and reads the four texels of a block at fixed distances.
+// A texture as the lane kernels read it when its owner prepared it once: for every pair of
+// triangle coordinates that a covered pixel can have, what that pixel shows before the haze, so
+// that a kernel needs no texture position, no range or key test and no filter per pixel.
+//
+// One 32-bit sample per pair: blue, green and red in the low three bytes (C00's for a raw block,
+// the filtered values q for a filtered one) and the BlockKind in the top byte. Both triangles
+// share one table (fill_rows.h has its layout): T1's pairs fill the entries whose row and column
+// sum to at most 128, T2's those whose sum is at least 129, and every entry that no covered pixel
+// reaches, entry 0 among them, is a skipped one.
 #include <cstdint>
 #include <vector>
 
 #include "render/dib.h"
+#include "render/fill_rows.h"
 
 class PreparedTexture {
 public:
-    // Texture positions reach one texel before the first and up to the last; the border is one
-    // entry wider at the far sides so that a block at the last entry still reads inside.
-    static constexpr int border = 1;
-
     PreparedTexture(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
-    // Entries per row.
-    std::int32_t pitch() const { return width_ + 2 * border; }
-    // The entry of texel (tx, ty) is at(tx, ty) for -1 <= tx <= width, -1 <= ty <= height.
-    const std::uint32_t* at(int tx, int ty) const {
-        return entries_.data() + static_cast<std::ptrdiff_t>(ty + border) * pitch() + (tx + border);
+    const std::uint32_t* samples() const { return samples_.data(); }
+
+    static constexpr int firstIndex(int alpha, int beta) { return (beta << sampleRowShift) + alpha; }
+    static constexpr int secondIndex(int gamma, int delta) {
+        return secondSampleBase - (gamma << sampleRowShift) - delta;
     }
 
 private:
     std::int32_t width_;
     std::int32_t height_;
-    std::vector<std::uint32_t> entries_;
+    std::vector<std::uint32_t> samples_;
 };

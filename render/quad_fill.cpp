@@ -8,6 +8,8 @@
 // Magnitudes: isDrawable keeps posed coordinates within 2^26, so an edge is below 2^27, a
 // determinant below 2^55, a numerator (128 times the difference of two products of a pixel
 // offset and an edge) below 2^62, and 130 determinants plus a numerator below 2^63.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +52,9 @@ struct Quotient {
 // correction: integer divisions do not overlap, and a quad needs two dozen.
 class Divisor {
 public:
-    explicit Divisor(std::int64_t d) : d_(d), inverse_(1.0 / static_cast<double>(d)) {}
+    explicit Divisor(std::int64_t d) : Divisor(d, 1.0 / static_cast<double>(d)) {}
+    // With 1 / d worked out by the caller.
+    Divisor(std::int64_t d, double inverse) : d_(d), inverse_(inverse) {}
     std::int64_t value() const { return d_; }
 
     // Below 2^50 the product is off n / d by less than a quarter of 1 / d, so it lies between
@@ -64,13 +68,13 @@ public:
         }
         std::int64_t q = static_cast<std::int64_t>(static_cast<double>(n) * inverse_);
         std::int64_t r = n - q * d_;
-        if (r < 0) {
-            --q;
-            r += d_;
-        } else if (r >= d_) {
-            ++q;
-            r -= d_;
-        }
+        // Masks rather than branches: which way the estimate is off follows the sign of n.
+        const std::int64_t below = -static_cast<std::int64_t>(r < 0);
+        q += below;
+        r += below & d_;
+        const std::int64_t above = -static_cast<std::int64_t>(r >= d_);
+        q -= above;
+        r -= above & d_;
         return {q, r};
     }
 
@@ -99,9 +103,6 @@ private:
     std::int64_t d_, q_, r_;
 };
 
-// Four 32-bit lanes; on x86-64 one SSE2 register.
-using Lanes = std::int32_t __attribute__((vector_size(16)));
-
 // Columns lo..hi of a row.
 struct Span {
     int lo;
@@ -114,7 +115,6 @@ struct Span {
 // is linear in both: with k > 0 it holds from x = ceil(-w / k) on, with k < 0 up to
 // x = floor(w / -k), with k = 0 on the whole row or nowhere. w / |k| is stepped down the rows
 // like the coordinates along them (dividing by 1 when k = 0), so the bounds cost no division.
-struct BoundLanes;
 
 class RowBound {
 public:
@@ -131,8 +131,6 @@ public:
         }
     }
     void nextRow() { down_.apply(value_); }
-    // Lane i of `lanes`, when the quotient stays within 2^30 over this row and `rows` more.
-    bool toLane(int rows, BoundLanes& lanes, int i) const;
 
 private:
     RowBound(std::int64_t k, const Divisor& divisor, std::int64_t w, std::int64_t down)
@@ -142,55 +140,6 @@ private:
     Quotient value_;
     Step down_;
 };
-
-// A triangle's three bounds in lanes 0..2, stepped down the rows at once in 32 bits. The spans
-// are the ones Triangle::span gives: a lane with k < 0 bounds hi, one with k > 0 bounds lo, and
-// one with k = 0 leaves the row whole, or empties it (hi at INT32_MIN) where its quotient is
-// below 0. Lane 3 bounds nothing: INT32_MAX, k > 0, never stepped.
-struct BoundLanes {
-    BoundLanes()
-        : q{0, 0, 0, INT32_MAX},
-          r{},
-          d{1, 1, 1, 1},
-          downQ{},
-          downR{},
-          positive{0, 0, 0, -1},
-          negative{},
-          zero{} {}
-
-    Lanes q, r, d, downQ, downR;
-    Lanes positive, negative, zero;  // all ones where k has that sign
-
-    // What each lane allows as hi, and as minus lo.
-    Lanes hiBounds() const {
-        return (q & negative) | (((q >> 31) ^ INT32_MAX) & zero) | (positive & INT32_MAX);
-    }
-    Lanes loBounds() const { return (q & positive) | (~positive & INT32_MAX); }
-    void nextRow() {
-        r += downR;
-        const Lanes carry = r >= d;  // -1 where set
-        q += downQ - carry;
-        r -= carry & d;
-    }
-};
-
-bool RowBound::toLane(int rows, BoundLanes& lanes, int i) const {
-    constexpr std::int64_t limit = std::int64_t{1} << 30;
-    const std::int64_t q = std::abs(value_.q);
-    const std::int64_t down = std::abs(down_.quotient());
-    if (down_.divisor() >= limit || q >= limit || down >= limit || q + rows * (down + 1) >= limit) {
-        return false;
-    }
-    lanes.q[i] = static_cast<std::int32_t>(value_.q);
-    lanes.r[i] = static_cast<std::int32_t>(value_.r);
-    lanes.d[i] = static_cast<std::int32_t>(down_.divisor());
-    lanes.downQ[i] = static_cast<std::int32_t>(down_.quotient());
-    lanes.downR[i] = static_cast<std::int32_t>(down_.remainder());
-    lanes.positive[i] = k_ > 0 ? -1 : 0;
-    lanes.negative[i] = k_ < 0 ? -1 : 0;
-    lanes.zero[i] = k_ == 0 ? -1 : 0;
-    return true;
-}
 
 // One triangle with origin O and edges e1 (toward V1) and e3 (toward V3): alpha and beta of T1
 // (origin V0) or gamma and delta of T2 (origin V2), ((x - ox) ey3 - (y - oy) ex3) 128 / det and
@@ -213,8 +162,6 @@ public:
           divisor_(d_),
           firstStep(sign_ * ey3 * fullSide, divisor_),
           secondStep(-sign_ * ey1 * fullSide, divisor_),
-          firstDown(-sign_ * ex3 * fullSide, divisor_),
-          secondDown(sign_ * ex1 * fullSide, divisor_),
           // A truncated n / d is at least 1 when n >= d, at least 0 when n > -d. Two truncated
           // quotients sum to more than (n1 + n2) / d - 2, so a sum within 128 needs
           // n1 + n2 <= 130 d - 1. Pixels outside these bounds cannot be covered; the ones inside
@@ -247,37 +194,6 @@ public:
         secondBound_.nextRow();
         sumBound_.nextRow();
     }
-    bool toLanes(int rows, BoundLanes& lanes) const {
-        return firstBound_.toLane(rows, lanes, 0) && secondBound_.toLane(rows, lanes, 1) &&
-               sumBound_.toLane(rows, lanes, 2);
-    }
-
-    // Fills `c` with the 32-bit steps (one column right, one row down) of the first or second
-    // coordinate when every
-    // quotient over columns left..right and rows top..bottom stays below 2^29 in magnitude,
-    // which no sum of three quotients can take past 2^31; remainders stay below 2 d <= 2^31.
-    bool laneSteps(bool second, int left, int right, int top, int bottom, LaneCoordinate& c) const {
-        constexpr std::int64_t quotientLimit = (std::int64_t{1} << 29) - 2;
-        if (d_ >= (std::int64_t{1} << 30)) {
-            return false;
-        }
-        for (const int x : {left, right}) {
-            for (const int y : {top, bottom}) {
-                const std::int64_t n = second ? secondNumerator(x, y) : firstNumerator(x, y);
-                if (std::abs(n) > quotientLimit * d_) {
-                    return false;
-                }
-            }
-        }
-        const Step& step = second ? secondStep : firstStep;
-        c.d = static_cast<std::int32_t>(d_);
-        c.laneQ[1] = static_cast<std::int32_t>(step.quotient());
-        c.laneR[1] = static_cast<std::int32_t>(step.remainder());
-        const Step& down = second ? secondDown : firstDown;
-        c.downQ = static_cast<std::int32_t>(down.quotient());
-        c.downR = static_cast<std::int32_t>(down.remainder());
-        return true;
-    }
 
 private:
     std::int64_t threshold(int least) const { return least == 1 ? d_ : 1 - d_; }
@@ -295,8 +211,6 @@ private:
 public:
     Step firstStep;  // one column right
     Step secondStep;
-    Step firstDown;  // one row down
-    Step secondDown;
 
 private:
     RowBound firstBound_, secondBound_, sumBound_;
@@ -324,72 +238,8 @@ struct QuadTriangles {
         t2.nextRow();
     }
 
-    // The lane steps of all four coordinates over the box, extended by the widest group.
-    bool laneSteps(int left, int right, int top, int bottom, RowQuad& quad) const {
-        return t1.laneSteps(false, left, right + 8, top, bottom, quad.coordinate[0]) &&
-               t1.laneSteps(true, left, right + 8, top, bottom, quad.coordinate[1]) &&
-               t2.laneSteps(false, left, right + 8, top, bottom, quad.coordinate[2]) &&
-               t2.laneSteps(true, left, right + 8, top, bottom, quad.coordinate[3]);
-    }
-
     Triangle t1;
     Triangle t2;
-};
-
-// The four coordinates, all at once in 32-bit lanes, at the box's left column, carried from row
-// to row; a row's first column is reached from there in groups of 8 and one step of up to 7.
-// Every value it passes through lies in the box that laneSteps checked.
-class RowWalk {
-public:
-    // Also completes the kernels' tables of 0 to 8 columns from the single column steps.
-    RowWalk(const QuadTriangles& triangles, RowQuad& quad, int left, int top) : left_(left) {
-        const Quotient c[4] = {triangles.t1.first(left, top), triangles.t1.second(left, top),
-                               triangles.t2.first(left, top), triangles.t2.second(left, top)};
-        Lanes columnQ, columnR;
-        for (int k = 0; k < 4; ++k) {
-            const LaneCoordinate& lane = quad.coordinate[k];
-            q_[k] = static_cast<std::int32_t>(c[k].q);
-            r_[k] = static_cast<std::int32_t>(c[k].r);
-            d_[k] = lane.d;
-            downQ_[k] = lane.downQ;
-            downR_[k] = lane.downR;
-            columnQ[k] = lane.laneQ[1];
-            columnR[k] = lane.laneR[1];
-        }
-        Lanes q{}, r{};
-        for (int i = 0; i <= 8; ++i, add(q, r, columnQ, columnR)) {
-            stepQ_[i] = q;
-            stepR_[i] = r;
-            for (int k = 0; k < 4; ++k) {
-                quad.coordinate[k].laneQ[i] = q[k];
-                quad.coordinate[k].laneR[i] = r[k];
-            }
-        }
-    }
-
-    // The coordinates at column lo of the current row.
-    void start(int lo, RowStart& start) const {
-        Lanes q = q_, r = r_;
-        int columns = lo - left_;
-        for (; columns >= 8; columns -= 8) {
-            add(q, r, stepQ_[8], stepR_[8]);
-        }
-        add(q, r, stepQ_[columns], stepR_[columns]);
-        std::memcpy(start.q, &q, sizeof q);
-        std::memcpy(start.r, &r, sizeof r);
-    }
-    void nextRow() { add(q_, r_, downQ_, downR_); }
-
-private:
-    void add(Lanes& q, Lanes& r, Lanes stepQ, Lanes stepR) const {
-        r += stepR;
-        const Lanes carry = r >= d_;  // -1 where set
-        q += stepQ - carry;
-        r -= carry & d_;
-    }
-    int left_;
-    Lanes q_, r_, d_, downQ_, downR_;
-    Lanes stepQ_[9], stepR_[9];  // i columns right
 };
 
 // The screen rows and columns a quad's box covers.
@@ -403,85 +253,161 @@ struct ClippedBox {
     int left, right, top, bottom;
 };
 
-// Both triangles' bounds in lanes.
-struct QuadBoundLanes {
-    // The least lanes of the four bound vectors, two lanes at a time across them.
-    Span span(int left, int right) const {
-        const Lanes h1 = t1.hiBounds(), h2 = t2.hiBounds(), l1 = t1.loBounds(), l2 = t2.loBounds();
-        const Lanes h =
-            least(__builtin_shufflevector(h1, h2, 0, 1, 4, 5), __builtin_shufflevector(h1, h2, 2, 3, 6, 7));
-        const Lanes l =
-            least(__builtin_shufflevector(l1, l2, 0, 1, 4, 5), __builtin_shufflevector(l1, l2, 2, 3, 6, 7));
-        const Lanes b =
-            least(__builtin_shufflevector(h, l, 0, 2, 4, 6), __builtin_shufflevector(h, l, 1, 3, 5, 7));
-        return QuadTriangles::either(within(left, right, -b[2], b[0]), within(left, right, -b[3], b[1]));
-    }
-    void nextRow() {
-        t1.nextRow();
-        t2.nextRow();
-    }
-    BoundLanes t1, t2;
-
-private:
-    static Lanes least(Lanes a, Lanes b) {
-        const Lanes less = a < b;
-        return (a & less) | (b & ~less);
-    }
-    static Span within(int left, int right, int lo, int hi) {
-        lo = std::max(left, lo);
-        hi = std::min(right, hi);
-        return lo > hi ? Span{1, 0} : Span{lo, hi};
-    }
+// The numerator n(x, y) = kx x + ky y + k0 of one triangle coordinate over its triangle's positive
+// divisor, as Triangle has it.
+struct Numerator {
+    std::int64_t kx, ky, k0;
+    std::int64_t at(std::int64_t x, std::int64_t y) const { return kx * x + ky * y + k0; }
 };
 
-// The rows of the box that `bounds` leaves a span in, from the top row on.
-template <typename Bounds>
-int spannedRows(Bounds bounds, RowWalk walk, const ClippedBox& box, std::uint8_t* frame, RowJob* rows) {
-    int rowCount = 0;
-    for (int y = box.top; y <= box.bottom; ++y, bounds.nextRow(), walk.nextRow()) {
-        const Span span = bounds.span(box.left, box.right);
-        if (span.empty()) {
-            continue;
+// Where each triangle may cover pixels, row by row, for the kernels. A triangle's coverage test
+// bounds three numerators n from below (both coordinates at least `least`, as Triangle's bounds
+// have it, and minus their sum), and each such condition n(x, y) >= t holds from x = N / k on for
+// a column step k > 0 of n, up to there for k < 0, with N = t - n(0, y), and on a whole row or
+// nowhere for k = 0 (where 1 / |k| is taken as 2^30 below).
+//
+// The kernels hold N in a double, exact while |N| < 2^52 (checked on the first row and a few past
+// the last); its product u with 1 / |k| is then within 2^-30 of N / |k| wherever that lies within
+// 2^21 of column 0, and off by a tiny fraction of itself, on the same side of 0, further out. Each
+// bound comes from the floor F of f = 2^29 + 2^-20 - u, at least 0, which is within 2^-23 of its
+// exact value: lo = 2^29 - F for k > 0 and hi = F - 2^29 for k < 0 then never cut off a column that
+// the exact condition keeps, and far off the screen they leave the same columns as the exact ones
+// would. A triangle's lo and hi come from the least f of each kind, so that is taken before the
+// floor, starting from the box's edges; a condition of the other kind adds 2^60 to its f
+// (fill_rows.h).
+bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divisors)[2], int least, int top,
+                    int rows, SpanCondition (&out)[2][3]) {
+    static_assert(spanOffset == 1 << 29);
+    constexpr double kinds[2] = {0x1p29 + 0x1p-20, 0x1p60};
+    alignas(16) double steps[6];  // |k|
+    for (int t = 0; t < 2; ++t) {
+        const Numerator& first = numerators[2 * t];
+        const Numerator& second = numerators[2 * t + 1];
+        const std::int64_t d = divisors[t];
+        const std::int64_t threshold = least == 1 ? d : 1 - d;
+        const Numerator conditions[3] = {
+            {first.kx, first.ky, first.k0 - threshold},
+            {second.kx, second.ky, second.k0 - threshold},
+            {-(first.kx + second.kx), -(first.ky + second.ky), (130 * d - 1) - (first.k0 + second.k0)},
+        };
+        for (int i = 0; i < 3; ++i) {
+            const Numerator& c = conditions[i];
+            constexpr std::int64_t exact = std::int64_t{1} << 52;
+            const std::int64_t nTop = -c.at(0, top);
+            // Kernels bound up to four rows at a time, so up to three past the last.
+            const std::int64_t nPast = nTop - c.ky * (rows + 3);
+            if (std::abs(nTop) >= exact || std::abs(nPast) >= exact) {
+                return false;
+            }
+            // Without branches, which would follow the edges' directions: 1 / 2^-30 for k = 0.
+            const auto k = static_cast<double>(std::abs(c.kx));
+            steps[3 * t + i] = k + 0x1p-30 * static_cast<double>(c.kx == 0);
+            out[t][i] = {static_cast<double>(nTop), static_cast<double>(-c.ky), 0, kinds[c.kx < 0 ? 1 : 0],
+                         kinds[c.kx < 0 ? 0 : 1]};
         }
-        RowJob& row = rows[rowCount++];
-        walk.start(span.lo, row.start);
-        row.count = span.hi - span.lo + 1;
-        row.room = frameWidth - span.lo;
-        row.out = frame + framePixelOffset(span.lo, y);
     }
-    return rowCount;
-}
-
-// Every row of the quad through the 32-bit kernel; false, having drawn nothing, when the
-// quad's numbers do not fit.
-bool fillRows(const QuadTriangles& start, const ClippedBox& box, RowQuad& rowQuad, RowKernel kernel,
-              std::uint8_t* frame) {
-    if (!start.laneSteps(box.left, box.right, box.top, box.bottom, rowQuad)) {
-        return false;
+    // The six divisions two at a time: their latency is much of the set-up's.
+    for (int pair = 0; pair < 3; ++pair) {
+        alignas(16) double inverse[2];
+        _mm_store_pd(inverse, _mm_div_pd(_mm_set1_pd(1), _mm_load_pd(steps + 2 * pair)));
+        for (int half = 0; half < 2; ++half) {
+            const int condition = 2 * pair + half;
+            out[condition / 3][condition % 3].inverse = inverse[half];
+        }
     }
-    const RowWalk walk(start, rowQuad, box.left, box.top);  // before the kernel reads rowQuad
-    RowJob rows[frameHeight];
-    QuadBoundLanes lanes;
-    const int rowCount =
-        start.t1.toLanes(box.bottom - box.top, lanes.t1) && start.t2.toLanes(box.bottom - box.top, lanes.t2)
-            ? spannedRows(lanes, walk, box, frame, rows)
-            : spannedRows(start, walk, box, frame, rows);
-    kernel(rowQuad, rows, rowCount);
     return true;
 }
 
-void fillFlat(const Quad& quad, std::uint8_t* frame, RowKernel kernel) {
+// A triangle as the kernels take it.
+struct KernelTriangle {
+    KernelTriangle(std::int64_t ox, std::int64_t oy, std::int64_t ex1, std::int64_t ey1, std::int64_t ex3,
+                   std::int64_t ey3, std::int64_t det)
+        : d(det < 0 ? -det : det),
+          first(numerator(det < 0 ? -ey3 : ey3, det < 0 ? ex3 : -ex3, ox, oy)),
+          second(numerator(det < 0 ? ey1 : -ey1, det < 0 ? -ex1 : ex1, ox, oy)) {}
+
+    // 128 (x - ox) ex + 128 (y - oy) ey.
+    static Numerator numerator(std::int64_t ex, std::int64_t ey, std::int64_t ox, std::int64_t oy) {
+        return {ex * fullSide, ey * fullSide, -(ex * ox + ey * oy) * fullSide};
+    }
+
+    std::int64_t d;
+    Numerator first, second;
+};
+
+// The two triangles of a quad through the variant's kernel; false, having drawn nothing, when the
+// quad's numbers do not fit the kernels.
+bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob& job, QuadKernel kernel,
+                  std::uint8_t* frame) {
+    const KernelTriangle t1(r.x0, r.y0, r.x10, r.y10, r.x30, r.y30, r.a1);
+    const KernelTriangle t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2);
+    // Remainders stay below 2 d <= 2^31.
+    constexpr std::int64_t divisorLimit = std::int64_t{1} << 30;
+    if (t1.d >= divisorLimit || t2.d >= divisorLimit) {
+        return false;
+    }
+    alignas(16) double inverse[2];
+    _mm_store_pd(inverse, _mm_div_pd(_mm_set1_pd(1),
+                                     _mm_setr_pd(static_cast<double>(t1.d), static_cast<double>(t2.d))));
+    const Divisor d1(t1.d, inverse[0]), d2(t2.d, inverse[1]);
+    const struct {
+        const Divisor& d;
+        const Numerator& n;
+    } coordinates[4] = {{d1, t1.first}, {d1, t1.second}, {d2, t2.first}, {d2, t2.second}};
+    QuadCoordinates& c = job.coordinates;
+    // Lanes reach up to 8 columns past the box.
+    const std::int64_t columns = box.right + 8 - box.left;
+    const std::int64_t rows = box.bottom - box.top;
+    for (int k = 0; k < 4; ++k) {
+        const Divisor& d = coordinates[k].d;
+        const Numerator& n = coordinates[k].n;
+        const Quotient start = d.of(n.at(box.left, box.top));
+        const Quotient column = d.of(n.kx);
+        const Quotient down = d.of(n.ky);
+        // Every quotient of the coordinate i columns right and j rows down of the start lies within
+        // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2 no sum of three can
+        // pass 2^31.
+        constexpr std::int64_t quotientLimit = (std::int64_t{1} << 29) - 2;
+        if (std::abs(start.q) + columns * (std::abs(column.q) + 1) + rows * (std::abs(down.q) + 1) >
+            quotientLimit) {
+            return false;
+        }
+        c.d[k] = static_cast<std::int32_t>(d.value());
+        c.q[k] = static_cast<std::int32_t>(start.q);
+        c.r[k] = static_cast<std::int32_t>(start.r);
+        c.columnQ[k] = static_cast<std::int32_t>(column.q);
+        c.columnR[k] = static_cast<std::int32_t>(column.r);
+        c.downQ[k] = static_cast<std::int32_t>(down.q);
+        c.downR[k] = static_cast<std::int32_t>(down.r);
+    }
+    const Numerator numerators[4] = {t1.first, t1.second, t2.first, t2.second};
+    const std::int64_t divisors[2] = {t1.d, t2.d};
+    if (!spanConditions(numerators, divisors, least, box.top, box.bottom - box.top + 1, job.spanConditions)) {
+        return false;
+    }
+    job.left = box.left;
+    job.top = box.top;
+    job.width = box.right - box.left + 1;
+    job.rowCount = box.bottom - box.top + 1;
+    job.rowTop = frame + framePixelOffset(0, box.top);
+    kernel(job);
+    return true;
+}
+
+void fillFlat(const Quad& quad, std::uint8_t* frame, QuadKernel kernel) {
     const ClippedBox box(quad);
     if (!isDrawable(quad.posed) || box.empty()) {
         return;
     }
     const QuadRaster raster(quad.posed);
-    QuadTriangles triangles(raster, 0, box.top);
-    RowQuad rowQuad{};
-    hazedFlatColour(quad.flatColour, raster.h, rowQuad.flat);
-    if (kernel != nullptr && fillRows(triangles, box, rowQuad, kernel, frame)) {
+    // Not zeroed: fillByKernel sets all the kernels read, and the flat ones do not read the
+    // texture's fields.
+    QuadJob job;
+    hazedFlatColour(quad.flatColour, raster.h, job.flat);
+    if (kernel != nullptr && fillByKernel(raster, box, 0, job, kernel, frame)) {
         return;
     }
+    QuadTriangles triangles(raster, 0, box.top);
     const Triangle& t1 = triangles.t1;
     const Triangle& t2 = triangles.t2;
     for (int y = box.top; y <= box.bottom; ++y, triangles.nextRow()) {
@@ -495,7 +421,7 @@ void fillFlat(const Quad& quad, std::uint8_t* frame, RowKernel kernel) {
         for (int x = span.lo; x <= span.hi; ++x, out += 3) {
             if (coversFlat(alpha.truncated(), beta.truncated()) ||
                 coversFlat(gamma.truncated(), delta.truncated())) {
-                std::copy(rowQuad.flat, rowQuad.flat + 3, out);
+                std::copy(job.flat, job.flat + 3, out);
             }
             t1.firstStep.apply(alpha), t1.secondStep.apply(beta);
             t2.firstStep.apply(gamma), t2.secondStep.apply(delta);
@@ -503,7 +429,7 @@ void fillFlat(const Quad& quad, std::uint8_t* frame, RowKernel kernel) {
     }
 }
 
-void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face, RowKernel kernel) {
+void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face, QuadKernel kernel) {
     const std::int64_t W = quad.textureHeader.biWidth;
     const std::int64_t H = quad.textureHeader.biHeight;
     const int stride = rowStride(quad.textureHeader.biWidth);
@@ -513,20 +439,17 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face
         return;
     }
     const QuadRaster raster(quad.posed);
-    QuadTriangles triangles(raster, 1, box.top);
     const PreparedTexture* prepared = face.prepared;
     if (kernel != nullptr && raster.h <= maxKernelHaze && prepared != nullptr && prepared->width() == W &&
         prepared->height() == H) {
-        RowQuad rowQuad{};
-        rowQuad.W = static_cast<std::int32_t>(W);
-        rowQuad.H = static_cast<std::int32_t>(H);
-        rowQuad.texels = prepared->at(-1, -1);
-        rowQuad.pitch = prepared->pitch();
-        rowQuad.h = raster.h;
-        if (fillRows(triangles, box, rowQuad, kernel, frame)) {
+        QuadJob job;  // not zeroed, as the flat fill's
+        job.samples = prepared->samples();
+        job.h = raster.h;
+        if (fillByKernel(raster, box, 1, job, kernel, frame)) {
             return;
         }
     }
+    QuadTriangles triangles(raster, 1, box.top);
     const Triangle& t1 = triangles.t1;
     const Triangle& t2 = triangles.t2;
     const HazeTable& haze = hazeTable(raster.h);
@@ -569,27 +492,27 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face
 }
 
 template <FillVariant variant>
-RowKernels kernelsOf() {
+QuadKernels kernelsOf() {
     switch (variant) {
         case FillVariant::scalar:
-            return scalarRowKernels();
+            return scalarQuadKernels();
         case FillVariant::ssse3:
-            return ssse3RowKernels();
+            return ssse3QuadKernels();
         case FillVariant::avx2:
-            return avx2RowKernels();
+            return avx2QuadKernels();
     }
     return {};
 }
 
 template <FillVariant variant>
 void variantFlat(const Quad& quad, std::uint8_t* frame) {
-    static const RowKernels kernels = kernelsOf<variant>();
+    static const QuadKernels kernels = kernelsOf<variant>();
     fillFlat(quad, frame, kernels.flat);
 }
 
 template <FillVariant variant>
 void variantTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face) {
-    static const RowKernels kernels = kernelsOf<variant>();
+    static const QuadKernels kernels = kernelsOf<variant>();
     fillTextured(quad, frame, face, kernels.textured);
 }
 

@@ -323,6 +323,15 @@ TEST_P(QuadFillEquality, ChosenEdgeQuads) {
           {66296601, 49262816, -163},
           {60887572, 65081930, 2067},
           {-55457096, 51396080, 2127}}},
+        // Determinants just within and just past the 32 bits of the lane kernels, each quad over
+        // the whole screen, so that the kernels flush many batches of lane groups.
+        {"the kernels' largest determinant",
+         {{-16000, -16000, 0}, {16000, -16000, 0}, {16000, 16000, 0}, {-16000, 16000, 0}}},
+        {"a determinant past the kernels' 32 bits",
+         {{-16500, -16500, 0}, {16500, -16500, 0}, {16500, 16500, 0}, {-16500, 16500, 0}}},
+        // A row of one or two pixels on every line, from the first column to the last.
+        {"diagonal sliver over the frame", {{0, 0, 0}, {639, 479, 0}, {640, 479, 0}, {1, 0, 0}}},
+        {"sliver down the first column", {{-1, -5, 0}, {0, -5, 0}, {0, 500, 0}, {-1, 500, 0}}},
         {"at the drawable limit",
          {{-drawableCoordinateLimit, -drawableCoordinateLimit, 0},
           {drawableCoordinateLimit, -drawableCoordinateLimit + 3, 0},
