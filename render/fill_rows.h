@@ -20,12 +20,12 @@ struct QuadCoordinates {
     std::int32_t downR[4];
 };
 
-// Where each triangle may cover pixels, row by row: each of its three span conditions (quad_fill.cpp
-// explains them) gives a bound from the floor F of the least f = lower - u or f = upper - u over the
-// conditions, u = N / |k|, with N = n at the box's top row and growing by `down` a row. A
-// condition's own kind of bound starts from spanOffset + 2^-20, the other from 2^60. Then lo =
-// spanOffset - F of the lower f, hi = F of the upper f - spanOffset, f taken from spanOffset -
-// left and spanOffset + right down and from 0 up.
+// One of the three conditions that bound where a triangle may cover pixels, row by row
+// (quad_fill.cpp derives them): N, exact in the double, at the box's top row and growing by `down`
+// a row, and 1 / |k|. A row's lo is spanOffset less the floor of the least of spanOffset - left and
+// the triangle's lower - N / |k|, taken at 0 where below; its hi is the floor of the least of
+// spanOffset + right and the upper - N / |k|, less spanOffset. `lower` and `upper` are
+// spanOffset + 2^-20 for a condition's own kind of bound and 2^60 for the other.
 struct SpanCondition {
     double n, down, inverse, lower, upper;
 };

@@ -201,13 +201,19 @@ void eachRow(const QuadJob& job, Row row) {
     rowSpans(job, spans);
     QuadWalk walk(job.coordinates, job.width);
     const QuadSteps steps(job.coordinates, walk);
+    // As the AVX2 kernel's: every row's first coordinates in a loop of their own.
+    FourCoordinates starts[frameHeight];
+    for (int j = 0; j < job.rowCount; ++j, walk.nextRow()) {
+        const RowSpan span = spans[j];
+        starts[j] = walk.at(span.lo <= span.hi ? span.lo - job.left : 0);
+    }
     std::uint8_t* rowStart = job.rowTop;
-    for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
+    for (int j = 0; j < job.rowCount; ++j, rowStart -= frameStride) {
         const RowSpan span = spans[j];
         if (span.lo > span.hi) {
             continue;
         }
-        row(RowCoordinates(steps, walk.at(span.lo - job.left)), span.hi - span.lo + 1, frameWidth - span.lo,
+        row(RowCoordinates(steps, starts[j]), span.hi - span.lo + 1, frameWidth - span.lo,
             rowStart + 3 * span.lo);
     }
 }

@@ -2,8 +2,9 @@
 // (reference_fill.cpp) for every quad, but skip the work that cannot change them: each row is
 // scanned only across a span outside which neither triangle can cover a pixel, and the four
 // triangle coordinates are stepped along the row as exact quotient and remainder instead of
-// divided at every pixel. Quads whose numbers fit in 32 bits and whose texture was prepared go
-// to the row kernels of the chosen variant; the rest take the 64-bit path here.
+// divided at every pixel. Quads whose numbers fit in 32 bits and whose texture was prepared go,
+// whole, to the quad kernels of the chosen variant (fill_rows.h); the rest take the 64-bit path
+// here.
 //
 // Magnitudes: isDrawable keeps posed coordinates within 2^26, so an edge is below 2^27, a
 // determinant below 2^55, a numerator (128 times the difference of two products of a pixel
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "render/fill_rows.h"
 #include "render/fill_variants.h"
