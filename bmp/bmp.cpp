@@ -140,13 +140,18 @@ std::vector<std::uint8_t> encode8(int width, int height, const std::vector<Palet
     return out;
 }
 
-std::vector<std::uint8_t> encode24(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {
+std::vector<std::uint8_t> headers24(const BITMAPINFOHEADER& header) {
     const std::size_t offset = fileHeaderSize + infoHeaderSize;
     std::vector<std::uint8_t> out;
-    out.reserve(offset + header.biSizeImage);
+    out.reserve(offset);
     appendFileHeader(
         out, {static_cast<std::uint32_t>(offset + header.biSizeImage), static_cast<std::uint32_t>(offset)});
     appendInfoHeader(out, header);
+    return out;
+}
+
+std::vector<std::uint8_t> encode24(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {
+    std::vector<std::uint8_t> out = headers24(header);
     out.insert(out.end(), pixels, pixels + header.biSizeImage);
     return out;
 }

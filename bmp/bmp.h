@@ -92,6 +92,8 @@ std::vector<std::uint8_t> encode8(int width, int height, const std::vector<Palet
 // A whole 24-bit file of an image as it lies in memory: `header` (24-bit, BI_RGB) and its
 // header.biSizeImage bytes of bottom-up rows.
 std::vector<std::uint8_t> encode24(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);
+// The bytes of that file before its rows, for a writer that sends the rows from where they lie.
+std::vector<std::uint8_t> headers24(const BITMAPINFOHEADER& header);
 
 // A file around a device-independent bitmap that has no file header (header, palette, rows),
 // whose rows start `rowsOffset` bytes into it.

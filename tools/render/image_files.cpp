@@ -55,8 +55,16 @@ bool endsWithPng(const std::string& path) {
 
 bool writeBmp(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
               std::string& error) {
-    const std::vector<std::uint8_t> file = bmp::encode24(header, pixels);
-    return writeOutputFile(path, file.data(), file.size(), error);
+    // The rows go out from the frame itself: a copy of the whole file would be another frame's
+    // worth of memory at the renderer's peak.
+    const std::vector<std::uint8_t> headers = bmp::headers24(header);
+    return writeOutputFile(
+        path,
+        [&](std::FILE* file, std::string&) {
+            return std::fwrite(headers.data(), 1, headers.size(), file) == headers.size() &&
+                   std::fwrite(pixels, 1, header.biSizeImage, file) == header.biSizeImage;
+        },
+        error);
 }
 
 bool writePng(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,
