@@ -46,8 +46,10 @@ struct QuadJob {
     int rowCount;  // rows top .. top + rowCount - 1
     SpanCondition spanConditions[2][3];
     std::uint8_t* rowTop;  // the first byte of row `top` in the frame
-    // The textured fills: the prepared samples (prepared_texture.h) and the haze factor.
-    const std::uint32_t* samples;
+    // The textured fills: the prepared samples (prepared_texture.h), entries into the distinct
+    // values, and the haze factor.
+    const std::uint16_t* sampleEntries;
+    const std::uint32_t* sampleValues;
     std::int32_t h;
     // The flat fill: the hazed colour, blue first.
     std::uint8_t flat[3];

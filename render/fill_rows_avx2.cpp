@@ -186,7 +186,9 @@ private:
 class TexturedBatches {
 public:
     explicit TexturedBatches(const QuadJob& job)
-        : haze_(job.h), samples_(reinterpret_cast<const int*>(job.samples)) {}
+        : haze_(job.h),
+          entries_(job.sampleEntries),
+          values_(reinterpret_cast<const int*>(job.sampleValues)) {}
     ~TexturedBatches() { flush(); }
     TexturedBatches(const TexturedBatches&) = delete;
     TexturedBatches& operator=(const TexturedBatches&) = delete;
@@ -214,7 +216,8 @@ public:
 private:
     void flush() {
         // Locals, which the stores into the frame cannot make the compiler reload.
-        const int* samples = samples_;
+        const std::uint16_t* entries = entries_;
+        const int* values = values_;
         const Haze haze = haze_;
         const __m256i kindRaw = _mm256_set1_epi32(0x00FFFFFF);
         const __m256i kindFiltered = _mm256_set1_epi32(0x01FFFFFF);
@@ -223,8 +226,9 @@ private:
             // Plain loads: on the processors measured they beat the gather instruction.
             const std::int32_t* at = index_[g];
             const __m256i sample =
-                _mm256_setr_epi32(samples[at[0]], samples[at[1]], samples[at[2]], samples[at[3]],
-                                  samples[at[4]], samples[at[5]], samples[at[6]], samples[at[7]]);
+                _mm256_setr_epi32(values[entries[at[0]]], values[entries[at[1]]], values[entries[at[2]]],
+                                  values[entries[at[3]]], values[entries[at[4]]], values[entries[at[5]]],
+                                  values[entries[at[6]]], values[entries[at[7]]]);
             // Kind 1 (raw) or 2 (filtered) in the top byte.
             const __m256i write = _mm256_cmpgt_epi32(sample, kindRaw);
             const __m256i filtered = _mm256_cmpgt_epi32(sample, kindFiltered);
@@ -237,7 +241,8 @@ private:
     static constexpr int batch = 128;
     Haze haze_;
     alignas(32) std::int32_t index_[batch][lanes];
-    const int* samples_;
+    const std::uint16_t* entries_;
+    const int* values_;
     std::uint8_t* out_[batch];
     int size_ = 0;
     int room_[batch];

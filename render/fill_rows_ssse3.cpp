@@ -137,7 +137,7 @@ __m128i coversFlat(__m128i a, __m128i b) {
 }
 
 // As the AVX2 kernel's.
-__m128i sampled(const std::uint32_t* samples, const RowCoordinates& c, __m128i lanesInRow) {
+__m128i sampled(const QuadJob& job, const RowCoordinates& c, __m128i lanesInRow) {
     const __m128i first = coversTextured(c.alpha.q, c.beta.q);
     const __m128i covered =
         _mm_and_si128(_mm_or_si128(first, coversTextured(c.gamma.q, c.delta.q)), lanesInRow);
@@ -148,7 +148,9 @@ __m128i sampled(const std::uint32_t* samples, const RowCoordinates& c, __m128i l
     alignas(16) std::int32_t at[lanes];
     _mm_store_si128(reinterpret_cast<__m128i*>(at),
                     _mm_and_si128(covered, select(first, firstIndex, secondIndex)));
-    const auto sample = [&](int i) { return _mm_cvtsi32_si128(static_cast<int>(samples[at[i]])); };
+    const auto sample = [&](int i) {
+        return _mm_cvtsi32_si128(static_cast<int>(job.sampleValues[job.sampleEntries[at[i]]]));
+    };
     return _mm_unpacklo_epi64(_mm_unpacklo_epi32(sample(0), sample(1)),
                               _mm_unpacklo_epi32(sample(2), sample(3)));
 }
@@ -171,10 +173,10 @@ private:
     }
 };
 
-void texturedRow(const std::uint32_t* samples, const Haze& haze, RowCoordinates c, int count, int room,
+void texturedRow(const QuadJob& job, const Haze& haze, RowCoordinates c, int count, int room,
                  std::uint8_t* out) {
     for (int i = 0; i < count; i += lanes, out += 3 * lanes, room -= lanes, c.next()) {
-        const __m128i sample = sampled(samples, c, firstLanes(count - i));
+        const __m128i sample = sampled(job, c, firstLanes(count - i));
         // Kind 1 (raw) or 2 (filtered) in the top byte.
         const __m128i write = _mm_cmpgt_epi32(sample, _mm_set1_epi32(0x00FFFFFF));
         const __m128i filtered = _mm_cmpgt_epi32(sample, _mm_set1_epi32(0x01FFFFFF));
@@ -221,7 +223,7 @@ void eachRow(const QuadJob& job, Row row) {
 void texturedQuad(const QuadJob& job) {
     const Haze haze(job.h);
     eachRow(job, [&](const RowCoordinates& c, int count, int room, std::uint8_t* out) {
-        texturedRow(job.samples, haze, c, count, room, out);
+        texturedRow(job, haze, c, count, room, out);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "render/prepared_texture.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "render/image.h"
@@ -41,18 +42,30 @@ std::uint32_t sample(const std::uint8_t* pixels, std::int64_t W, std::int64_t H,
 PreparedTexture::PreparedTexture(const BITMAPINFOHEADER& header, const std::uint8_t* pixels)
     : width_(preparable(header, pixels) ? header.biWidth : 0),
       height_(preparable(header, pixels) ? header.biHeight : 0),
-      samples_(sampleCount, 0) {
+      entries_(sampleCount, 0),
+      values_(1, 0) {
     const std::int64_t W = width_;
     const std::int64_t H = height_;
     const int stride = rowStride(width_);
     if (W < 2 || H < 2) {
         return;
     }
+    std::vector<std::uint32_t> samples(sampleCount, 0);
     // Covered pixels have both coordinates of their triangle at least 1 and their sum at most 128.
     for (int a = 1; a < fullSide; ++a) {
         for (int b = 1; a + b <= fullSide; ++b) {
-            samples_[firstIndex(a, b)] = sample(pixels, W, H, stride, positionInFirst(W, H, a, b));
-            samples_[secondIndex(a, b)] = sample(pixels, W, H, stride, positionInSecond(W, H, a, b));
+            samples[firstIndex(a, b)] = sample(pixels, W, H, stride, positionInFirst(W, H, a, b));
+            samples[secondIndex(a, b)] = sample(pixels, W, H, stride, positionInSecond(W, H, a, b));
         }
+    }
+    // Sorted, so that the skipped sample, entry 0's, comes first; sampleCount entries always fit 16 bits.
+    static_assert(sampleCount <= 1 << 16);
+    values_ = samples;
+    std::sort(values_.begin(), values_.end());
+    values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
+    values_.shrink_to_fit();
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        entries_[i] = static_cast<std::uint16_t>(
+            std::lower_bound(values_.begin(), values_.end(), samples[i]) - values_.begin());
     }
 }

@@ -443,7 +443,8 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face
     if (kernel != nullptr && raster.h <= maxKernelHaze && prepared != nullptr && prepared->width() == W &&
         prepared->height() == H) {
         QuadJob job;  // not zeroed, as the flat fill's
-        job.samples = prepared->samples();
+        job.sampleEntries = prepared->sampleEntries();
+        job.sampleValues = prepared->sampleValues();
         job.h = raster.h;
         if (fillByKernel(raster, box, 1, job, kernel, frame)) {
             return;
