@@ -89,16 +89,16 @@ ParseResult CommandLine::parse(const std::vector<std::string>& args, std::string
 }
 
 std::optional<int> finishParse(ParseResult result, const std::string& program, const std::string& usage,
-                               const std::string& error, std::ostream& out, std::ostream& err) {
+                               const std::string& error, std::FILE* out, std::FILE* err) {
     switch (result) {
         case ParseResult::help:
-            out << usage;
+            std::fputs(usage.c_str(), out);
             return exitOk;
         case ParseResult::version:
-            out << program << ' ' << ZEPHYRINE_VERSION << '\n';
+            std::fprintf(out, "%s %s\n", program.c_str(), ZEPHYRINE_VERSION);
             return exitOk;
         case ParseResult::usageError:
-            err << program << ": " << error << "\n\n" << usage;
+            std::fprintf(err, "%s: %s\n\n%s", program.c_str(), error.c_str(), usage.c_str());
             return exitUsage;
         case ParseResult::ok:
             break;

@@ -4,10 +4,10 @@
 // within a range. A flag may be given more than once (daemons add -root to command lines that
 // have it); an option with a value may not. -h, -help and -version need no declaration.
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -72,4 +72,4 @@ private:
 // What a program does with the outcome of parse: the usage or version to `out` (status 0), or
 // "<program>: <error>" and the usage to `err` (status 2). None when the program should run.
 std::optional<int> finishParse(ParseResult result, const std::string& program, const std::string& usage,
-                               const std::string& error, std::ostream& out, std::ostream& err);
+                               const std::string& error, std::FILE* out, std::FILE* err);

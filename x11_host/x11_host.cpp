@@ -408,7 +408,7 @@ int hostMain(const std::vector<std::string>& args) {
     HostOptions options;
     std::string error;
     const ParseResult parsed = parseHostOptions(args, options, error);
-    if (const auto status = finishParse(parsed, programName, hostUsage, error, std::cout, std::cerr))
+    if (const auto status = finishParse(parsed, programName, hostUsage, error, stdout, stderr))
         return *status;
     // A lost connection must reach the handler above, not end the program on a signal.
     std::signal(SIGPIPE, SIG_IGN);

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
+#include "cli/tests/captured_file.h"
 #include "version.h"
 
 namespace {
@@ -54,12 +53,13 @@ TEST(CommandLine, HelpAndVersionStopTheParse) {
     EXPECT_EQ(parse({"--version", "--bogus"}).result, ParseResult::version);
     EXPECT_EQ(parse({"--count", "x", "--help"}).result, ParseResult::usageError) << "faults before it count";
 
-    std::ostringstream out, err;
-    EXPECT_EQ(finishParse(ParseResult::version, "prog", "usage: prog\n", "", out, err), 0);
-    EXPECT_EQ(out.str(), std::string("prog ") + ZEPHYRINE_VERSION + "\n");
-    EXPECT_EQ(finishParse(ParseResult::usageError, "prog", "usage: prog\n", "bad", out, err), 2);
-    EXPECT_EQ(err.str(), "prog: bad\n\nusage: prog\n");
-    EXPECT_FALSE(finishParse(ParseResult::ok, "prog", "", "", out, err).has_value());
+    CapturedFile out, err;
+    EXPECT_EQ(finishParse(ParseResult::version, "prog", "usage: prog\n", "", out.file(), err.file()), 0);
+    EXPECT_EQ(out.text(), std::string("prog ") + ZEPHYRINE_VERSION + "\n");
+    EXPECT_EQ(finishParse(ParseResult::usageError, "prog", "usage: prog\n", "bad", out.file(), err.file()),
+              2);
+    EXPECT_EQ(err.text(), "prog: bad\n\nusage: prog\n");
+    EXPECT_FALSE(finishParse(ParseResult::ok, "prog", "", "", out.file(), err.file()).has_value());
 }
 
 TEST(CommandLine, FaultsAreNamed) {

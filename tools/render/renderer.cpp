@@ -16,12 +16,12 @@ namespace {
 
 const char* const programName = "zephyrine-render";
 
-int fail(std::ostream& err, const std::string& message) {
-    err << programName << ": " << message << '\n';
+int fail(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "%s: %s\n", programName, message.c_str());
     return exitFailure;
 }
 
-int exportPictures(const std::string& folder, std::ostream& err) {
+int exportPictures(const std::string& folder, std::FILE* err) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) return fail(err, "cannot create folder '" + folder + "': " + ec.message());
@@ -41,16 +41,16 @@ int exportPictures(const std::string& folder, std::ostream& err) {
 
 class Progress {
 public:
-    Progress(std::ostream& err, bool shown, int frames)
+    Progress(std::FILE* err, bool shown, int frames)
         : err_(err), shown_(shown), frames_(frames), step_(frames / 200 > 0 ? frames / 200 : 1) {}
     void frameDone(int frame) {
         if (!shown_ || (frame % step_ != 0 && frame != frames_)) return;
-        err_ << "\rframe " << frame << " of " << frames_ << std::flush;
-        if (frame == frames_) err_ << '\n';
+        std::fprintf(err_, "\rframe %d of %d%s", frame, frames_, frame == frames_ ? "\n" : "");
+        std::fflush(err_);
     }
 
 private:
-    std::ostream& err_;
+    std::FILE* err_;
     bool shown_;
     int frames_;
     int step_;
@@ -64,7 +64,7 @@ std::string sequenceFileName(int frame) {
     return name;
 }
 
-int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) {
+int runRenderer(const RenderOptions& options, std::FILE* err, bool progress) {
     if (!options.exportPictures.empty()) return exportPictures(options.exportPictures, err);
 
     std::string error;
@@ -81,7 +81,7 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
         if (!checkOutputFile(probe, error)) return fail(err, error);
     }
 
-    if (!options.seed) err << programName << ": seed " << run.seed() << '\n';
+    if (!options.seed) std::fprintf(err, "%s: seed %u\n", programName, static_cast<unsigned>(run.seed()));
     Scene* const scene = &run.scene();
 
     // A .webp --out is an animation of every --every-th frame instead of the last frame alone.
@@ -112,7 +112,7 @@ int runRenderer(const RenderOptions& options, std::ostream& err, bool progress) 
     return exitOk;
 }
 
-int rendererMain(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool progress) {
+int rendererMain(const std::vector<std::string>& args, std::FILE* out, std::FILE* err, bool progress) {
     RenderOptions options;
     std::string error;
     const ParseResult parsed = parseRenderOptions(args, options, error);

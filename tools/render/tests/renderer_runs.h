@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/tests/captured_file.h"
 #include "tools/render/renderer.h"
 
 struct RendererOutcome {
@@ -19,10 +19,10 @@ struct RendererOutcome {
 };
 
 inline RendererOutcome render(const std::vector<std::string>& args, bool progress = false) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = rendererMain(args, out, err, progress);
-    return {status, out.str(), err.str()};
+    CapturedFile out;
+    CapturedFile err;
+    const int status = rendererMain(args, out.file(), err.file(), progress);
+    return {status, out.text(), err.text()};
 }
 
 inline std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
