@@ -27,6 +27,11 @@ constexpr std::uint32_t benchSeed = 20261222;
 constexpr int warmUpFrames = 3000;
 // Both compose benchmarks run exactly this many frames, so they compose the same frames.
 constexpr benchmark::IterationCount composedFrames = 20000;
+// Frames composed after the caches were emptied: fewer, as each emptying takes a millisecond or two.
+constexpr benchmark::IterationCount coldFrames = 2000;
+// More than the last-level cache of the processors measured, as the X server's scaling of a whole
+// screen between two of the program's frames is.
+constexpr std::size_t evictedBytes = 32u << 20;
 
 // A run from the fixed seed, warmed up with its target held at the ceiling, so that 18 or 19
 // insects are in flight and at rest all over the meadow.
@@ -55,12 +60,19 @@ void frameCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frameBytes);
 }
 
-void composeFrames(benchmark::State& state, bool copyWholeBackground) {
+void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldCaches = false) {
     const std::unique_ptr<SaverRun> run = steadyRun();
     Scene* const scene = &run->scene();
     scene->copyWholeBackground = copyWholeBackground;
+    std::vector<std::uint8_t> other(coldCaches ? evictedBytes : 0);
     std::int64_t insects = 0;
     for (auto _ : state) {
+        if (coldCaches) {
+            state.PauseTiming();
+            std::memset(other.data(), static_cast<int>(insects), other.size());
+            benchmark::ClobberMemory();
+            state.ResumeTiming();
+        }
         scene->targetPopulation = maxInsects - 1;
         scene->composeFrame();
         insects += static_cast<std::int64_t>(scene->insects.size());
@@ -76,6 +88,11 @@ void composeFrame(benchmark::State& state) {
 
 void composeFrameFullCopy(benchmark::State& state) {
     composeFrames(state, true);
+}
+
+// Each frame after other work has emptied the caches, as the program composes every 10 ms.
+void composeFrameColdCaches(benchmark::State& state) {
+    composeFrames(state, false, true);
 }
 
 // The same frames with fills that draw nothing: what a frame costs outside the fills (restore,
@@ -189,6 +206,7 @@ BENCHMARK(frameCopy);
 BENCHMARK(composeFrame)->Iterations(composedFrames);
 BENCHMARK(composeFrameFullCopy)->Iterations(composedFrames);
 BENCHMARK(composeFrameWithoutFills)->Iterations(composedFrames);
+BENCHMARK(composeFrameColdCaches)->Iterations(coldFrames);
 BENCHMARK(texturedFillReference);
 BENCHMARK(texturedFillFast);
 BENCHMARK_CAPTURE(texturedFillVariant, scalar, FillVariant::scalar);
@@ -233,6 +251,8 @@ public:
         ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");
         ratio("composeFrameWithoutFills / frameCopy", "composeFrameWithoutFills", "frameCopy",
               "outside the fills");
+        ratio("composeFrameColdCaches / frameCopy", "composeFrameColdCaches", "frameCopy",
+              "after the caches were emptied");
         ratio("texturedFillReference / texturedFillFast", "texturedFillReference", "texturedFillFast",
               "per covered pixel, goal >= 8");
         ratio("flatFillReference / flatFillFast", "flatFillReference", "flatFillFast", "per covered pixel");
