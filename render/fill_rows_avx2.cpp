@@ -207,6 +207,11 @@ public:
             asm("" : "+r"(groupSteps));
             _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]),
                                sampleIndex(c, firstLanes(count - i)));
+            // Each lane's entry asked for now, read in the second pass: in the program, which composes
+            // a frame every 10 ms, most of them are no longer in any cache by then.
+            for (int k = 0; k < lanes; ++k) {
+                _mm_prefetch(reinterpret_cast<const char*>(entries_ + index_[size][k]), _MM_HINT_T0);
+            }
             out_[size] = out;
             room_[size] = room;
         }
