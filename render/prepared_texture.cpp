@@ -1,6 +1,5 @@
 #include "render/prepared_texture.h"
 
-#include <algorithm>
 #include <cstdint>
 
 #include "render/image.h"
@@ -50,22 +49,32 @@ PreparedTexture::PreparedTexture(const BITMAPINFOHEADER& header, const std::uint
     if (W < 2 || H < 2) {
         return;
     }
-    std::vector<std::uint32_t> samples(sampleCount, 0);
+    // Each distinct sample's entry, found through an open-addressed table of entries at most half
+    // full, so that building the list costs one probe or two a pair.
+    constexpr int slotBits = 15;
+    constexpr std::uint16_t noEntry = 0xFFFF;
+    constexpr int mostDistinct = 1 + 2 * ((fullSide - 1) * fullSide / 2);  // 0 and one a pair
+    static_assert(mostDistinct < noEntry && 2 * mostDistinct <= 1 << slotBits);
+    std::vector<std::uint16_t> slots(std::size_t{1} << slotBits, noEntry);
+    const auto entryOf = [&](std::uint32_t value) {
+        std::uint32_t at = (value * 0x9E3779B1u) >> (32 - slotBits);
+        while (slots[at] != noEntry && values_[slots[at]] != value) {
+            at = (at + 1) & ((1u << slotBits) - 1);
+        }
+        if (slots[at] == noEntry) {
+            slots[at] = static_cast<std::uint16_t>(values_.size());
+            values_.push_back(value);
+        }
+        return slots[at];
+    };
+    values_.clear();
+    entryOf(0);  // the skipped sample first: entry 0, as every pair that no covered pixel reaches
     // Covered pixels have both coordinates of their triangle at least 1 and their sum at most 128.
     for (int a = 1; a < fullSide; ++a) {
         for (int b = 1; a + b <= fullSide; ++b) {
-            samples[firstIndex(a, b)] = sample(pixels, W, H, stride, positionInFirst(W, H, a, b));
-            samples[secondIndex(a, b)] = sample(pixels, W, H, stride, positionInSecond(W, H, a, b));
+            entries_[firstIndex(a, b)] = entryOf(sample(pixels, W, H, stride, positionInFirst(W, H, a, b)));
+            entries_[secondIndex(a, b)] = entryOf(sample(pixels, W, H, stride, positionInSecond(W, H, a, b)));
         }
     }
-    // Sorted, so that the skipped sample, entry 0's, comes first; sampleCount entries always fit 16 bits.
-    static_assert(sampleCount <= 1 << 16);
-    values_ = samples;
-    std::sort(values_.begin(), values_.end());
-    values_.erase(std::unique(values_.begin(), values_.end()), values_.end());
     values_.shrink_to_fit();
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        entries_[i] = static_cast<std::uint16_t>(
-            std::lower_bound(values_.begin(), values_.end(), samples[i]) - values_.begin());
-    }
 }

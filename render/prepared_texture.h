@@ -9,7 +9,7 @@
 // and column sum to at most 128, T2's those whose sum is at least 129, and every entry that no
 // covered pixel reaches, entry 0 among them, is a skipped one. A texture has far fewer distinct
 // samples than pairs, so an entry is the 16-bit index of its sample in a list of the distinct ones,
-// which halves the table; the skipped sample, 0, is first.
+// which halves the table; the skipped sample, 0, is first, the others in the order first met.
 #include <cstdint>
 #include <vector>
 
