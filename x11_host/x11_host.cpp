@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "render/image.h"
 #include "x11_host/rate_text.h"
@@ -175,9 +174,9 @@ bool X11Host::startScene(std::string& error) {
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
     if (options_.fps) {
-        std::cerr << programName << ": seed " << run_.seed() << ", drawing with " << output_->name();
-        if (!noXRender_.empty()) std::cerr << " (" << noXRender_ << ')';
-        std::cerr << '\n';
+        std::fprintf(stderr, "%s: seed %u, drawing with %s%s%s%s\n", programName,
+                     static_cast<unsigned>(run_.seed()), output_->name(), noXRender_.empty() ? "" : " (",
+                     noXRender_.c_str(), noXRender_.empty() ? "" : ")");
     }
     rateStart_ = std::chrono::steady_clock::now();
     return true;
@@ -243,7 +242,7 @@ void X11Host::reportFrameRate() {
     char line[128];
     std::snprintf(line, sizeof line, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n",
                   programName, fps, composed - rateComposed_, share);
-    std::cerr << line << std::flush;
+    std::fputs(line, stderr);
     char text[48];
     std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
     rateText_ = text;
@@ -414,7 +413,7 @@ int hostMain(const std::vector<std::string>& args) {
     std::signal(SIGPIPE, SIG_IGN);
     X11Host host(options);
     if (!host.init(error)) {
-        std::cerr << programName << ": " << error << '\n';
+        std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
         return exitFailure;
     }
     return host.run();
