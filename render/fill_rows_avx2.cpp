@@ -205,13 +205,13 @@ public:
             // The steps read from memory in every group: hoisted out of the loop, they would not fit
             // the registers and be copied to the stack once a row.
             asm("" : "+r"(groupSteps));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]),
-                               sampleIndex(c, firstLanes(count - i)));
+            const __m256i index = sampleIndex(c, firstLanes(count - i));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(index_[size]), index);
             // Each lane's entry asked for now, read in the second pass: in the program, which composes
-            // a frame every 10 ms, most of them are no longer in any cache by then.
-            for (int k = 0; k < lanes; ++k) {
-                _mm_prefetch(reinterpret_cast<const char*>(entries_ + index_[size][k]), _MM_HINT_T0);
-            }
+            // a frame every 10 ms, most of them are no longer in any cache by then. The indices come
+            // from the register, not from the store just made, which the loads would wait for.
+            prefetchEntries(_mm256_castsi256_si128(index));
+            prefetchEntries(_mm256_extracti128_si256(index, 1));
             out_[size] = out;
             room_[size] = room;
         }
@@ -219,6 +219,13 @@ public:
     }
 
 private:
+    void prefetchEntries(__m128i index) const {
+        const auto at = [this](int i) { return reinterpret_cast<const char*>(entries_ + i); };
+        _mm_prefetch(at(_mm_cvtsi128_si32(index)), _MM_HINT_T0);
+        _mm_prefetch(at(_mm_extract_epi32(index, 1)), _MM_HINT_T0);
+        _mm_prefetch(at(_mm_extract_epi32(index, 2)), _MM_HINT_T0);
+        _mm_prefetch(at(_mm_extract_epi32(index, 3)), _MM_HINT_T0);
+    }
     void flush() {
         // Locals, which the stores into the frame cannot make the compiler reload.
         const std::uint16_t* entries = entries_;
