@@ -326,19 +326,35 @@ template <typename Row>
 void eachRow(const QuadJob& job, Row row) {
     RowSpan spans[frameHeight];
     rowSpans4(job, spans);
+    // Only the rows from the first with a span to the last: many quads are slivers, seen edge on,
+    // whose boxes hold few covered pixels or none.
+    int first = 0;
+    while (first < job.rowCount && spans[first].lo > spans[first].hi) {
+        ++first;
+    }
+    if (first == job.rowCount) {
+        return;
+    }
+    int end = job.rowCount;
+    while (spans[end - 1].lo > spans[end - 1].hi) {
+        --end;
+    }
     QuadWalk walk(job.coordinates, job.width);
     const QuadSteps steps(job.coordinates, walk);
+    for (int j = 0; j < first; ++j) {
+        walk.nextRow();
+    }
     // Every row's first coordinates first, in a loop of their own without branches: the row loop
     // mispredicts where each row's groups end, and then needs only to load the next row's.
     RowStart starts[frameHeight];
-    for (int j = 0; j < job.rowCount; ++j, walk.nextRow()) {
+    for (int j = first; j < end; ++j, walk.nextRow()) {
         const RowSpan span = spans[j];
         const FourCoordinates start = walk.at(span.lo <= span.hi ? span.lo - job.left : 0);
         _mm_store_si128(reinterpret_cast<__m128i*>(starts[j].q), start.q);
         _mm_store_si128(reinterpret_cast<__m128i*>(starts[j].r), start.r);
     }
-    std::uint8_t* rowStart = job.rowTop;
-    for (int j = 0; j < job.rowCount; ++j, rowStart -= frameStride) {
+    std::uint8_t* rowStart = job.rowTop - first * frameStride;
+    for (int j = first; j < end; ++j, rowStart -= frameStride) {
         const RowSpan span = spans[j];
         if (span.lo > span.hi) {
             continue;
