@@ -1,7 +1,8 @@
 #!/bin/bash
 # Measures what the X11 program costs: its CPU time and the X server's over wall time while it fills
 # a 1920x1080 window on Xvfb for a while, against the CPU time of composing the same number of frames
-# alone (zephyrine-render), and while its window is unmapped. Prints shares of one core next to the
+# alone (zephyrine-render), and while its window is unmapped, and first what waking every 10 ms costs
+# the machine by itself. Prints shares of one core next to the
 # figures measured the same way before the program sent only what changed; not a test, nothing here
 # can fail on a slow machine.
 # Usage: x11_host/tests/cpu_share.sh BUILD_DIR [SECONDS]   (default 30), or the x11_cpu_share target.
@@ -10,6 +11,7 @@ build=${1:?usage: $0 BUILD_DIR [SECONDS]}
 seconds=${2:-30}
 program=${ZEPHYRINE_PROGRAM:-$build/x11_host/zephyrine}
 renderer=$build/tools/zephyrine-render
+idle_wakes=$build/x11_host/tests/idle_wakes
 ticks=$(getconf CLK_TCK)
 work=$(mktemp -d)
 running=""
@@ -91,6 +93,11 @@ report() {
 }
 
 echo "Shares of one core at 1920x1080 on Xvfb over ${seconds} s (goal: program <= 2%, X server <= 5%)"
+# The machine's own floor: the program wakes twice a frame, its render thread from the 10 ms sleep and
+# its X thread for the frame, and each wake costs what a thread that does nothing else pays.
+read -r idle_share idle_us < <("$idle_wakes")
+awk -v s="$idle_share" -v us="$idle_us" 'BEGIN {
+    printf "waking alone: a thread that only sleeps 10 ms at a time takes %.1f%% of a core here (%.0f us a wake); the program'"'"'s two wakes a frame, %.1f%%\n", 100 * s, us, 200 * s }'
 read -r fps share xshare server < <(measure)
 report "XRender, shared memory" "$fps" "$share" "$xshare" "$server"
 read -r fps share xshare server < <(measure -no-xrender)
