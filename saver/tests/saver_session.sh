@@ -5,7 +5,9 @@
 #   stop_saver_and_check_exit     # waits for the saver's end and checks its exit code is 0
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../../tests/wine/session.sh"
+# Where the tests keep their screenshots; made if missing, so that none is dropped without a word.
 artifacts=${ZEPHYRINE_ARTIFACTS:-$PWD}
+mkdir -p "$artifacts" || exit 1
 wine_session_start || exit 1
 dir=$WINE_SESSION_DIR
 cp "$1" "$dir/Zephyrine.scr"
