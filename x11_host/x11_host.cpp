@@ -174,9 +174,9 @@ bool X11Host::startScene(std::string& error) {
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
     if (options_.fps) {
-        std::fprintf(stderr, "%s: seed %u, drawing with %s%s%s%s\n", programName,
-                     static_cast<unsigned>(run_.seed()), output_->name(), noXRender_.empty() ? "" : " (",
-                     noXRender_.c_str(), noXRender_.empty() ? "" : ")");
+        const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
+        std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
+                     static_cast<unsigned>(run_.seed()), output_->name(), why.c_str());
     }
     rateStart_ = std::chrono::steady_clock::now();
     return true;

@@ -1,10 +1,9 @@
 #!/bin/bash
 # Measures what the X11 program costs: its CPU time and the X server's over wall time while it fills
 # a 1920x1080 window on Xvfb for a while, against the CPU time of composing the same number of frames
-# alone (zephyrine-render), and while its window is unmapped, and first what waking every 10 ms costs
-# the machine by itself. Prints shares of one core next to the
-# figures measured the same way before the program sent only what changed; not a test, nothing here
-# can fail on a slow machine.
+# alone (zephyrine-render), and while its window is unmapped; first, what waking every 10 ms costs the
+# machine by itself. Prints shares of one core next to the figures measured the same way before the
+# program sent only what changed; not a test, nothing here can fail on a slow machine.
 # Usage: x11_host/tests/cpu_share.sh BUILD_DIR [SECONDS]   (default 30), or the x11_cpu_share target.
 set -eu
 build=${1:?usage: $0 BUILD_DIR [SECONDS]}
