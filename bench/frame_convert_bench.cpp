@@ -12,8 +12,8 @@
 #include "pictures/builtin_pictures.h"
 #include "render/image.h"
 #include "scene/saver_run.h"
-#include "x11_host/frame_damage.h"
-#include "x11_host/frame_pixels.h"
+#include "host/frame_damage.h"
+#include "host/frame_pixels.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "x11_host/frame_pixels.h"
+#include "host/frame_pixels.h"
 
 class WindowOutput {
 public:

@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "render/image.h"
-#include "x11_host/rate_text.h"
+#include "host/rate_text.h"
 #include "x11_host/x11_errors.h"
 #include "x11_host/x11_image.h"
 

@@ -14,7 +14,7 @@
 
 #include "pictures/builtin_pictures.h"
 #include "scene/saver_run.h"
-#include "x11_host/frame_handoff.h"
+#include "host/frame_handoff.h"
 #include "x11_host/host_options.h"
 #include "x11_host/window_output.h"
 

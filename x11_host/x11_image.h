@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "x11_host/frame_damage.h"
+#include "host/frame_damage.h"
 
 class X11Image {
 public:

@@ -19,7 +19,7 @@
 #include "scene/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
-#include "x11_host/frame_pixels.h"
+#include "host/frame_pixels.h"
 #include "x11_host/tests/x11_session.h"
 
 namespace {

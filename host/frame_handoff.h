@@ -18,8 +18,8 @@
 
 #include "scene/render_loop.h"
 #include "scene/scene.h"
-#include "x11_host/frame_damage.h"
-#include "x11_host/frame_pixels.h"
+#include "host/frame_damage.h"
+#include "host/frame_pixels.h"
 
 class FrameHandoff : public FramePresenter {
 public:

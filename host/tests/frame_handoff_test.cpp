@@ -1,4 +1,4 @@
-#include "x11_host/frame_handoff.h"
+#include "host/frame_handoff.h"
 
 #include <gtest/gtest.h>
 

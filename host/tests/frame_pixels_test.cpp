@@ -1,4 +1,4 @@
-#include "x11_host/frame_pixels.h"
+#include "host/frame_pixels.h"
 
 #include <gtest/gtest.h>
 

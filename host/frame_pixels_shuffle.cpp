@@ -1,7 +1,7 @@
 // The byte-shuffle conversion: sixteen pixels, 48 bytes, become four vectors of four 32-bit pixels
 // with one shuffle each. Compiled for SSSE3 in this function alone and chosen only when the
 // processor reports it, so the program still runs on any x86-64.
-#include "x11_host/frame_pixels.h"
+#include "host/frame_pixels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -1,4 +1,4 @@
-#include "x11_host/frame_damage.h"
+#include "host/frame_damage.h"
 
 #include <algorithm>
 #include <bit>

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "x11_host/frame_damage.h"
+#include "host/frame_damage.h"
 
 // Whole pixels per font pixel for a window of this size: 1 up to 479 rows, 2 at 640x480, 4 at
 // 1920x1080.

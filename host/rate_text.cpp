@@ -1,4 +1,4 @@
-#include "x11_host/rate_text.h"
+#include "host/rate_text.h"
 
 #include <algorithm>
 #include <array>

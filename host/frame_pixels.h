@@ -6,7 +6,7 @@
 #include <span>
 
 #include "render/dib.h"
-#include "x11_host/frame_damage.h"
+#include "host/frame_damage.h"
 
 // Where the 8-bit red, green and blue of a pixel go in a 32-bit pixel value. `opaque` is set in
 // every pixel: the alpha bits of a depth-32 visual, so that a composited window is not see-through.
