@@ -3,7 +3,7 @@
 // scanned only across a span outside which neither triangle can cover a pixel, and the four
 // triangle coordinates are stepped along the row as exact quotient and remainder instead of
 // divided at every pixel. Quads whose numbers fit in 32 bits and whose texture was prepared go,
-// whole, to the quad kernels of the chosen variant (fill_rows.h); the rest take the 64-bit path
+// whole, to the quad kernels of the chosen variant (quad_job.h); the rest take the 64-bit path
 // here.
 //
 // Magnitudes: isDrawable keeps posed coordinates within 2^26, so an edge is below 2^27, a
@@ -17,11 +17,11 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "render/fill_rows.h"
 #include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/prepared_texture.h"
 #include "render/quad.h"
+#include "render/quad_job.h"
 #include "render/raster_math.h"
 
 namespace {
@@ -286,7 +286,7 @@ struct Numerator {
 // the exact condition keeps, and far off the screen they leave the same columns as the exact ones
 // would. A triangle's lo and hi come from the least f of each kind, so that is taken before the
 // floor, starting from the box's edges; a condition of the other kind adds 2^60 to its f
-// (fill_rows.h).
+// (quad_job.h).
 bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divisors)[2], int least, int top,
                     int rows, SpanCondition (&out)[2][3]) {
     static_assert(spanOffset == 1 << 29);
