@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_damage.h"
+#include "host/frame_pixels.h"
 #include "pictures/builtin_pictures.h"
 #include "render/image.h"
 #include "scene/saver_run.h"
-#include "host/frame_damage.h"
-#include "host/frame_pixels.h"
 
 namespace {
 

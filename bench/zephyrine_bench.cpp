@@ -128,7 +128,7 @@ const QuadSet& realQuads() {
             }
         }
         for (const Quad& q : s.quads) {
-            const QuadRaster raster(q.posed);
+            const ReferenceRaster raster(q.posed);
             for (int y = std::max(q.yMin, 0); y <= std::min(q.yMax, frameHeight - 1); ++y) {
                 for (int x = std::max(q.xMin, 0); x <= std::min(q.xMax, frameWidth - 1); ++x) {
                     const TextureSample t =

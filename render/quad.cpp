@@ -46,40 +46,6 @@ QuadRaster::QuadRaster(const Point3 posed[4])
             ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
             : 0) {}
 
-std::int64_t QuadRaster::alpha(int x, int y) const {
-    return ((x - x0) * y30 - (y - y0) * x30) * fullSide / a1;
-}
-
-std::int64_t QuadRaster::beta(int x, int y) const {
-    return ((y - y0) * x10 - (x - x0) * y10) * fullSide / a1;
-}
-
-std::int64_t QuadRaster::gamma(int x, int y) const {
-    return ((x - x2) * y32 - (y - y2) * x32) * fullSide / a2;
-}
-
-std::int64_t QuadRaster::delta(int x, int y) const {
-    return ((y - y2) * x12 - (x - x2) * y12) * fullSide / a2;
-}
-
-TextureSample textureSample(const QuadRaster& raster, std::int32_t width, std::int32_t height, int x, int y) {
-    const std::int64_t W = width;
-    const std::int64_t H = height;
-    const std::int64_t alpha = raster.alpha(x, y);
-    const std::int64_t beta = raster.beta(x, y);
-    if (coversTextured(alpha, beta)) {
-        const TexturePosition p = positionInFirst(W, H, alpha, beta);
-        return {1, p.s8, p.t8};
-    }
-    const std::int64_t gamma = raster.gamma(x, y);
-    const std::int64_t delta = raster.delta(x, y);
-    if (coversTextured(gamma, delta)) {
-        const TexturePosition p = positionInSecond(W, H, gamma, delta);
-        return {2, p.s8, p.t8};
-    }
-    return {0, 0, 0};
-}
-
 Quad::Quad()
     : mirror(0),
       yMax(0),

@@ -5,18 +5,14 @@
 #include "render/dib.h"
 #include "render/geometry.h"
 
-// What both fills work out once per draw from the posed vertices: the two triangles T1 = (V0, V1, V3)
+// What every fill works out once per draw from the posed vertices: the two triangles T1 = (V0, V1, V3)
 // and T2 = (V2, V1, V3), their determinants (0 replaced by 16384) and the haze factor h. The
-// triangle coordinates of a pixel are in 128ths of the edges. Everything is carried in 64 bits,
-// which gives the 32-bit results wherever those do not overflow; Quad::draw keeps the posed
-// coordinates small enough that 64 bits never overflow.
+// triangle coordinates of a pixel are in 128ths of the edges (the reference fills divide them out
+// pixel by pixel, reference_fill.h). Everything is carried in 64 bits, which gives the 32-bit
+// results wherever those do not overflow; Quad::draw keeps the posed coordinates small enough that
+// 64 bits never overflow.
 struct QuadRaster {
     explicit QuadRaster(const Point3 posed[4]);
-
-    std::int64_t alpha(int x, int y) const;  // T1, the way along V0->V1
-    std::int64_t beta(int x, int y) const;   // T1, the way along V0->V3
-    std::int64_t gamma(int x, int y) const;  // T2, the way along V2->V1
-    std::int64_t delta(int x, int y) const;  // T2, the way along V2->V3
 
     std::int64_t x0, y0, x2, y2;
     std::int64_t x10, y10, x30, y30;  // edges of T1 from V0
@@ -24,15 +20,6 @@ struct QuadRaster {
     std::int64_t a1, a2;
     std::int32_t h;
 };
-
-// Where the textured fill samples a screen pixel: which triangle covers it (0 for none) and the
-// texture position in eighths of a texel.
-struct TextureSample {
-    int triangle;
-    std::int64_t s8;
-    std::int64_t t8;
-};
-TextureSample textureSample(const QuadRaster& raster, std::int32_t width, std::int32_t height, int x, int y);
 
 class Quad;
 class PreparedTexture;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/image.h"
+#include "render/reference_fill.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ void drawTextured(Quad& q, Frame& frame, const TestTexture& texture, int mirror 
 }
 
 TEST(QuadRaster, SquareSetUp) {
-    const QuadRaster r(square);
+    const ReferenceRaster r(square);
     EXPECT_EQ(4096, r.a1);
     EXPECT_EQ(-4096, r.a2);
     EXPECT_EQ(255, r.h);
@@ -102,7 +103,7 @@ TEST(QuadRaster, HazeFactorFallsWithTheDepthOfV0) {
 
 TEST(QuadRaster, DegenerateTrianglesDivideBy16384) {
     const Point3 line[4] = {{0, 0, 0}, {10, 10, 0}, {40, 40, 0}, {20, 20, 0}};
-    const QuadRaster r(line);
+    const ReferenceRaster r(line);
     EXPECT_EQ(16384, r.a1);
     EXPECT_EQ(16384, r.a2);
     EXPECT_EQ(0, r.alpha(5, 5));
@@ -127,7 +128,7 @@ TEST(QuadRaster, SquarePixelTable) {
         {162, 202, 1, 124, 4, 62, 2, 7, 0, 6, 2},  // tx = W - 1: left
         {100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
-    const QuadRaster r(square);
+    const ReferenceRaster r(square);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
         const TextureSample s = textureSample(r, 8, 8, c.x, c.y);
