@@ -60,9 +60,11 @@ void frameCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frameBytes);
 }
 
-void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldCaches = false) {
+void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldCaches = false,
+                   const QuadFills& fills = widestFills()) {
     const std::unique_ptr<SaverRun> run = steadyRun();
     Scene* const scene = &run->scene();
+    scene->useFills(fills);
     scene->copyWholeBackground = copyWholeBackground;
     std::vector<std::uint8_t> other(coldCaches ? evictedBytes : 0);
     std::int64_t insects = 0;
@@ -100,10 +102,7 @@ void composeFrameColdCaches(benchmark::State& state) {
 void composeFrameWithoutFills(benchmark::State& state) {
     static const QuadFills noFills = {"none", [](const Quad&, std::uint8_t*) {},
                                       [](const Quad&, std::uint8_t*, const TextureFace&) {}};
-    const QuadFills& chosen = activeFills();
-    useFills(noFills);
-    composeFrames(state, false);
-    useFills(chosen);
+    composeFrames(state, false, false, noFills);
 }
 
 // Quads as the Scene drew them, every 50th frame of a steady run, and the pixels their fills cover.
@@ -168,7 +167,7 @@ void texturedFillReference(benchmark::State& state) {
 
 void texturedFillFast(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
-        activeFills().textured(q, frame, {q.frontPixels, q.preparedFront});
+        widestFills().textured(q, frame, {q.frontPixels, q.preparedFront});
     });
 }
 
@@ -191,7 +190,7 @@ void flatFillReference(benchmark::State& state) {
 
 void flatFillFast(benchmark::State& state) {
     fillQuads(state, realQuads().flatPixels,
-              [](const Quad& q, std::uint8_t* frame) { activeFills().flat(q, frame); });
+              [](const Quad& q, std::uint8_t* frame) { widestFills().flat(q, frame); });
 }
 
 void sceneLoad(benchmark::State& state) {
@@ -245,7 +244,7 @@ public:
 
     // To standard error, so that the JSON or CSV on standard output stays well formed.
     void printRatios() const {
-        std::fprintf(stderr, "\nFill variant: %s\n", activeFills().name);
+        std::fprintf(stderr, "\nFill variant: %s\n", widestFills().name);
         std::fprintf(stderr, "Ratios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
         ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.5");
         ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");

@@ -72,18 +72,18 @@ std::int32_t Insect::depth() const {
     return body.depth();
 }
 
-std::int32_t Insect::stepAndDraw(std::uint8_t* frame) {
+std::int32_t Insect::stepAndDraw(std::uint8_t* frame, const QuadFills& fills) {
     if (path.empty()) return 0;
     const std::int32_t result = flying ? flyStep() : restStep();
     // No depth buffer: the farther wing first, the nearer one last, over the body.
     if (wing1.depth() > wing2.depth()) {
-        wing1.draw(frame);
-        body.draw(frame);
-        wing2.draw(frame);
+        wing1.draw(frame, fills);
+        body.draw(frame, fills);
+        wing2.draw(frame, fills);
     } else {
-        wing2.draw(frame);
-        body.draw(frame);
-        wing1.draw(frame);
+        wing2.draw(frame, fills);
+        body.draw(frame, fills);
+        wing1.draw(frame, fills);
     }
     return result;
 }

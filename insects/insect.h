@@ -29,7 +29,7 @@ public:
     std::int32_t depth() const;
     // One frame of flight or rest, then the three Quads drawn farther wing first. 0 once the
     // flight is over; the insect is still drawn in that frame.
-    std::int32_t stepAndDraw(std::uint8_t* frame);
+    std::int32_t stepAndDraw(std::uint8_t* frame, const QuadFills& fills);
 
     void placeQuads(const Point3& position, const Point3& orientation, std::int32_t wingTilt);
     std::int32_t flyStep();

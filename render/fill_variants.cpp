@@ -38,19 +38,6 @@ constexpr QuadFills variantFills[] = {
     {"avx2", variantFlat<FillVariant::avx2>, variantTextured<FillVariant::avx2>},
 };
 
-const QuadFills*& chosenFills() {
-    static const QuadFills* chosen = [] {
-        const QuadFills* widest = &variantFills[0];
-        for (const FillVariant v : fillVariants) {
-            if (processorRuns(v)) {
-                widest = &fillsOf(v);
-            }
-        }
-        return widest;
-    }();
-    return chosen;
-}
-
 }  // namespace
 
 bool variantBuilt(FillVariant variant) {
@@ -91,10 +78,12 @@ const QuadFills& fillsOf(FillVariant variant) {
     return variantFills[static_cast<int>(variant)];
 }
 
-const QuadFills& activeFills() {
-    return *chosenFills();
-}
-
-void useFills(const QuadFills& fills) {
-    chosenFills() = &fills;
+const QuadFills& widestFills() {
+    const QuadFills* widest = &fillsOf(FillVariant::scalar);
+    for (const FillVariant v : fillVariants) {
+        if (processorRuns(v)) {
+            widest = &fillsOf(v);
+        }
+    }
+    return *widest;
 }

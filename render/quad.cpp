@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/raster_math.h"
 
@@ -98,10 +97,6 @@ Point3 Quad::centre() const {
 
 std::int32_t Quad::depth() const {
     return centreComponent(*this, &Point3::z);
-}
-
-void Quad::draw(std::uint8_t* frame) {
-    draw(frame, activeFills());
 }
 
 void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {

@@ -57,8 +57,7 @@ public:
     void pose();
     Point3 centre() const;
     std::int32_t depth() const;  // centre().z, the key of the drawing order
-    // Sets the bounding box, chooses the face and fills it with the active fills, or `fills`.
-    void draw(std::uint8_t* frame);
+    // Sets the bounding box, chooses the face and fills it with `fills`.
     void draw(std::uint8_t* frame, const QuadFills& fills);
 
     std::int32_t mirror;

@@ -160,7 +160,7 @@ void Scene::composeFrame() {
     }
 
     for (Insect*& insect : insects) {
-        const bool flying = insect->stepAndDraw(frameBufferPixels) != 0;
+        const bool flying = insect->stepAndDraw(frameBufferPixels, *fills_) != 0;
         noteDrawn(*insect);
         if (!flying) {
             delete insect;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render/dib.h"
+#include "render/fill_variants.h"
 #include "render/geometry.h"
 #include "render/prepared_texture.h"
 #include "scene/picture_source.h"
@@ -41,6 +42,9 @@ public:
     void invalidateFrame();
     // Copy the whole Background every frame, as the first frame does (for comparison).
     bool copyWholeBackground = false;
+    // The fills the insects are drawn with: the widest the processor runs, unless a test or a
+    // benchmark chose others, which must outlive the Scene.
+    void useFills(const QuadFills& fills) { fills_ = &fills; }
 
     struct Box {
         std::int32_t xMin, xMax, yMin, yMax;  // screen pixels, inclusive, unclipped
@@ -75,6 +79,7 @@ private:
     const PictureSource& pictures_;
     // The unclipped screen boxes of the quads drawn since the last restore.
     std::vector<Box> drawn_;
+    const QuadFills* fills_ = &widestFills();
     std::vector<Box> restored_;  // this frame's
     bool frameKnown_ = false;
     bool wholeChanged_ = true;

@@ -10,6 +10,7 @@
 
 #include "insects/random.h"
 #include "insects/scripted_draws.h"
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/trigonometry.h"
 
@@ -412,14 +413,14 @@ TEST_F(InsectTest, TheLastFrameOfARestOnlySwitchesBackToFlying) {
     const Point3 posed = insect.wing1.posed[2];
     const Point3 angles = insect.wing1.angles;
     const std::uint64_t before = drawsMade();
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 1);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), widestFills()), 1);
     EXPECT_EQ(insect.flying, 1);
     EXPECT_EQ(drawsMade(), before);
     EXPECT_EQ(insect.wing1.posed[2], posed);
     EXPECT_EQ(insect.wing1.angles, angles);
 
     insect.wingAngle = 0;
-    insect.stepAndDraw(frame.data());
+    insect.stepAndDraw(frame.data(), widestFills());
     EXPECT_EQ(insect.body.translation, Point3(50, 0, 100)) << "the next segment starts at its first sample";
 }
 
@@ -444,7 +445,7 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
             ASSERT_EQ(insect.wing1.depth(), insect.wing2.depth());
         }
         std::fill(frame.begin(), frame.end(), 0);
-        ASSERT_EQ(insect.stepAndDraw(frame.data()), 1);
+        ASSERT_EQ(insect.stepAndDraw(frame.data(), widestFills()), 1);
 
         int x = 0, y = 0;
         for (const Point3& p : insect.wing2.posed) {
@@ -466,9 +467,9 @@ TEST_F(InsectTest, TheFrameThatEndsTheFlightStillShowsTheInsect) {
     dressFlat(insect);
     flyStraight(insect, {line(Point3(300, 240, 100), 2, 0, 50)});
     insect.sampleIndex = 48;
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 1);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), widestFills()), 1);
     std::fill(frame.begin(), frame.end(), 0);
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 0);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), widestFills()), 0);
     EXPECT_EQ(insect.body.translation, Point3(398, 240, 100));
     EXPECT_TRUE(frameTouched());
 }
@@ -479,7 +480,7 @@ TEST_F(InsectTest, AnEmptyPathEndsAtOnceAndDrawsNothing) {
     dressFlat(insect);
     insect.path.clear();
     const std::uint64_t before = drawsMade();
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 0);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), widestFills()), 0);
     EXPECT_FALSE(frameTouched());
     EXPECT_EQ(drawsMade(), before);
 }
@@ -496,7 +497,7 @@ Flight flyToTheEnd(Insect& insect, std::uint8_t* frame) {
     Flight flight;
     while (flight.lastResult != 0 && flight.frames < 100000) {
         const std::int32_t wasFlying = insect.flying;
-        flight.lastResult = insect.stepAndDraw(frame);
+        flight.lastResult = insect.stepAndDraw(frame, widestFills());
         ++flight.frames;
         if (wasFlying && !insect.flying && flight.lastResult != 0) {
             ++flight.rests;
@@ -534,7 +535,7 @@ TEST_F(InsectTest, TheQuadsAreAlwaysPosedAsPlaced) {
             posedAgain.pose();
             ASSERT_TRUE(std::equal(quad->posed, quad->posed + 4, posedAgain.posed)) << "step " << step;
         }
-        result = insect.stepAndDraw(frame.data());
+        result = insect.stepAndDraw(frame.data(), widestFills());
     }
     EXPECT_EQ(result, 0);
 }
@@ -622,7 +623,7 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
         int frames = 0;
         std::int32_t result = 1;
         while (result != 0 && frames < 100000) {
-            result = insect.stepAndDraw(frame.data());
+            result = insect.stepAndDraw(frame.data(), widestFills());
             ++frames;
             const Point3& at = insect.body.translation;
             for (std::int32_t v :

@@ -82,6 +82,6 @@ int main() {
         std::printf("%s: %d quads %s\n", fills.name, quads, equal ? "equal the reference" : "DIFFER");
         status |= equal ? 0 : 1;
     }
-    std::printf("active: %s\n", activeFills().name);
+    std::printf("widest: %s\n", widestFills().name);
     return status;
 }

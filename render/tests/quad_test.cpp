@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/reference_fill.h"
 
@@ -79,7 +80,7 @@ Quad posedQuad(const Point3 (&vertices)[4], std::int32_t depth = 0) {
 
 void drawTextured(Quad& q, Frame& frame, const TestTexture& texture, int mirror = 0) {
     q.setTexture(&texture.header, texture.pixels.data(), texture.pixels.data(), mirror);
-    q.draw(frame.bytes.data());
+    q.draw(frame.bytes.data(), widestFills());
 }
 
 TEST(QuadRaster, SquareSetUp) {
@@ -220,7 +221,7 @@ TEST(QuadFill, FlatSquareCoversItsCornersAndEdges) {
     Frame frame;
     Quad q = posedQuad(square);
     q.flatColour = 0x00112233;
-    q.draw(frame.bytes.data());
+    q.draw(frame.bytes.data(), widestFills());
     for (const auto& [x, y] :
          {std::pair{100, 200}, {164, 200}, {164, 264}, {100, 264}, {132, 232}, {120, 264}}) {
         const std::uint8_t* p = frame.at(x, y);
@@ -251,7 +252,7 @@ TEST(QuadFill, FaceFollowsTheWindingAndTheMirrorFlag) {
         Frame frame;
         Quad q = posedQuad(c.vertices);
         q.setTexture(&front.header, front.pixels.data(), back.pixels.data(), c.mirror);
-        q.draw(frame.bytes.data());
+        q.draw(frame.bytes.data(), widestFills());
         int frontPixels = 0;
         int backPixels = 0;
         for (int y = 200; y <= 264; ++y) {
@@ -290,7 +291,7 @@ TEST(QuadFill, HazeBlendsTowardWhite) {
         Frame flatFrame;
         Quad flat = posedQuad(square, c.depth);
         flat.flatColour = c.value * 0x010101u;
-        flat.draw(flatFrame.bytes.data());
+        flat.draw(flatFrame.bytes.data(), widestFills());
         EXPECT_EQ(c.flat, flatFrame.at(132, 232)[0]);
         EXPECT_EQ(c.flat, flatFrame.at(132, 232)[2]);
 
@@ -364,7 +365,7 @@ TEST(QuadFill, DrawsNothingItCannotPlace) {
             drawTextured(c.quad, frame, *c.texture);
         } else {
             c.quad.flatColour = 0x00FFFFFF;
-            c.quad.draw(frame.bytes.data());
+            c.quad.draw(frame.bytes.data(), widestFills());
         }
         EXPECT_EQ(0, frame.changedPixels()) << c.what;
     }
@@ -372,7 +373,7 @@ TEST(QuadFill, DrawsNothingItCannotPlace) {
     Frame frame;
     Quad q = posedQuad(big);
     q.posed[3].x = drawableCoordinateLimit;
-    q.draw(frame.bytes.data());
+    q.draw(frame.bytes.data(), widestFills());
     EXPECT_GT(frame.changedPixels(), 0);
 }
 
@@ -381,7 +382,7 @@ TEST(QuadFill, NullFaceOfATexturedQuadDrawsNothing) {
     Frame frame;
     Quad q = posedQuad(square);
     q.setTexture(&texture.header, texture.pixels.data(), nullptr, 0);
-    q.draw(frame.bytes.data());
+    q.draw(frame.bytes.data(), widestFills());
     EXPECT_EQ(0, frame.changedPixels());
 }
 
@@ -527,7 +528,7 @@ TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
             q.flatColour = 0x00808080;
         }
         guarded.reset();
-        q.draw(guarded.frame());
+        q.draw(guarded.frame(), widestFills());
 
         const bool eyePlane = std::any_of(std::begin(q.posed), std::end(q.posed),
                                           [](const Point3& p) { return p.z <= nearestProjectableDepth; });
