@@ -152,24 +152,27 @@ protected:
         fs::permissions(dir, fs::perms::all);  // another user runs the program in some cases
     }
     void TearDown() override {
-        std::error_code ec;
-        for (const auto& entry : fs::recursive_directory_iterator(dir, ec))
-            if (entry.is_directory(ec))
-                fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        unlock(dir);
         ScratchFolderTest::TearDown();
     }
     // A fresh folder for one case, which every user may write.
-    fs::path caseFolder(const fs::path& under) const {
-        const fs::path folder = under / "case";
+    static fs::path caseFolder(const fs::path& under) {
+        fs::path folder = under / "case";
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::all);
         return folder;
     }
+    // Opens every folder from `folder` down again, so that the test can remove what it made.
     static void unlock(const fs::path& folder) {
         std::error_code ec;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
         for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
             if (entry.is_directory(ec))
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+    static void removeCase(const fs::path& folder) {
+        unlock(folder);
+        std::error_code ec;
         fs::remove_all(folder, ec);
     }
 };
@@ -384,7 +387,7 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
             ASSERT_TRUE(WIFEXITED(status)) << run.err();
             if (c.asAnotherUser && WEXITSTATUS(status) == 126) {
                 std::printf("skipped \"%s\": root cannot become another user here\n", c.what);
-                unlock(caseDir);
+                removeCase(caseDir);
                 continue;
             }
             EXPECT_EQ(WEXITSTATUS(status), c.status) << run.err();
@@ -393,7 +396,7 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
             }
             c.check(caseDir, v);
             EXPECT_TRUE(temporaryFiles(caseDir).empty()) << "a temporary file was left";
-            unlock(caseDir);
+            removeCase(caseDir);
         }
     }
 }
@@ -416,7 +419,7 @@ TEST_F(OutputTest, AReplacementKeepsTheOwnerAndGroup) {
         ASSERT_EQ(stat(out.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, nobody);
         EXPECT_EQ(st.st_gid, nogroup);
-        unlock(caseDir);
+        removeCase(caseDir);
     }
 }
 
@@ -497,7 +500,7 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
                 }
                 EXPECT_TRUE(temporaryFiles(caseDir).empty());
             }
-            unlock(caseDir);
+            removeCase(caseDir);
             fs::remove(dir / "disk" / "filler");
         }
     }
@@ -548,7 +551,7 @@ TEST_F(OutputTest, AnInterruptedWriteLeavesTheOldFileOrTheWholeNewOne) {
                 EXPECT_TRUE(holdsFrame(out, v.format));
             }
             EXPECT_TRUE(temporaryFiles(caseDir).empty());
-            unlock(caseDir);
+            removeCase(caseDir);
         }
         std::printf("%s: stopped inside the write in %d of 10 runs\n", v.what, caughtWriting);
     }
