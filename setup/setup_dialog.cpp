@@ -94,8 +94,8 @@ void SetupDialog::OnOK() {
     Dialog::OnOK();
 }
 
-// The steps stop at the first failure: switching screen saving on for a saver that is not there,
-// or going on after one step failed, would report a failure as success.
+// The first step that fails ends the installation: each later step builds on the ones before,
+// and the message can then say exactly what had been done.
 bool SetupDialog::install(DWORD version, const std::wstring& folder) {
     std::wstring destination;
     if (!copySaver(version, folder, destination)) return false;
