@@ -20,7 +20,7 @@ void FrameHandoff::present(const Scene& scene) {
     } else {
         changed.addAll();
     }
-    publish(scene.frameHeader, scene.framePixels(), changed);
+    publish(scene.frameHeader(), scene.framePixels(), changed);
 }
 
 void FrameHandoff::publish(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "insects/random.h"
 #include "render/image.h"
 #include "scene/scene.h"
 #include "scene/tests/synthetic_pictures.h"
@@ -67,9 +68,10 @@ TEST(FrameHandoff, GivesTheNewestFrameOnceAndKeepsItsSlotUntilTheNextTake) {
 
 TEST(FrameHandoff, AFrameLimitEndsTheRenderLoopAfterThatFrame) {
     SyntheticPictures pictures;
-    Scene scene(pictures);
+    Random random;
+    Scene scene(pictures, random);
     std::string error;
-    ASSERT_TRUE(scene.load(error)) << error;
+    ASSERT_TRUE(scene.load(20, error)) << error;
     std::vector<std::uint32_t> memory(3 * frameWidth * frameHeight);
     FrameHandoff handoff({memory.data(), memory.data() + frameWidth * frameHeight,
                           memory.data() + 2 * frameWidth * frameHeight},
