@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "winfw/window.h"
 
 namespace winfw {
 namespace {

@@ -13,13 +13,13 @@
 #include <memory>
 #include <thread>
 
+#include "host/frame_pixels.h"
 #include "pictures/builtin_pictures.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "scene/picture.h"
+#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
-#include "host/frame_pixels.h"
 #include "x11_host/tests/x11_session.h"
 
 namespace {
@@ -35,7 +35,7 @@ std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int wi
     Scene* const scene = &run.scene();
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    convertFrame(scene->frameHeader, scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+    convertFrame(scene->frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                  frameWidth);
     std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     scaleImage(frame.data(), frameWidth, frameHeight, frameWidth, scaled.data(), width, height, width);
@@ -148,7 +148,7 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         ASSERT_TRUE(run.start({4, 20, {}}, error)) << error;
         const Scene& scene = run.scene();
         for (int i = 0; i < 20; ++i) run.scene().composeFrame();
-        convertFrame(scene.frameHeader, scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+        convertFrame(scene.frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                      frameWidth);
     }
     for (const bool givenHuge : {false, true}) {

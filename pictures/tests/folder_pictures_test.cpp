@@ -1,4 +1,4 @@
-#include "scene/folder_pictures.h"
+#include "pictures/folder_pictures.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "scene/picture.h"
+#include "pictures/picture.h"
 
 namespace {
 
