@@ -14,8 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/image.h"
+#include "cli/start_up.h"
 #include "host/rate_text.h"
+#include "render/image.h"
 #include "x11_host/x11_errors.h"
 #include "x11_host/x11_image.h"
 
@@ -50,17 +51,42 @@ std::string hex(unsigned long id) {
     return text;
 }
 
+// The display DISPLAY names, or null with `error` saying why. Xlib refuses a screen number past the
+// last but takes a negative one as the default screen, so both are checked here.
+Display* openDisplay(std::string& error) {
+    const char* variable = std::getenv("DISPLAY");
+    const std::string name = variable ? variable : "";
+    error = "cannot open the X display '" + name + "'";
+    const std::size_t colon = name.rfind(':');
+    const std::size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
+    const std::string screen = dot == std::string::npos ? "" : name.substr(dot + 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        // Whether the server is there and only the screen is not.
+        if (screen.empty()) return nullptr;
+        Display* server = XOpenDisplay(name.substr(0, dot).c_str());
+        if (!server) return nullptr;
+        XCloseDisplay(server);
+        error += ": no screen " + screen;
+        return nullptr;
+    }
+    if (DefaultScreen(display) < 0 || DefaultScreen(display) >= ScreenCount(display)) {
+        error += ": no screen " + std::to_string(DefaultScreen(display));
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return display;
+}
+
 }  // namespace
 
 bool X11Host::init(std::string& error) {
     // The pictures first: a bad one is reported without a display.
-    if (!run_.start({options_.seed, options_.maxInsects, options_.pictures}, error)) return false;
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) {
-        const char* name = std::getenv("DISPLAY");
-        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
-        return false;
-    }
+    const std::uint32_t seed = options_.seed ? *options_.seed : freshSeed();
+    if (!run_.start({seed, options_.maxInsects, options_.pictures}, error)) return false;
+    if (!options_.seed) std::fprintf(stderr, "%s: seed %u\n", programName, static_cast<unsigned>(seed));
+    display_ = openDisplay(error);
+    if (!display_) return false;
     liveHost = this;
     installErrorHandlers(onConnectionLost);
 
@@ -106,6 +132,29 @@ bool X11Host::openWindow(std::string& error) {
     ownWindow_ = true;
     mapped_ = false;  // until the MapNotify
     XStoreName(display_, window_, windowTitle);
+    // Window managers place and size a window by these, and find its process by the host and pid.
+    XSizeHints* sizeHints = XAllocSizeHints();
+    if (sizeHints) {
+        sizeHints->flags = PSize | PMinSize;
+        sizeHints->width = frameWidth;
+        sizeHints->height = frameHeight;
+        sizeHints->min_width = 1;
+        sizeHints->min_height = 1;
+        XSetWMNormalHints(display_, window_, sizeHints);
+        XFree(sizeHints);
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* hostList[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display_, window_, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = getpid();
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(windowTitle),
@@ -173,7 +222,7 @@ bool X11Host::startScene(std::string& error) {
     loop_ = &run_.makeLoop(*handoff_);
     if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
     renderThread_ = std::thread([this] { loop_->run(); });
-    if (options_.fps) {
+    if (options_.fpsLog) {
         const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
         std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
                      static_cast<unsigned>(run_.seed()), output_->name(), why.c_str());
@@ -211,7 +260,7 @@ void X11Host::waitForWork() {
     if (watchConnection && XEventsQueued(display_, QueuedAfterReading) > 0) return;
     const int ownTimeout = waitingForServer_ ? serverPatienceMs : watchConnection ? -1 : framePatienceMs;
     int timeout = ownTimeout;
-    if (options_.fps) {
+    if (options_.fps || options_.fpsLog) {
         const auto next = rateStart_ + std::chrono::seconds(1);
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
@@ -227,7 +276,7 @@ void X11Host::waitForWork() {
     if (!watchConnection || sources[1].revents != 0) XEventsQueued(display_, QueuedAfterReading);
     if (waitingForServer_ && ready == 0 && timeout == ownTimeout && output_->reading())
         XSync(display_, False);
-    if (options_.fps) reportFrameRate();
+    if (options_.fps || options_.fpsLog) reportFrameRate();
 }
 
 void X11Host::reportFrameRate() {
@@ -239,10 +288,9 @@ void X11Host::reportFrameRate() {
     const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
     const int composed = handoff_->composedFrames();
     // The log line also counts composed frames: a window that cannot be seen gets none.
-    char line[128];
-    std::snprintf(line, sizeof line, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n",
-                  programName, fps, composed - rateComposed_, share);
-    std::fputs(line, stderr);
+    if (options_.fpsLog)
+        std::fprintf(stderr, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n", programName, fps,
+                     composed - rateComposed_, share);
     char text[48];
     std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
     rateText_ = text;

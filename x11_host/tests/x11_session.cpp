@@ -80,7 +80,7 @@ void Xvfb::kill() {
 }
 
 Program::Program(const std::vector<std::string>& args, const std::string& displayName,
-                 const std::vector<std::string>& env) {
+                 const std::vector<std::string>& env, bool closedStandardError) {
     char pattern[] = "/tmp/zephyrine-test-XXXXXX";
     const int out = mkstemp(pattern);
     outputFile_ = pattern;
@@ -88,6 +88,7 @@ Program::Program(const std::vector<std::string>& args, const std::string& displa
     if (pid_ == 0) {
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
+        if (closedStandardError) close(STDERR_FILENO);
         setenv("DISPLAY", displayName.c_str(), 1);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<std::string> command{ZEPHYRINE_PROGRAM};
@@ -121,6 +122,12 @@ std::optional<int> Program::waitFor(std::chrono::milliseconds limit) {
 
 bool Program::running() {
     return pid_ > 0 && !waitFor(0ms);
+}
+
+pid_t Program::programPid() const {
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    pid_t program = -1;
+    return children >> program ? program : -1;
 }
 
 std::string Program::output() const {
