@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -78,6 +79,54 @@ Display* openDisplay(std::string& error) {
     return display;
 }
 
+const char* visualClassName(int visualClass) {
+    switch (visualClass) {
+        case StaticGray:
+            return "StaticGray";
+        case GrayScale:
+            return "GrayScale";
+        case StaticColor:
+            return "StaticColor";
+        case PseudoColor:
+            return "PseudoColor";
+        case TrueColor:
+            return "TrueColor";
+        case DirectColor:
+            return "DirectColor";
+        default:
+            return "of an unknown class";
+    }
+}
+
+int colourBits(const XVisualInfo& info) {
+    return std::popcount(info.red_mask | info.green_mask | info.blue_mask);
+}
+
+// The visual for the program's own window: the screen's default when it is TrueColor, since that
+// needs no colormap of its own and no compositing, else the TrueColor visual with the most colour
+// bits (the shallowest of those: no alpha). None when the screen has no TrueColor visual.
+std::optional<XVisualInfo> ownWindowVisual(Display* display, int screen) {
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    std::optional<XVisualInfo> best;
+    const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(display, screen));
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo& info = found[i];
+        if (info.visualid == defaultId) {
+            best = info;
+            break;
+        }
+        if (!best || colourBits(info) > colourBits(*best) ||
+            (colourBits(info) == colourBits(*best) && info.depth < best->depth))
+            best = info;
+    }
+    if (found) XFree(found);
+    return best;
+}
+
 }  // namespace
 
 bool X11Host::init(std::string& error) {
@@ -105,6 +154,13 @@ bool X11Host::init(std::string& error) {
         windowReady = adoptWindow(DefaultRootWindow(display_), error);
     }
     if (!windowReady) return false;
+    // Only a TrueColor visual shows a pixel value as its colour; any other needs a colormap set up
+    // for it, and a DirectColor one would show the frame through a colormap that may be all black.
+    if (target_.visual->c_class != TrueColor) {
+        error = "cannot draw into window " + hex(window_) + ": its visual is " +
+                visualClassName(target_.visual->c_class) + ", and only TrueColor visuals can be drawn";
+        return false;
+    }
     target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
 
     if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
@@ -119,12 +175,25 @@ bool X11Host::init(std::string& error) {
 
 bool X11Host::openWindow(std::string& error) {
     const int screen = DefaultScreen(display_);
+    const auto visual = ownWindowVisual(display_, screen);
+    if (!visual) {
+        error = std::string("screen ") + std::to_string(screen) + " has no TrueColor visual to draw with";
+        return false;
+    }
+    const auto layout = layoutForMasks(static_cast<std::uint32_t>(visual->red_mask),
+                                       static_cast<std::uint32_t>(visual->green_mask),
+                                       static_cast<std::uint32_t>(visual->blue_mask), visual->depth);
+    const Window root = RootWindow(display_, screen);
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.background_pixel = layout ? layout->pixel(0, 0, 0) : 0;
+    attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | VisibilityChangeMask;
+    // A visual other than the root's needs a colormap of its own, even a TrueColor one.
+    colormap_ = XCreateColormap(display_, root, visual->visual, AllocNone);
+    attributes.colormap = colormap_;
     window_ =
-        XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        XCreateWindow(display_, root, 0, 0, frameWidth, frameHeight, 0, visual->depth, InputOutput,
+                      visual->visual, CWBackPixel | CWBorderPixel | CWEventMask | CWColormap, &attributes);
     if (!window_) {
         error = "cannot create a window";
         return false;
@@ -165,15 +234,8 @@ bool X11Host::openWindow(std::string& error) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     XMapWindow(display_, window_);
-    target_ = OutputTarget{display_,
-                           screen,
-                           window_,
-                           DefaultVisual(display_, screen),
-                           DefaultDepth(display_, screen),
-                           frameWidth,
-                           frameHeight,
-                           options_.useShm,
-                           {}};
+    target_ = OutputTarget{display_,    screen,          window_, visual->visual, visual->depth, frameWidth,
+                           frameHeight, options_.useShm, {}};
     return true;
 }
 
@@ -319,10 +381,8 @@ void X11Host::drawRate() {
     const auto layout = layoutForMasks(static_cast<std::uint32_t>(target_.visual->red_mask),
                                        static_cast<std::uint32_t>(target_.visual->green_mask),
                                        static_cast<std::uint32_t>(target_.visual->blue_mask), target_.depth);
-    const unsigned long black = layout ? layout->opaque : BlackPixel(display_, target_.screen);
-    const unsigned long white = layout ? layout->opaque | 0xFFul << layout->redShift |
-                                             0xFFul << layout->greenShift | 0xFFul << layout->blueShift
-                                       : WhitePixel(display_, target_.screen);
+    const unsigned long black = layout ? layout->pixel(0, 0, 0) : BlackPixel(display_, target_.screen);
+    const unsigned long white = layout ? layout->pixel(255, 255, 255) : WhitePixel(display_, target_.screen);
     XSetForeground(display_, rateGc_, black);
     XFillRectangle(display_, window_, rateGc_, box.x, box.y, static_cast<unsigned>(box.width),
                    static_cast<unsigned>(box.height));
@@ -442,6 +502,8 @@ void X11Host::free() {
         if (rateGc_) XFreeGC(display_, rateGc_);
         rateGc_ = nullptr;
         if (ownWindow_ && !windowGone_) XDestroyWindow(display_, window_);
+        if (colormap_) XFreeColormap(display_, colormap_);
+        colormap_ = 0;
         liveHost = nullptr;
         XCloseDisplay(display_);
         display_ = nullptr;

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "host/frame_handoff.h"
 #include "pictures/builtin_pictures.h"
 #include "scene/saver_run.h"
-#include "host/frame_handoff.h"
 #include "x11_host/host_options.h"
 #include "x11_host/window_output.h"
 
@@ -54,6 +54,7 @@ private:
     HostOptions options_;
     Display* display_ = nullptr;
     Window window_ = 0;
+    Colormap colormap_ = 0;  // the own window's
     bool ownWindow_ = false;
     bool windowGone_ = false;
     // A window that cannot be seen gets no frames. The root and a virtual root are always drawn.

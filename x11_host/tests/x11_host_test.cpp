@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "host/frame_pixels.h"
 #include "pictures/builtin_pictures.h"
@@ -548,6 +549,90 @@ TEST(Start, AClosedStandardErrorIsNotTheConnection) {
     const std::string fd2 = "/proc/" + std::to_string(program.programPid()) + "/fd/2";
     ASSERT_GT(readlink(fd2.c_str(), target, sizeof target - 1), 0) << fd2;
     EXPECT_STREQ(target, "/dev/null");
+}
+
+// `pixels` (0xRRGGBB) with only the top bits of each channel that the window's visual keeps.
+std::vector<std::uint32_t> atPrecisionOf(Display* display, Window window, std::vector<std::uint32_t> pixels) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    const auto kept = [](unsigned long mask) {
+        const int bits = std::min(8, __builtin_popcountl(mask));
+        return (0xFFu << (8 - bits)) & 0xFFu;
+    };
+    const Visual* visual = attributes.visual;
+    const std::uint32_t precision =
+        kept(visual->red_mask) << 16 | kept(visual->green_mask) << 8 | kept(visual->blue_mask);
+    for (std::uint32_t& pixel : pixels) pixel &= precision;
+    return pixels;
+}
+
+// Every TrueColor depth, on every output: 640x480, so that both scalers copy pixel for pixel and
+// the whole root matches the frame at the precision of the screen's channels.
+class Depth : public testing::TestWithParam<std::tuple<int, std::vector<std::string>>> {};
+
+TEST_P(Depth, TheRootShowsTheMeadowInTheScreensOwnChannels) {
+    const auto& [depth, mode] = GetParam();
+    Xvfb x("640x480x" + std::to_string(depth));
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const Window root = DefaultRootWindow(x.display());
+    const auto expected = atPrecisionOf(x.display(), root, expectedWindow(5, 20, 640, 480));
+    std::vector<std::string> args{"-root", "-seed", "5", "-frames", "20"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    Program program(args, x.name());
+    EXPECT_EQ(waitForPicture(x.display(), root, expected, 1.0), 1.0) << program.output();
+    EXPECT_TRUE(program.running()) << program.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Depth,
+    testing::Combine(testing::Values(15, 16, 24, 30),
+                     testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-no-xrender"},
+                                     std::vector<std::string>{"-no-xrender", "-no-shm"})));
+
+// Only TrueColor shows a pixel value as its colour: a DirectColor window (whose colormap may be
+// all black) and a PseudoColor root are refused at the start, whichever output would draw.
+TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    XVisualInfo direct{};
+    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 24, DirectColor, &direct)) << "no DirectColor visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), direct.visual, AllocNone);
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 320, 240, 0, 24, InputOutput,
+                                        direct.visual, CWColormap | CWBorderPixel, &attributes);
+    XMapWindow(d, window);
+    XSync(d, False);
+    Xvfb eightBit("640x480x8");
+    ASSERT_TRUE(eightBit.ok()) << "Xvfb did not start";
+    const struct {
+        std::vector<std::string> args;
+        const std::string& display;
+        const char* visual;
+    } cases[] = {
+        {{"-window-id", std::to_string(window)}, x.name(), "DirectColor"},
+        {{"-root"}, eightBit.name(), "PseudoColor"},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), mode.begin(), mode.end());
+            Program program(args, c.display);
+            EXPECT_EQ(program.waitFor(5s), 1) << program.output();
+            EXPECT_NE(program.output().find(std::string("its visual is ") + c.visual +
+                                            ", and only TrueColor visuals can be drawn"),
+                      std::string::npos)
+                << program.output();
+        }
+    // The program's own window finds a TrueColor visual of its own on the 8-bit screen.
+    Program own({"-seed", "2", "-frames", "5"}, eightBit.name());
+    const Window ownWindow = findWindowNamed(eightBit.display(), "Zephyrine");
+    ASSERT_NE(ownWindow, 0u) << own.output();
+    EXPECT_EQ(
+        waitForPicture(eightBit.display(), ownWindow,
+                       atPrecisionOf(eightBit.display(), ownWindow, expectedWindow(2, 5, 640, 480)), 1.0),
+        1.0)
+        << own.output();
 }
 
 }  // namespace

@@ -179,10 +179,21 @@ std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& wi
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     std::vector<std::uint32_t> pixels;
     if (!image) return pixels;
+    const Visual* visual = attributes.visual;
+    const auto eightBits = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return 0ul;
+        const int shift = __builtin_ctzl(mask), bits = __builtin_popcountl(mask);
+        const unsigned long value = (pixel & mask) >> shift;
+        return bits >= 8 ? value >> (bits - 8) : value << (8 - bits);
+    };
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.push_back(static_cast<std::uint32_t>(eightBits(p, visual->red_mask) << 16 |
+                                                        eightBits(p, visual->green_mask) << 8 |
+                                                        eightBits(p, visual->blue_mask)));
+        }
     XDestroyImage(image);
     return pixels;
 }

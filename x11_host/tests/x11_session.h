@@ -57,5 +57,6 @@ Window findWindowNamed(Display* display, const char* name);
 // A mapped plain window of the test's own, as a daemon would give the program.
 Window createTestWindow(Display* display, int width, int height);
 
-// The window's pixels as 0xRRGGBB, top row first.
+// The window's pixels as 0xRRGGBB, top row first. A channel of fewer than 8 bits gives its top
+// bits with zeros below, one of more its top 8 bits.
 std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height);
