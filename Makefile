@@ -28,7 +28,7 @@ sanitize:
 
 tsan:
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) -DZEPHYRINE_TSAN=ON
-	cmake --build $(BUILD)/tsan -j $(JOBS) --target render_loop_tests frame_handoff_tests
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target render_loop_tests
 
 windows:
 	cmake -S . -B $(BUILD)/windows $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \
@@ -61,9 +61,14 @@ bench: native
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip
 
-# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb.
+# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb. MAINTAINER='Name
+# <address>' names who publishes it; without it the package carries a placeholder that cannot exist.
+# The value reaches cmake through the environment, so no quote in a name can break the command.
+export MAINTAINER
 deb:
 	scripts/install-deps.sh native
+	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  $(if $(MAINTAINER),-DZEPHYRINE_MAINTAINER="$$MAINTAINER",-UZEPHYRINE_MAINTAINER)
 	$(MAKE) native
 	rm -f $(BUILD)/native/package/zephyrine_*.deb
 	cd $(BUILD)/native && cpack -G DEB

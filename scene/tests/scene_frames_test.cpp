@@ -29,8 +29,6 @@ constexpr int referenceFrames = 2500;
 
 class SceneFrames : public testing::TestWithParam<int> {
 protected:
-    void TearDown() override { maxInsects = 20; }
-
     // Seeds, sets the ceiling and loads as every host does, then hashes `frames` frames made by
     // `compose`, which may also touch the Scene between frames.
     template <typename Compose>
@@ -44,7 +42,7 @@ protected:
             compose(scene, frame);
             hashes.push_back(frameHash(scene.framePixels()));
         }
-        EXPECT_FALSE(scene.insects.empty()) << "a run that ends with no insect tests little";
+        EXPECT_FALSE(scene.insects().empty()) << "a run that ends with no insect tests little";
         return hashes;
     }
 };
@@ -62,7 +60,7 @@ const std::uint32_t seeds[] = {7, 2026, 31337};
 TEST_P(SceneFrames, RestoringTheDrawnBoxesGivesTheWholeCopyFrames) {
     for (const std::uint32_t seed : seeds) {
         const auto whole = run(seed, restoreFrames, [](Scene& s, int) {
-            s.copyWholeBackground = true;
+            s.setCopyWholeBackground(true);
             s.composeFrame();
         });
         const auto restored = run(seed, restoreFrames, [](Scene& s, int) { s.composeFrame(); });
@@ -74,7 +72,7 @@ TEST_P(SceneFrames, RestoringTheDrawnBoxesGivesTheWholeCopyFrames) {
 TEST_P(SceneFrames, AFrameWrittenOutsideTheSceneIsCopiedWhole) {
     const std::uint32_t seed = seeds[0];
     const auto whole = run(seed, 800, [](Scene& s, int) {
-        s.copyWholeBackground = true;
+        s.setCopyWholeBackground(true);
         s.composeFrame();
     });
     const auto scribbled = run(seed, 800, [](Scene& s, int frame) {
@@ -93,7 +91,7 @@ TEST_P(SceneFrames, FramesMatchTheReferenceFillsOverAWholeCopy) {
     for (const std::uint32_t seed : {seeds[1], seeds[2]}) {
         const auto reference = run(seed, referenceFrames, [](Scene& s, int) {
             s.useFills(referenceFills());
-            s.copyWholeBackground = true;
+            s.setCopyWholeBackground(true);
             s.composeFrame();
         });
         for (const FillVariant variant : fillVariants) {
