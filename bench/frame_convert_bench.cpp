@@ -64,7 +64,7 @@ void convertWhole(benchmark::State& state, FrameConverter::Variant variant) {
     const FrameConverter converter(PixelLayout{16, 8, 0, 0}, variant);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     for (auto _ : state) {
-        converter.convert(f.run->scene().frameHeader(), f.run->scene().framePixels(), out.data(), frameWidth);
+        converter.convert(frameHeader(), f.run->scene().framePixels(), out.data(), frameWidth);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -85,8 +85,7 @@ void frameConvertChanged(benchmark::State& state) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
-        converter.convertPacked(f.run->scene().frameHeader(), f.run->scene().framePixels(), f.rects[frame],
-                                out.data());
+        converter.convertPacked(frameHeader(), f.run->scene().framePixels(), f.rects[frame], out.data());
         frame = (frame + 1) % f.rects.size();
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();

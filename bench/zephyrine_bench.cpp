@@ -101,7 +101,7 @@ void composeFrameColdCaches(benchmark::State& state) {
 // flight, pose, order), though the restore finds more of the frame in the cache than it would.
 void composeFrameWithoutFills(benchmark::State& state) {
     static const QuadFills noFills = {"none", [](const Quad&, std::uint8_t*) {},
-                                      [](const Quad&, std::uint8_t*, const TextureFace&) {}};
+                                      [](const Quad&, std::uint8_t*, const QuadTexture&) {}};
     composeFrames(state, false, false, noFills);
 }
 
@@ -132,7 +132,7 @@ const QuadSet& realQuads() {
             for (int y = std::max(q.yMin, 0); y <= std::min(q.yMax, frameHeight - 1); ++y) {
                 for (int x = std::max(q.xMin, 0); x <= std::min(q.xMax, frameWidth - 1); ++x) {
                     const TextureSample t =
-                        textureSample(raster, q.textureHeader.biWidth, q.textureHeader.biHeight, x, y);
+                        textureSample(raster, q.frontTexture.width, q.frontTexture.height, x, y);
                     s.texturedPixels += t.triangle != 0 ? 1 : 0;
                     s.flatPixels += coversFlat(raster.alpha(x, y), raster.beta(x, y)) ||
                                             coversFlat(raster.gamma(x, y), raster.delta(x, y))
@@ -162,14 +162,15 @@ void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
 
 void texturedFillReference(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
-        referenceFillTextured(q, frame, {q.frontPixels, nullptr});
+        QuadTexture plain = q.frontTexture;
+        plain.prepared = nullptr;
+        referenceFillTextured(q, frame, plain);
     });
 }
 
 void texturedFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
-        widestFills().textured(q, frame, {q.frontPixels, q.preparedFront});
-    });
+    fillQuads(state, realQuads().texturedPixels,
+              [](const Quad& q, std::uint8_t* frame) { widestFills().textured(q, frame, q.frontTexture); });
 }
 
 // Each variant the processor runs, whichever Quad::draw chose.
@@ -179,9 +180,8 @@ void texturedFillVariant(benchmark::State& state, FillVariant variant) {
         return;
     }
     const QuadFills& fills = fillsOf(variant);
-    fillQuads(state, realQuads().texturedPixels, [&fills](const Quad& q, std::uint8_t* frame) {
-        fills.textured(q, frame, {q.frontPixels, q.preparedFront});
-    });
+    fillQuads(state, realQuads().texturedPixels,
+              [&fills](const Quad& q, std::uint8_t* frame) { fills.textured(q, frame, q.frontTexture); });
 }
 
 void flatFillReference(benchmark::State& state) {

@@ -27,7 +27,7 @@ void variantFlat(const Quad& quad, std::uint8_t* frame) {
 }
 
 template <FillVariant variant>
-void variantTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face) {
+void variantTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face) {
     static const QuadKernels kernels = kernelsOf<variant>();
     fillTextured(quad, frame, face, kernels.textured);
 }

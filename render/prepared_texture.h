@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/dib.h"
 #include "render/quad_job.h"
 
 class PreparedTexture {
 public:
-    PreparedTexture(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);
+    // For width x height texels in bottom-up rows of rowStride(width) bytes.
+    PreparedTexture(std::int32_t width, std::int32_t height, const std::uint8_t* pixels);
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }

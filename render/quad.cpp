@@ -45,32 +45,22 @@ QuadRaster::QuadRaster(const Point3 posed[4])
             ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
             : 0) {}
 
-Quad::Quad()
-    : mirror(0),
-      yMax(0),
-      yMin(0),
-      xMin(0),
-      xMax(0),
-      flatColour(0),
-      textureHeader{},
-      frontPixels(nullptr),
-      backPixels(nullptr) {}
+Quad::Quad() : mirror(0), yMax(0), yMin(0), xMin(0), xMax(0), flatColour(0), frontTexture{}, backTexture{} {}
 
 void Quad::setVertices(const Point3 vertices[4]) {
     std::copy(vertices, vertices + 4, model);
 }
 
-void Quad::setTexture(const BITMAPINFOHEADER* header, const std::uint8_t* front, const std::uint8_t* back,
-                      int mirrorFlag) {
-    textureHeader = *header;
-    frontPixels = front;
-    backPixels = back;
+void Quad::setTexture(std::int32_t width, std::int32_t height, const std::uint8_t* front,
+                      const std::uint8_t* back, int mirrorFlag) {
+    frontTexture = {width, height, rowStride(width), front, nullptr};
+    backTexture = {width, height, rowStride(width), back, nullptr};
     mirror = mirrorFlag;
 }
 
 void Quad::setPreparedTexture(const PreparedTexture* front, const PreparedTexture* back) {
-    preparedFront = front;
-    preparedBack = back;
+    frontTexture.prepared = front;
+    backTexture.prepared = back;
 }
 
 void Quad::setRotation(int x, int y, int z) {
@@ -108,7 +98,7 @@ void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
         yMin = std::min(yMin, posed[i].y);
         yMax = std::max(yMax, posed[i].y);
     }
-    if (frontPixels == nullptr) {
+    if (frontTexture.pixels == nullptr) {
         fills.flat(*this, frame);
         return;
     }
@@ -122,6 +112,5 @@ void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
     const std::int64_t y30 = std::int64_t{posed[3].y} - posed[0].y;
     const std::int64_t A = x10 * y30 - y10 * x30;
     const bool front = mirror == 0 ? A < 0 : A > 0;
-    fills.textured(*this, frame,
-                   front ? TextureFace{frontPixels, preparedFront} : TextureFace{backPixels, preparedBack});
+    fills.textured(*this, frame, front ? frontTexture : backTexture);
 }

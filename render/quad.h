@@ -2,7 +2,6 @@
 // One flat four-cornered piece of an insect, posed and rasterised as two triangles.
 #include <cstdint>
 
-#include "render/dib.h"
 #include "render/geometry.h"
 
 // What every fill works out once per draw from the posed vertices: the two triangles T1 = (V0, V1, V3)
@@ -24,18 +23,22 @@ struct QuadRaster {
 class Quad;
 class PreparedTexture;
 
-// One face of a textured quad: its 24-bit pixels and, when its owner made one, the same pixels
-// prepared for the fills (prepared_texture.h).
-struct TextureFace {
-    const std::uint8_t* pixels;
-    const PreparedTexture* prepared;
+// One face of a textured quad as the fills read it: width x height 24-bit texels, blue first, in
+// bottom-up rows of `stride` bytes (0 for a width too large to store), and, when its owner made
+// one, the same pixels prepared for the fills (prepared_texture.h).
+struct QuadTexture {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    int stride = 0;
+    const std::uint8_t* pixels = nullptr;
+    const PreparedTexture* prepared = nullptr;
 };
 
 // The fills Quad::draw calls; fill_variants.h chooses the set the processor runs best.
 struct QuadFills {
     const char* name;
     void (*flat)(const Quad& quad, std::uint8_t* frame);
-    void (*textured)(const Quad& quad, std::uint8_t* frame, const TextureFace& face);
+    void (*textured)(const Quad& quad, std::uint8_t* frame, const QuadTexture& face);
 };
 
 // Magnitude of posed screen coordinates beyond which a quad is not drawn at all; such a quad
@@ -48,8 +51,9 @@ public:
     virtual ~Quad() = default;
 
     void setVertices(const Point3 vertices[4]);
-    void setTexture(const BITMAPINFOHEADER* header, const std::uint8_t* front, const std::uint8_t* back,
-                    int mirrorFlag);
+    // Both faces width x height texels; no front pixels make a flat quad.
+    void setTexture(std::int32_t width, std::int32_t height, const std::uint8_t* front,
+                    const std::uint8_t* back, int mirrorFlag);
     // The prepared forms of the front and back pixels; they must describe exactly those pixels.
     void setPreparedTexture(const PreparedTexture* front, const PreparedTexture* back);
     void setRotation(int x, int y, int z);
@@ -70,10 +74,7 @@ public:
     std::int32_t yMin;
     std::int32_t xMin;
     std::int32_t xMax;
-    COLORREF flatColour;
-    BITMAPINFOHEADER textureHeader;
-    const std::uint8_t* frontPixels;
-    const std::uint8_t* backPixels;
-    const PreparedTexture* preparedFront = nullptr;
-    const PreparedTexture* preparedBack = nullptr;
+    std::uint32_t flatColour;  // 0x00BBGGRR
+    QuadTexture frontTexture;
+    QuadTexture backTexture;
 };

@@ -28,10 +28,10 @@ void fillFlat(const Quad& quad, std::uint8_t* frame, QuadKernel kernel) {
     wideFillFlat(raster, box, job.flat, frame);
 }
 
-void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face, QuadKernel kernel) {
-    const std::int64_t W = quad.textureHeader.biWidth;
-    const std::int64_t H = quad.textureHeader.biHeight;
-    const int stride = rowStride(quad.textureHeader.biWidth);
+void fillTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face, QuadKernel kernel) {
+    const std::int64_t W = face.width;
+    const std::int64_t H = face.height;
+    const int stride = face.stride;
     const ClippedBox box(quad);
     // Below 2x2 texels the filter block never fits.
     if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed) || box.empty()) {

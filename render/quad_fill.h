@@ -35,4 +35,4 @@ void wideFillTextured(const QuadRaster& raster, const ClippedBox& box, const std
 
 // A fill of a variant: through `kernel` where it can, null for none, else the 64-bit path.
 void fillFlat(const Quad& quad, std::uint8_t* frame, QuadKernel kernel);
-void fillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face, QuadKernel kernel);
+void fillTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face, QuadKernel kernel);

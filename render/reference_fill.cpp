@@ -59,10 +59,10 @@ void referenceFillFlat(const Quad& quad, std::uint8_t* frame) {
     }
 }
 
-void referenceFillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face) {
-    const std::int32_t W = quad.textureHeader.biWidth;
-    const std::int32_t H = quad.textureHeader.biHeight;
-    const int stride = rowStride(W);
+void referenceFillTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face) {
+    const std::int32_t W = face.width;
+    const std::int32_t H = face.height;
+    const int stride = face.stride;
     // Below 2x2 texels the filter block never fits.
     if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed)) {
         return;

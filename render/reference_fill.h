@@ -28,7 +28,7 @@ TextureSample textureSample(const ReferenceRaster& raster, std::int32_t width, s
 
 void referenceFillFlat(const Quad& quad, std::uint8_t* frame);
 // Reads the face's pixels only, never its prepared form.
-void referenceFillTextured(const Quad& quad, std::uint8_t* frame, const TextureFace& face);
+void referenceFillTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face);
 
 const QuadFills& referenceFills();
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "pictures/picture_source.h"
-#include "render/dib.h"
 #include "render/fill_variants.h"
 #include "render/geometry.h"
+#include "render/image.h"
 #include "render/prepared_texture.h"
 
 class Insect;
@@ -18,7 +18,7 @@ constexpr int attractorCount = 40;
 // One bank's pictures. Entry i of each array is one Texture; insects point into them, so none of
 // them changes after load.
 struct TextureBank {
-    std::vector<BITMAPINFOHEADER> headers;
+    std::vector<ImageSize> sizes;
     std::vector<std::uint8_t*> pixels;
     // Each picture prepared for the fills once, at load; entry i describes pixels entry i.
     std::vector<PreparedTexture> prepared;
@@ -48,7 +48,6 @@ public:
     Insect& addInsect(int wing, int body);
 
     std::uint8_t* framePixels() const;  // the FrameBuffer, 921600 bytes
-    const BITMAPINFOHEADER& frameHeader() const { return frameHeader_; }
     const std::uint8_t* backgroundPixels() const { return backgroundPixels_; }
 
     // A frame starts by restoring from the Background only the screen boxes of the quads drawn
@@ -93,7 +92,6 @@ private:
     std::vector<Point3> attractors_;
     // Null entries exist only inside composeFrame.
     std::vector<Insect*> insects_;
-    BITMAPINFOHEADER frameHeader_;
     std::uint8_t* backgroundPixels_ = nullptr;
     std::uint8_t* frameBufferPixels_ = nullptr;
     TextureBank wings_;

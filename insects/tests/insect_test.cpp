@@ -31,9 +31,9 @@ Quad& wing2(Insect& insect) {
 }
 
 constexpr int seq = fromSequence;
-constexpr COLORREF red = 0x0000FF;
-constexpr COLORREF green = 0x00FF00;
-constexpr COLORREF blue = 0xFF0000;
+constexpr std::uint32_t red = 0x0000FF;
+constexpr std::uint32_t green = 0x00FF00;
+constexpr std::uint32_t blue = 0xFF0000;
 
 // 40 ground points spread over the meadow like the Scene's.
 std::vector<Point3> meadow() {
@@ -45,9 +45,8 @@ std::vector<Point3> meadow() {
 // A plain opaque grey picture: no key texels, so every covered pixel is drawn.
 struct GreyTexture {
     GreyTexture(int width, int height)
-        : header(makeImageHeader(width, height)),
-          pixels(static_cast<std::size_t>(rowStride(width) * height), 128) {}
-    BITMAPINFOHEADER header;
+        : size{width, height}, pixels(static_cast<std::size_t>(rowStride(width) * height), 128) {}
+    ImageSize size;
     std::vector<std::uint8_t> pixels;
 };
 
@@ -67,14 +66,14 @@ protected:
     InsectTest() : wingPicture(20, 30), bodyPicture(16, 8), frame(frameBytes, 0) {}
 
     void dress(Insect& insect) {
-        insect.setWingTexture(&wingPicture.header, wingPicture.pixels.data(), wingPicture.pixels.data());
-        insect.setBodyTexture(&bodyPicture.header, bodyPicture.pixels.data());
+        insect.setWingTexture(wingPicture.size, wingPicture.pixels.data(), wingPicture.pixels.data());
+        insect.setBodyTexture(bodyPicture.size, bodyPicture.pixels.data());
     }
 
     // Untextured quads in three clear colours, so a pixel tells which quad was drawn last.
     void dressFlat(Insect& insect) {
-        insect.setWingTexture(&wingPicture.header, nullptr, nullptr);
-        insect.setBodyTexture(&bodyPicture.header, nullptr);
+        insect.setWingTexture(wingPicture.size, nullptr, nullptr);
+        insect.setBodyTexture(bodyPicture.size, nullptr);
         wing1(insect).flatColour = red;
         wing2(insect).flatColour = green;
         body(insect).flatColour = blue;
@@ -154,7 +153,7 @@ TEST_F(InsectTest, WingGeometryFollowsThePicture) {
         random.seedRandom(1);
         Insect insect(attractors, random);
         GreyTexture picture(c.width, 30);
-        insect.setWingTexture(&picture.header, picture.pixels.data(), picture.pixels.data());
+        insect.setWingTexture(picture.size, picture.pixels.data(), picture.pixels.data());
         const Point3 expected1[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, 30),
                                      Point3(c.a, 0, 30)};
         const Point3 expected2[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, -30),
@@ -165,7 +164,7 @@ TEST_F(InsectTest, WingGeometryFollowsThePicture) {
         }
         EXPECT_EQ(wing1(insect).mirror, 0);
         EXPECT_EQ(wing2(insect).mirror, 1);
-        EXPECT_EQ(wing2(insect).textureHeader.biWidth, c.width);
+        EXPECT_EQ(wing2(insect).frontTexture.width, c.width);
     }
 }
 
@@ -174,11 +173,11 @@ TEST_F(InsectTest, EveryBodyPictureCoversTheSameRectangle) {
     for (const GreyTexture& picture : {GreyTexture(2, 2), GreyTexture(64, 17)}) {
         random.seedRandom(1);
         Insect insect(meadow(), random);
-        insect.setBodyTexture(&picture.header, picture.pixels.data());
+        insect.setBodyTexture(picture.size, picture.pixels.data());
         for (int i = 0; i < 4; ++i) EXPECT_EQ(body(insect).model[i], rectangle[i]);
         EXPECT_EQ(body(insect).mirror, 0);
-        EXPECT_EQ(body(insect).frontPixels, picture.pixels.data());
-        EXPECT_EQ(body(insect).backPixels, picture.pixels.data());
+        EXPECT_EQ(body(insect).frontTexture.pixels, picture.pixels.data());
+        EXPECT_EQ(body(insect).backTexture.pixels, picture.pixels.data());
     }
 }
 
@@ -443,7 +442,7 @@ TEST_F(InsectTest, TheLastFrameOfARestOnlySwitchesBackToFlying) {
 TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
     struct Case {
         std::int32_t heading, wingAngle;
-        COLORREF onTop;
+        std::uint32_t onTop;
     };
     // At 90 both wings stand upright in the same place (at depth 0, where truncation cannot tell
     // them apart); at 80 the nearer wing is drawn last.

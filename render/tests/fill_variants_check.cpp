@@ -16,8 +16,8 @@
 namespace {
 
 struct CheckTexture {
-    CheckTexture(int width, int height, std::mt19937& random)
-        : header(makeImageHeader(width, height)), pixels(header.biSizeImage) {
+    CheckTexture(int w, int h, std::mt19937& random)
+        : width(w), height(h), pixels(static_cast<std::size_t>(h) * rowStride(w)) {
         for (int ty = 0; ty < height; ++ty) {
             for (int tx = 0; tx < width; ++tx) {
                 std::uint8_t* t = pixels.data() + texelOffset(tx, ty, width);
@@ -27,9 +27,10 @@ struct CheckTexture {
                 t[2] = static_cast<std::uint8_t>(key ? random() % 40 : random() % 256);
             }
         }
-        prepared.emplace_back(header, pixels.data());
+        prepared.emplace_back(width, height, pixels.data());
     }
-    BITMAPINFOHEADER header;
+    int width;
+    int height;
     std::vector<std::uint8_t> pixels;
     std::vector<PreparedTexture> prepared;
 };
@@ -55,11 +56,11 @@ int main() {
         q.posed[2] = Point3(cx + e1x + e3x, cy + e1y + e3y + between(-2, 2), between(-52, 3000));
         q.posed[3] = Point3(cx + e3x, cy + e3y, between(-52, 3000));
         if (between(0, 5) == 0) {
-            q.flatColour = static_cast<COLORREF>(random() & 0xFFFFFF);
+            q.flatColour = static_cast<std::uint32_t>(random() & 0xFFFFFF);
         } else {
             const CheckTexture& t =
                 textures[static_cast<std::size_t>(between(0, static_cast<int>(textures.size()) - 1))];
-            q.setTexture(&t.header, t.pixels.data(), t.pixels.data(), between(0, 1));
+            q.setTexture(t.width, t.height, t.pixels.data(), t.pixels.data(), between(0, 1));
             q.setPreparedTexture(&t.prepared[0], &t.prepared[0]);
         }
     }

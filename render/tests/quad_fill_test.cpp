@@ -59,21 +59,21 @@ private:
 // A texture with distinct front and back pixels, a quarter of them key blue, in clumps and
 // alone, so that every branch of the key test and the filter is taken; and both faces prepared.
 struct TwoFacedTexture {
-    TwoFacedTexture(int width, int height, std::uint64_t seed)
-        : header(makeImageHeader(width, height)),
-          front(header.biSizeImage, 0),
-          back(paint(seed, front, back, header)),
-          preparedFront(header, front.data()),
-          preparedBack(header, back.data()) {}
+    TwoFacedTexture(int w, int h, std::uint64_t seed)
+        : width(w),
+          height(h),
+          front(static_cast<std::size_t>(h) * rowStride(w), 0),
+          back(paint(seed, front, w, h)),
+          preparedFront(w, h, front.data()),
+          preparedBack(w, h, back.data()) {}
 
     // Paints both faces and returns the back.
-    static std::vector<std::uint8_t> paint(std::uint64_t seed, std::vector<std::uint8_t>& front,
-                                           const std::vector<std::uint8_t>&, const BITMAPINFOHEADER& header) {
+    static std::vector<std::uint8_t> paint(std::uint64_t seed, std::vector<std::uint8_t>& front, int width,
+                                           int height) {
         CaseRandom random(seed);
-        std::vector<std::uint8_t> back(header.biSizeImage, 0);
-        const int width = header.biWidth;
+        std::vector<std::uint8_t> back(front.size(), 0);
         for (std::vector<std::uint8_t>* face : {&front, &back}) {
-            for (int ty = 0; ty < header.biHeight; ++ty) {
+            for (int ty = 0; ty < height; ++ty) {
                 for (int tx = 0; tx < width; ++tx) {
                     std::uint8_t* t = face->data() + texelOffset(tx, ty, width);
                     const bool key = ((tx / 3 + ty / 2) % 5 == 0) || random.oneIn(12);
@@ -86,7 +86,8 @@ struct TwoFacedTexture {
         return back;
     }
 
-    BITMAPINFOHEADER header;
+    int width;
+    int height;
     std::vector<std::uint8_t> front;
     std::vector<std::uint8_t> back;
     PreparedTexture preparedFront;
@@ -169,12 +170,12 @@ Quad makeQuad(std::uint64_t seed, const std::vector<TwoFacedTexture>& textures) 
         p.z = depth(random);
     }
     if (random.oneIn(6)) {
-        q.flatColour = static_cast<COLORREF>(random.next() & 0xFFFFFF);
+        q.flatColour = static_cast<std::uint32_t>(random.next() & 0xFFFFFF);
     } else {
         const TwoFacedTexture& t = textures[static_cast<std::size_t>(
             random.between(0, static_cast<std::int64_t>(textures.size()) - 1))];
         const int mirrors[] = {0, 1, -7};
-        q.setTexture(&t.header, t.front.data(), t.back.data(), mirrors[random.between(0, 2)]);
+        q.setTexture(t.width, t.height, t.front.data(), t.back.data(), mirrors[random.between(0, 2)]);
         q.setPreparedTexture(&t.preparedFront, &t.preparedBack);
     }
     return q;
@@ -186,11 +187,10 @@ std::string describe(std::uint64_t seed, const Quad& q) {
     for (const Point3& p : q.posed) {
         s << " (" << p.x << "," << p.y << "," << p.z << ")";
     }
-    if (q.frontPixels == nullptr) {
+    if (q.frontTexture.pixels == nullptr) {
         s << " flat";
     } else {
-        s << " texture " << q.textureHeader.biWidth << "x" << q.textureHeader.biHeight << " mirror "
-          << q.mirror;
+        s << " texture " << q.frontTexture.width << "x" << q.frontTexture.height << " mirror " << q.mirror;
     }
     return s.str();
 }
@@ -350,7 +350,7 @@ TEST_P(QuadFillEquality, ChosenEdgeQuads) {
             if (fill == 0) {
                 quad.flatColour = 0x00336699;
             } else {
-                quad.setTexture(&wing.header, wing.front.data(), wing.back.data(), fill - 1);
+                quad.setTexture(wing.width, wing.height, wing.front.data(), wing.back.data(), fill - 1);
                 quad.setPreparedTexture(&wing.preparedFront, &wing.preparedBack);
             }
             EXPECT_TRUE(drawsTheReferenceBytes(quad, fills(), frames));

@@ -17,13 +17,12 @@ namespace {
 constexpr Point3 square[4] = {{100, 200, 0}, {164, 200, 0}, {164, 264, 0}, {100, 264, 0}};
 
 struct TestTexture {
-    TestTexture(int width, int height)
-        : header(makeImageHeader(width, height)), pixels(header.biSizeImage, 0) {}
+    TestTexture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(h) * rowStride(w), 0) {}
 
-    std::uint8_t* texel(int tx, int ty) { return pixels.data() + texelOffset(tx, ty, header.biWidth); }
+    std::uint8_t* texel(int tx, int ty) { return pixels.data() + texelOffset(tx, ty, width); }
     void fill(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-        for (int ty = 0; ty < header.biHeight; ++ty) {
-            for (int tx = 0; tx < header.biWidth; ++tx) {
+        for (int ty = 0; ty < height; ++ty) {
+            for (int tx = 0; tx < width; ++tx) {
                 set(tx, ty, b, g, r);
             }
         }
@@ -35,7 +34,8 @@ struct TestTexture {
         t[2] = r;
     }
 
-    BITMAPINFOHEADER header;
+    int width;
+    int height;
     std::vector<std::uint8_t> pixels;
 };
 
@@ -79,7 +79,7 @@ Quad posedQuad(const Point3 (&vertices)[4], std::int32_t depth = 0) {
 }
 
 void drawTextured(Quad& q, Frame& frame, const TestTexture& texture, int mirror = 0) {
-    q.setTexture(&texture.header, texture.pixels.data(), texture.pixels.data(), mirror);
+    q.setTexture(texture.width, texture.height, texture.pixels.data(), texture.pixels.data(), mirror);
     q.draw(frame.bytes.data(), widestFills());
 }
 
@@ -251,7 +251,7 @@ TEST(QuadFill, FaceFollowsTheWindingAndTheMirrorFlag) {
     for (const auto& c : cases) {
         Frame frame;
         Quad q = posedQuad(c.vertices);
-        q.setTexture(&front.header, front.pixels.data(), back.pixels.data(), c.mirror);
+        q.setTexture(front.width, front.height, front.pixels.data(), back.pixels.data(), c.mirror);
         q.draw(frame.bytes.data(), widestFills());
         int frontPixels = 0;
         int backPixels = 0;
@@ -381,7 +381,7 @@ TEST(QuadFill, NullFaceOfATexturedQuadDrawsNothing) {
     const TestTexture texture = coordinateTexture(8, 8);
     Frame frame;
     Quad q = posedQuad(square);
-    q.setTexture(&texture.header, texture.pixels.data(), nullptr, 0);
+    q.setTexture(texture.width, texture.height, texture.pixels.data(), nullptr, 0);
     q.draw(frame.bytes.data(), widestFills());
     EXPECT_EQ(0, frame.changedPixels());
 }
@@ -523,7 +523,7 @@ TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
         const int fill = between(0, static_cast<int>(textures.size()));
         if (fill < static_cast<int>(textures.size())) {
             const TestTexture& t = textures[static_cast<std::size_t>(fill)];
-            q.setTexture(&t.header, t.pixels.data(), textures.back().pixels.data(), between(0, 1));
+            q.setTexture(t.width, t.height, t.pixels.data(), textures.back().pixels.data(), between(0, 1));
         } else {
             q.flatColour = 0x00808080;
         }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/dib.h"
+#include "bmp/dib.h"
 #include "pictures/picture_source.h"
 
 // The file header, `header`, then header.biSizeImage bytes of `pixels` (bottom-up rows).

@@ -16,9 +16,9 @@
 
 #include "host/frame_pixels.h"
 #include "pictures/builtin_pictures.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
 #include "x11_host/tests/x11_session.h"
@@ -36,8 +36,7 @@ std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int wi
     Scene* const scene = &run.scene();
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    convertFrame(scene->frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
-                 frameWidth);
+    convertFrame(frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(), frameWidth);
     std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     scaleImage(frame.data(), frameWidth, frameHeight, frameWidth, scaled.data(), width, height, width);
     return scaled;
@@ -148,8 +147,7 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         ASSERT_TRUE(run.start({4, 20, {}}, error)) << error;
         const Scene& scene = run.scene();
         for (int i = 0; i < 20; ++i) run.scene().composeFrame();
-        convertFrame(scene.frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
-                     frameWidth);
+        convertFrame(frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(), frameWidth);
     }
     for (const bool givenHuge : {false, true}) {
         SCOPED_TRACE(givenHuge ? "a huge window given" : "the own window made huge");
