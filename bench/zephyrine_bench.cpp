@@ -128,11 +128,11 @@ const QuadSet& realQuads() {
             }
         }
         for (const Quad& q : s.quads) {
-            const ReferenceRaster raster(q.posed);
-            for (int y = std::max(q.yMin, 0); y <= std::min(q.yMax, frameHeight - 1); ++y) {
-                for (int x = std::max(q.xMin, 0); x <= std::min(q.xMax, frameWidth - 1); ++x) {
+            const ReferenceRaster raster(q.posed());
+            for (int y = std::max(q.box().yMin, 0); y <= std::min(q.box().yMax, frameHeight - 1); ++y) {
+                for (int x = std::max(q.box().xMin, 0); x <= std::min(q.box().xMax, frameWidth - 1); ++x) {
                     const TextureSample t =
-                        textureSample(raster, q.frontTexture.width, q.frontTexture.height, x, y);
+                        textureSample(raster, q.frontTexture().width, q.frontTexture().height, x, y);
                     s.texturedPixels += t.triangle != 0 ? 1 : 0;
                     s.flatPixels += coversFlat(raster.alpha(x, y), raster.beta(x, y)) ||
                                             coversFlat(raster.gamma(x, y), raster.delta(x, y))
@@ -162,7 +162,7 @@ void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
 
 void texturedFillReference(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
-        QuadTexture plain = q.frontTexture;
+        QuadTexture plain = q.frontTexture();
         plain.prepared = nullptr;
         referenceFillTextured(q, frame, plain);
     });
@@ -170,7 +170,7 @@ void texturedFillReference(benchmark::State& state) {
 
 void texturedFillFast(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels,
-              [](const Quad& q, std::uint8_t* frame) { widestFills().textured(q, frame, q.frontTexture); });
+              [](const Quad& q, std::uint8_t* frame) { widestFills().textured(q, frame, q.frontTexture()); });
 }
 
 // Each variant the processor runs, whichever Quad::draw chose.
@@ -181,7 +181,7 @@ void texturedFillVariant(benchmark::State& state, FillVariant variant) {
     }
     const QuadFills& fills = fillsOf(variant);
     fillQuads(state, realQuads().texturedPixels,
-              [&fills](const Quad& q, std::uint8_t* frame) { fills.textured(q, frame, q.frontTexture); });
+              [&fills](const Quad& q, std::uint8_t* frame) { fills.textured(q, frame, q.frontTexture()); });
 }
 
 void flatFillReference(benchmark::State& state) {

@@ -45,8 +45,15 @@ struct QuadFills {
 // would cover the screen from tens of millions of pixels away.
 constexpr std::int32_t drawableCoordinateLimit = 1 << 26;
 
+// Where a quad's last draw may have written: screen pixels, inclusive, unclipped.
+struct ScreenBox {
+    std::int32_t xMin, xMax, yMin, yMax;
+};
+
 class Quad {
 public:
+    using Corners = Point3[4];
+
     Quad();
     virtual ~Quad() = default;
 
@@ -64,17 +71,31 @@ public:
     // Sets the bounding box, chooses the face and fills it with `fills`.
     void draw(std::uint8_t* frame, const QuadFills& fills);
 
-    std::int32_t mirror;
-    Transform transform;
-    Point3 model[4];
-    Point3 posed[4];
-    Point3 angles;
-    Point3 translation;
-    std::int32_t yMax;
-    std::int32_t yMin;
-    std::int32_t xMin;
-    std::int32_t xMax;
-    std::uint32_t flatColour;  // 0x00BBGGRR
-    QuadTexture frontTexture;
-    QuadTexture backTexture;
+    // The colour of a quad without texture, 0x00BBGGRR.
+    std::uint32_t flatColour() const { return flatColour_; }
+    void setFlatColour(std::uint32_t colour) { flatColour_ = colour; }
+
+    const Corners& model() const { return model_; }
+    const Corners& posed() const { return posed_; }  // screen x, y and depth z, after pose()
+    const Point3& angles() const { return angles_; }
+    const Point3& translation() const { return translation_; }
+    std::int32_t mirror() const { return mirror_; }
+    const QuadTexture& frontTexture() const { return frontTexture_; }
+    const QuadTexture& backTexture() const { return backTexture_; }
+    const ScreenBox& box() const { return box_; }  // as the last draw set it
+
+private:
+    // The rasteriser's tests place quads on the screen directly.
+    friend class QuadProbe;
+
+    std::int32_t mirror_ = 0;
+    Transform transform_;
+    Corners model_;
+    Corners posed_;
+    Point3 angles_;
+    Point3 translation_;
+    ScreenBox box_{};
+    std::uint32_t flatColour_ = 0;
+    QuadTexture frontTexture_;
+    QuadTexture backTexture_;
 };

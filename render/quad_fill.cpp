@@ -14,14 +14,14 @@
 
 void fillFlat(const Quad& quad, std::uint8_t* frame, QuadKernel kernel) {
     const ClippedBox box(quad);
-    if (!isDrawable(quad.posed) || box.empty()) {
+    if (!isDrawable(quad.posed()) || box.empty()) {
         return;
     }
-    const QuadRaster raster(quad.posed);
+    const QuadRaster raster(quad.posed());
     // Not zeroed: fillByKernel sets all the kernels read, and the flat ones do not read the
     // texture's fields.
     QuadJob job;
-    hazedFlatColour(quad.flatColour, raster.h, job.flat);
+    hazedFlatColour(quad.flatColour(), raster.h, job.flat);
     if (kernel != nullptr && fillByKernel(raster, box, 0, job, kernel, frame)) {
         return;
     }
@@ -34,10 +34,10 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face
     const int stride = face.stride;
     const ClippedBox box(quad);
     // Below 2x2 texels the filter block never fits.
-    if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed) || box.empty()) {
+    if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed()) || box.empty()) {
         return;
     }
-    const QuadRaster raster(quad.posed);
+    const QuadRaster raster(quad.posed());
     const PreparedTexture* prepared = face.prepared;
     if (kernel != nullptr && raster.h <= maxKernelHaze && prepared != nullptr && prepared->width() == W &&
         prepared->height() == H) {

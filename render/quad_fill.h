@@ -12,10 +12,10 @@
 // The screen rows and columns a quad's box covers.
 struct ClippedBox {
     explicit ClippedBox(const Quad& q)
-        : left(std::max(q.xMin, 0)),
-          right(std::min(q.xMax, frameWidth - 1)),
-          top(std::max(q.yMin, 0)),
-          bottom(std::min(q.yMax, frameHeight - 1)) {}
+        : left(std::max(q.box().xMin, 0)),
+          right(std::min(q.box().xMax, frameWidth - 1)),
+          top(std::max(q.box().yMin, 0)),
+          bottom(std::min(q.box().yMax, frameHeight - 1)) {}
     bool empty() const { return left > right || top > bottom; }
     int left, right, top, bottom;
 };

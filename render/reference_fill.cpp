@@ -42,14 +42,14 @@ TextureSample textureSample(const ReferenceRaster& raster, std::int32_t width, s
 }
 
 void referenceFillFlat(const Quad& quad, std::uint8_t* frame) {
-    if (!isDrawable(quad.posed)) {
+    if (!isDrawable(quad.posed())) {
         return;
     }
-    const ReferenceRaster raster(quad.posed);
+    const ReferenceRaster raster(quad.posed());
     std::uint8_t hazed[3];
-    hazedFlatColour(quad.flatColour, raster.h, hazed);
-    for (int y = std::max(quad.yMin, 0); y <= std::min(quad.yMax, frameHeight - 1); ++y) {
-        for (int x = std::max(quad.xMin, 0); x <= std::min(quad.xMax, frameWidth - 1); ++x) {
+    hazedFlatColour(quad.flatColour(), raster.h, hazed);
+    for (int y = std::max(quad.box().yMin, 0); y <= std::min(quad.box().yMax, frameHeight - 1); ++y) {
+        for (int x = std::max(quad.box().xMin, 0); x <= std::min(quad.box().xMax, frameWidth - 1); ++x) {
             if (!coversFlat(raster.alpha(x, y), raster.beta(x, y)) &&
                 !coversFlat(raster.gamma(x, y), raster.delta(x, y))) {
                 continue;
@@ -64,13 +64,13 @@ void referenceFillTextured(const Quad& quad, std::uint8_t* frame, const QuadText
     const std::int32_t H = face.height;
     const int stride = face.stride;
     // Below 2x2 texels the filter block never fits.
-    if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed)) {
+    if (face.pixels == nullptr || W < 2 || H < 2 || stride == 0 || !isDrawable(quad.posed())) {
         return;
     }
-    const ReferenceRaster raster(quad.posed);
+    const ReferenceRaster raster(quad.posed());
     const HazeTable& haze = hazeTable(raster.h);
-    for (int y = std::max(quad.yMin, 0); y <= std::min(quad.yMax, frameHeight - 1); ++y) {
-        for (int x = std::max(quad.xMin, 0); x <= std::min(quad.xMax, frameWidth - 1); ++x) {
+    for (int y = std::max(quad.box().yMin, 0); y <= std::min(quad.box().yMax, frameHeight - 1); ++y) {
+        for (int x = std::max(quad.box().xMin, 0); x <= std::min(quad.box().xMax, frameWidth - 1); ++x) {
             const TextureSample sample = textureSample(raster, W, H, x, y);
             if (sample.triangle == 0) {
                 continue;

@@ -126,12 +126,12 @@ void Scene::restoreBackground() {
 // overlap mostly, so their union is copied once rather than each.
 void Scene::noteDrawn(const Insect& insect) {
     const Quad& body = insect.body();
-    Box box{body.xMin, body.xMax, body.yMin, body.yMax};
+    Box box{body.box().xMin, body.box().xMax, body.box().yMin, body.box().yMax};
     for (const Quad* quad : {&insect.wing1(), &insect.wing2()}) {
-        box.xMin = std::min(box.xMin, quad->xMin);
-        box.xMax = std::max(box.xMax, quad->xMax);
-        box.yMin = std::min(box.yMin, quad->yMin);
-        box.yMax = std::max(box.yMax, quad->yMax);
+        box.xMin = std::min(box.xMin, quad->box().xMin);
+        box.xMax = std::max(box.xMax, quad->box().xMax);
+        box.yMin = std::min(box.yMin, quad->box().yMin);
+        box.yMax = std::max(box.yMax, quad->box().yMax);
     }
     drawn_.push_back(box);
 }

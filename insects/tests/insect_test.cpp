@@ -74,9 +74,9 @@ protected:
     void dressFlat(Insect& insect) {
         insect.setWingTexture(wingPicture.size, nullptr, nullptr);
         insect.setBodyTexture(bodyPicture.size, nullptr);
-        wing1(insect).flatColour = red;
-        wing2(insect).flatColour = green;
-        body(insect).flatColour = blue;
+        wing1(insect).setFlatColour(red);
+        wing2(insect).setFlatColour(green);
+        body(insect).setFlatColour(blue);
     }
 
     // An insect that flies the given straight path without beating or bobbing.
@@ -159,12 +159,12 @@ TEST_F(InsectTest, WingGeometryFollowsThePicture) {
         const Point3 expected2[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, -30),
                                      Point3(c.a, 0, -30)};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(wing1(insect).model[i], expected1[i]) << "width " << c.width << " vertex " << i;
-            EXPECT_EQ(wing2(insect).model[i], expected2[i]) << "width " << c.width << " vertex " << i;
+            EXPECT_EQ(wing1(insect).model()[i], expected1[i]) << "width " << c.width << " vertex " << i;
+            EXPECT_EQ(wing2(insect).model()[i], expected2[i]) << "width " << c.width << " vertex " << i;
         }
-        EXPECT_EQ(wing1(insect).mirror, 0);
-        EXPECT_EQ(wing2(insect).mirror, 1);
-        EXPECT_EQ(wing2(insect).frontTexture.width, c.width);
+        EXPECT_EQ(wing1(insect).mirror(), 0);
+        EXPECT_EQ(wing2(insect).mirror(), 1);
+        EXPECT_EQ(wing2(insect).frontTexture().width, c.width);
     }
 }
 
@@ -174,10 +174,10 @@ TEST_F(InsectTest, EveryBodyPictureCoversTheSameRectangle) {
         random.seedRandom(1);
         Insect insect(meadow(), random);
         insect.setBodyTexture(picture.size, picture.pixels.data());
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(body(insect).model[i], rectangle[i]);
-        EXPECT_EQ(body(insect).mirror, 0);
-        EXPECT_EQ(body(insect).frontTexture.pixels, picture.pixels.data());
-        EXPECT_EQ(body(insect).backTexture.pixels, picture.pixels.data());
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(body(insect).model()[i], rectangle[i]);
+        EXPECT_EQ(body(insect).mirror(), 0);
+        EXPECT_EQ(body(insect).frontTexture().pixels, picture.pixels.data());
+        EXPECT_EQ(body(insect).backTexture().pixels, picture.pixels.data());
     }
 }
 
@@ -214,10 +214,11 @@ TEST_F(InsectTest, WingsBobTheBody) {
         state(insect).attitude = Point3(0, 90, 0);
         state(insect).wingAngle = c.wingAngle;
         insect.flyStep(random);
-        EXPECT_EQ(body(insect).translation, Point3(110, 50 + c.yOffset, 300)) << "wing angle " << c.wingAngle;
-        EXPECT_EQ(wing1(insect).translation, body(insect).translation);
-        EXPECT_EQ(wing1(insect).angles, Point3(c.wingAngle, 90, 0));
-        EXPECT_EQ(wing2(insect).angles, Point3(-c.wingAngle, 90, 0));
+        EXPECT_EQ(body(insect).translation(), Point3(110, 50 + c.yOffset, 300))
+            << "wing angle " << c.wingAngle;
+        EXPECT_EQ(wing1(insect).translation(), body(insect).translation());
+        EXPECT_EQ(wing1(insect).angles(), Point3(c.wingAngle, 90, 0));
+        EXPECT_EQ(wing2(insect).angles(), Point3(-c.wingAngle, 90, 0));
     }
 }
 
@@ -405,7 +406,7 @@ TEST_F(InsectTest, ARestSpinsHeadingAndBankWithinLimits) {
         headings.push_back(state(insect).attitude.y);
         banks.push_back(state(insect).attitude.z);
         EXPECT_EQ(state(insect).restSpin.z, -state(insect).restSpin.y);
-        EXPECT_EQ(body(insect).translation, state(insect).restPosition);
+        EXPECT_EQ(body(insect).translation(), state(insect).restPosition);
     }
     EXPECT_EQ(spins, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10}));
     EXPECT_EQ(headings, (std::vector<std::int32_t>{46, 48, 51, 55, 60, 66, 73, 81, 90, 100, 110, 120, 130}));
@@ -425,18 +426,19 @@ TEST_F(InsectTest, TheLastFrameOfARestOnlySwitchesBackToFlying) {
     for (int i = 0; i < 20; ++i) ASSERT_EQ(insect.restStep(random), 1);
     ASSERT_EQ(state(insect).flying, 0);
 
-    const Point3 posed = wing1(insect).posed[2];
-    const Point3 angles = wing1(insect).angles;
+    const Point3 posed = wing1(insect).posed()[2];
+    const Point3 angles = wing1(insect).angles();
     const std::uint64_t before = random.drawsMade();
     EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 1);
     EXPECT_EQ(state(insect).flying, 1);
     EXPECT_EQ(random.drawsMade(), before);
-    EXPECT_EQ(wing1(insect).posed[2], posed);
-    EXPECT_EQ(wing1(insect).angles, angles);
+    EXPECT_EQ(wing1(insect).posed()[2], posed);
+    EXPECT_EQ(wing1(insect).angles(), angles);
 
     state(insect).wingAngle = 0;
     insect.stepAndDraw(frame.data(), random, widestFills());
-    EXPECT_EQ(body(insect).translation, Point3(50, 0, 100)) << "the next segment starts at its first sample";
+    EXPECT_EQ(body(insect).translation(), Point3(50, 0, 100))
+        << "the next segment starts at its first sample";
 }
 
 TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
@@ -463,7 +465,7 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
         ASSERT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 1);
 
         int x = 0, y = 0;
-        for (const Point3& p : wing2(insect).posed) {
+        for (const Point3& p : wing2(insect).posed()) {
             x += p.x;
             y += p.y;
         }
@@ -485,7 +487,7 @@ TEST_F(InsectTest, TheFrameThatEndsTheFlightStillShowsTheInsect) {
     EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 1);
     std::fill(frame.begin(), frame.end(), 0);
     EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 0);
-    EXPECT_EQ(body(insect).translation, Point3(398, 240, 100));
+    EXPECT_EQ(body(insect).translation(), Point3(398, 240, 100));
     EXPECT_TRUE(frameTouched());
 }
 
@@ -548,7 +550,7 @@ TEST_F(InsectTest, TheQuadsAreAlwaysPosedAsPlaced) {
         for (const Quad* quad : {&body(insect), &wing1(insect), &wing2(insect)}) {
             Quad posedAgain = *quad;
             posedAgain.pose();
-            ASSERT_TRUE(std::equal(quad->posed, quad->posed + 4, posedAgain.posed)) << "step " << step;
+            ASSERT_TRUE(std::equal(quad->posed(), quad->posed() + 4, posedAgain.posed())) << "step " << step;
         }
         result = insect.stepAndDraw(frame.data(), random, widestFills());
     }
@@ -640,7 +642,7 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
         while (result != 0 && frames < 100000) {
             result = insect.stepAndDraw(frame.data(), random, widestFills());
             ++frames;
-            const Point3& at = body(insect).translation;
+            const Point3& at = body(insect).translation();
             for (std::int32_t v : {at.x, at.y, at.z, state(insect).attitude.y, state(insect).attitude.z,
                                    state(insect).wingAngle, result})
                 flightSum = mix(flightSum, v);

@@ -12,6 +12,7 @@
 #include "render/prepared_texture.h"
 #include "render/quad.h"
 #include "render/reference_fill.h"
+#include "render/tests/quad_probe.h"
 
 namespace {
 
@@ -51,12 +52,12 @@ int main() {
     for (Quad& q : cases) {
         const int cx = between(-60, 700), cy = between(-60, 540), s = 1 << between(0, 7);
         const int e1x = between(-s, s), e1y = between(-s, s), e3x = between(-s, s), e3y = between(-s, s);
-        q.posed[0] = Point3(cx, cy, between(-52, 3000));
-        q.posed[1] = Point3(cx + e1x + between(-2, 2), cy + e1y, between(-52, 3000));
-        q.posed[2] = Point3(cx + e1x + e3x, cy + e1y + e3y + between(-2, 2), between(-52, 3000));
-        q.posed[3] = Point3(cx + e3x, cy + e3y, between(-52, 3000));
+        posedOf(q)[0] = Point3(cx, cy, between(-52, 3000));
+        posedOf(q)[1] = Point3(cx + e1x + between(-2, 2), cy + e1y, between(-52, 3000));
+        posedOf(q)[2] = Point3(cx + e1x + e3x, cy + e1y + e3y + between(-2, 2), between(-52, 3000));
+        posedOf(q)[3] = Point3(cx + e3x, cy + e3y, between(-52, 3000));
         if (between(0, 5) == 0) {
-            q.flatColour = static_cast<std::uint32_t>(random() & 0xFFFFFF);
+            q.setFlatColour(static_cast<std::uint32_t>(random() & 0xFFFFFF));
         } else {
             const CheckTexture& t =
                 textures[static_cast<std::size_t>(between(0, static_cast<int>(textures.size()) - 1))];

@@ -17,6 +17,7 @@
 #include "render/prepared_texture.h"
 #include "render/quad.h"
 #include "render/reference_fill.h"
+#include "render/tests/quad_probe.h"
 
 // Test names and messages show a variant by its name.
 void PrintTo(FillVariant variant, std::ostream* out) {
@@ -137,40 +138,40 @@ Quad makeQuad(std::uint64_t seed, const std::vector<TwoFacedTexture>& textures) 
         const std::int32_t e1x = random.between(-s, s), e1y = random.between(-s, s);
         const std::int32_t e3x = random.between(-s, s), e3y = random.between(-s, s);
         const auto jitter = [&]() { return random.between(-2, 2); };
-        q.posed[0] = Point3(cx, cy, 0);
-        q.posed[1] = Point3(cx + e1x + jitter(), cy + e1y + jitter(), 0);
-        q.posed[2] = Point3(cx + e1x + e3x + jitter(), cy + e1y + e3y + jitter(), 0);
-        q.posed[3] = Point3(cx + e3x + jitter(), cy + e3y + jitter(), 0);
+        posedOf(q)[0] = Point3(cx, cy, 0);
+        posedOf(q)[1] = Point3(cx + e1x + jitter(), cy + e1y + jitter(), 0);
+        posedOf(q)[2] = Point3(cx + e1x + e3x + jitter(), cy + e1y + e3y + jitter(), 0);
+        posedOf(q)[3] = Point3(cx + e3x + jitter(), cy + e3y + jitter(), 0);
     } else if (kind < 1700) {
         // Four free corners: concave, crossed and inverted quads.
         const std::int64_t s = size();
-        for (Point3& p : q.posed) {
+        for (Point3& p : posedOf(q)) {
             p = Point3(cx + random.between(-s, s), cy + random.between(-s, s), 0);
         }
     } else if (kind < 1999) {
         // Degenerate: corners on one line, or coinciding, so that a determinant is 0.
         const std::int64_t s = size();
         const std::int32_t dx = random.between(-s, s), dy = random.between(-s, s);
-        for (Point3& p : q.posed) {
+        for (Point3& p : posedOf(q)) {
             const std::int32_t t = random.between(-4, 4);
             p = Point3(cx + t * dx, cy + t * dy, 0);
         }
         if (random.oneIn(3)) {
-            q.posed[random.between(0, 3)].x += random.between(-1, 1);
+            posedOf(q)[random.between(0, 3)].x += random.between(-1, 1);
         }
     } else {
         // Huge: corners far off the screen, up to and past the drawable limit.
         const std::int64_t spread =
             random.oneIn(3) ? drawableCoordinateLimit + 2 : std::int64_t{1} << random.between(10, 26);
-        for (Point3& p : q.posed) {
+        for (Point3& p : posedOf(q)) {
             p = Point3(random.between(-spread, spread), random.between(-spread, spread), 0);
         }
     }
-    for (Point3& p : q.posed) {
+    for (Point3& p : posedOf(q)) {
         p.z = depth(random);
     }
     if (random.oneIn(6)) {
-        q.flatColour = static_cast<std::uint32_t>(random.next() & 0xFFFFFF);
+        q.setFlatColour(static_cast<std::uint32_t>(random.next() & 0xFFFFFF));
     } else {
         const TwoFacedTexture& t = textures[static_cast<std::size_t>(
             random.between(0, static_cast<std::int64_t>(textures.size()) - 1))];
@@ -184,13 +185,14 @@ Quad makeQuad(std::uint64_t seed, const std::vector<TwoFacedTexture>& textures) 
 std::string describe(std::uint64_t seed, const Quad& q) {
     std::ostringstream s;
     s << "seed " << seed << ":";
-    for (const Point3& p : q.posed) {
+    for (const Point3& p : q.posed()) {
         s << " (" << p.x << "," << p.y << "," << p.z << ")";
     }
-    if (q.frontTexture.pixels == nullptr) {
+    if (q.frontTexture().pixels == nullptr) {
         s << " flat";
     } else {
-        s << " texture " << q.frontTexture.width << "x" << q.frontTexture.height << " mirror " << q.mirror;
+        s << " texture " << q.frontTexture().width << "x" << q.frontTexture().height << " mirror "
+          << q.mirror();
     }
     return s.str();
 }
@@ -250,8 +252,8 @@ const char* formName(Frames::Form form) {
 ::testing::AssertionResult drawsTheReferenceBytes(const Quad& quad, const QuadFills& fills, Frames& frames) {
     Quad reference = quad;
     referenceDraw(reference, frames.reference());
-    const int yLo = std::max(reference.yMin, 0);
-    const int yHi = std::min(reference.yMax, frameHeight - 1);
+    const int yLo = std::max(reference.box().yMin, 0);
+    const int yHi = std::min(reference.box().yMax, frameHeight - 1);
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     for (const Frames::Form form : {Frames::plain, Frames::prepared}) {
         Quad fast = quad;
@@ -259,7 +261,7 @@ const char* formName(Frames::Form form) {
             fast.setPreparedTexture(nullptr, nullptr);
         }
         fast.draw(frames.fast(form), fills);
-        if (fast.yMin != reference.yMin || fast.yMax != reference.yMax) {
+        if (fast.box().yMin != reference.box().yMin || fast.box().yMax != reference.box().yMax) {
             result = ::testing::AssertionFailure() << "bounding box differs";
         }
         if (!frames.rowsEqual(form, yLo, yHi) && result) {
@@ -346,9 +348,9 @@ TEST_P(QuadFillEquality, ChosenEdgeQuads) {
         for (int fill = 0; fill < 3; ++fill) {
             SCOPED_TRACE(testing::Message() << c.what << ", fill " << fill);
             Quad quad;
-            std::copy(std::begin(c.v), std::end(c.v), quad.posed);
+            std::copy(std::begin(c.v), std::end(c.v), posedOf(quad));
             if (fill == 0) {
-                quad.flatColour = 0x00336699;
+                quad.setFlatColour(0x00336699);
             } else {
                 quad.setTexture(wing.width, wing.height, wing.front.data(), wing.back.data(), fill - 1);
                 quad.setPreparedTexture(&wing.preparedFront, &wing.preparedBack);

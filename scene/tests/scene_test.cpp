@@ -315,12 +315,12 @@ TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
     EXPECT_EQ(probe.flight().path.totalSamples(), made.flight().path.totalSamples());
     const TextureBank& wings = scene.wings();
     for (const Quad* wing : {&made.wing1(), &made.wing2()}) {
-        EXPECT_EQ(wings.pixels[w], wing->frontTexture.pixels);
-        EXPECT_EQ(wings.pixels[w], wing->backTexture.pixels) << "one buffer is front and back";
-        EXPECT_EQ(wings.sizes[w].width, wing->frontTexture.width);
+        EXPECT_EQ(wings.pixels[w], wing->frontTexture().pixels);
+        EXPECT_EQ(wings.pixels[w], wing->backTexture().pixels) << "one buffer is front and back";
+        EXPECT_EQ(wings.sizes[w].width, wing->frontTexture().width);
     }
-    EXPECT_EQ(scene.bodies().pixels[b], made.body().frontTexture.pixels);
-    EXPECT_EQ(scene.bodies().pixels[b], made.body().backTexture.pixels);
+    EXPECT_EQ(scene.bodies().pixels[b], made.body().frontTexture().pixels);
+    EXPECT_EQ(scene.bodies().pixels[b], made.body().backTexture().pixels);
 }
 
 // The frame after a fixed number of frames from a fixed seed. A changed value means a changed
