@@ -1,0 +1,5 @@
+#include "wayland_host/wayland_host.h"
+
+int main(int argc, char** argv) {
+    return waylandMain(std::vector<std::string>(argv + 1, argv + argc));
+}
