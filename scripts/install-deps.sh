@@ -7,7 +7,8 @@ native="g++ make cmake pkg-config libgtest-dev libbenchmark-dev libpng-dev
  clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev fakeroot mandoc groff man-db file
  libwayland-dev wayland-protocols sway grim wtype swayidle wayland-utils"
 windows="g++-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-apps x11-utils imagemagick zip
- xserver-xephyr xscreensaver xscreensaver-data"
+ xserver-xephyr xscreensaver xscreensaver-data lintian devscripts desktop-file-utils
+ mate-screensaver dbus-daemon dconf-service libglib2.0-bin"
 case "${1:-all}" in
   native) wanted="$native" ;;
   all) wanted="$native $windows" ;;

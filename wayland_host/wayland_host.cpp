@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "cli/start_up.h"
 #include "host/frame_damage.h"
 #include "host/placed_picture.h"
 #include "render/image.h"
@@ -464,7 +465,9 @@ void WaylandHost::pointerAt(double x, double y, bool entered) {
 
 bool WaylandHost::init(std::string& error) {
     // The pictures first: a bad one is reported without a compositor.
-    if (!run_.start({options_.seed, options_.maxInsects, options_.pictures}, error)) return false;
+    const std::uint32_t seed = options_.seed ? *options_.seed : freshSeed();
+    if (!run_.start({seed, options_.maxInsects, options_.pictures}, error)) return false;
+    if (!options_.seed) std::fprintf(stderr, "%s: seed %u\n", programName, static_cast<unsigned>(seed));
     display_ = wl_display_connect(nullptr);
     if (!display_) {
         const char* name = std::getenv("WAYLAND_DISPLAY");
@@ -503,9 +506,6 @@ bool WaylandHost::init(std::string& error) {
 
     picture_.assign(static_cast<std::size_t>(frameWidth) * frameHeight, black);
     step_.emplace(run_.scene(), xrgb8888, options_.frames);
-    if (options_.fps)
-        std::fprintf(stderr, "%s: seed %u, %zu output(s)\n", programName, static_cast<unsigned>(run_.seed()),
-                     outputs_.size());
     rateCpuStart_ = cpuSeconds();
     rateStart_ = std::chrono::steady_clock::now();
     return true;

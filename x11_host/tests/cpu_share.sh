@@ -3,8 +3,9 @@
 # on the root window of Xvfb at 1920x1080 and at 3840x2160, side by side with the screen-saver daemon's
 # own `swirl -root` on the same server, against the CPU time of composing the same number of frames
 # alone (zephyrine-render), and while its own window is unmapped; first, what waking every 10 ms costs
-# the machine by itself. Prints shares of one core next to the figures measured the same way before
-# the program drew on one thread; not a test, nothing here can fail on a slow machine.
+# the machine by itself. Prints shares of one core; not a test, nothing here can fail on a slow machine.
+# To compare with earlier code, run this script on both on the same machine (ZEPHYRINE_PROGRAM names
+# the program to measure).
 # Usage: x11_host/tests/cpu_share.sh BUILD_DIR [SECONDS]   (default 20), or the x11_cpu_share target.
 set -eu
 build=${1:?usage: $0 BUILD_DIR [SECONDS]}
@@ -37,7 +38,7 @@ stop_server() {
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Prints "<frames per second> <share of one core> <X server's share>" for one run of the command "$@"
-# (frames per second from zephyrine's -fps lines, 0 for any other program). With WINDOW=1 the program
+# (frames per second from zephyrine's -fps-log lines, 0 for any other program). With WINDOW=1 the program
 # opens its own window, sized to 1920x1080 and, with UNMAPPED=1, unmapped meanwhile.
 measure() {
     "$@" 2>"$work/fps" >/dev/null &
@@ -72,17 +73,6 @@ measure() {
          END {printf "%.1f %.4f %.4f\n", n ? sum / n : 0, (a - b) / t / (e - s), (sa - sb) / t / (e - s)}' "$work/fps"
 }
 
-# The program's and the X server's shares of one core, measured by this script on the program as it
-# was before it drew on one thread (a render thread and an X thread, two wakes a frame), on an AMD
-# EPYC processor (family 26). Compare them with the new ones only from runs on the same machine.
-declare -A before=(
-    ["1920x1080 XRender"]="2.9 2.4"
-    ["1920x1080 software"]="3.4 1.2"
-    ["3840x2160 XRender"]="3.6 5.4"
-    ["3840x2160 software"]="4.4 2.4"
-    ["1920x1080 window unmapped"]="0.0 0.0"
-)
-
 report() {
     local name=$1 fps=$2 share=$3 server=$4
     local frames compose=0
@@ -92,11 +82,8 @@ report() {
         compose=$( { TIMEFORMAT='%U %S'; time "$renderer" --seed 1 --frames "$frames" --out "$work/last.bmp" >/dev/null 2>&1; } 2>&1 |
             tail -1 | awk -v n="$frames" '{printf "%.6f", ($1 + $2) / n}')
     fi
-    awk -v name="$name" -v fps="$fps" -v share="$share" -v sv="$server" -v c="$compose" \
-        -v was="${before[$name]:-}" 'BEGIN {
-        printf "%-27s %5.1f frames/s  program %5.1f%%  X server %5.1f%%  composing alone %4.1f%%", name, fps, 100 * share, 100 * sv, 100 * c * fps
-        if (split(was, w, " ") == 2) printf "  | before: program %5.1f%%  X server %5.1f%%", w[1], w[2]
-        printf "\n" }'
+    awk -v name="$name" -v fps="$fps" -v share="$share" -v sv="$server" -v c="$compose" 'BEGIN {
+        printf "%-27s %5.1f frames/s  program %5.1f%%  X server %5.1f%%  composing alone %4.1f%%\n", name, fps, 100 * share, 100 * sv, 100 * c * fps }'
 }
 
 echo "Shares of one core on Xvfb over ${seconds} s a run, $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -108,9 +95,9 @@ awk -v s="$idle_share" -v us="$idle_us" 'BEGIN {
     printf "waking alone: a thread that only sleeps 10 ms at a time takes %.1f%% of a core here (%.0f us a wake), the floor of the program'"'"'s one wake a frame\n", 100 * s, us }'
 for size in 1920x1080 3840x2160; do
     start_server "$size"
-    read -r fps share server < <(measure "$program" -root -seed 1 -fps)
+    read -r fps share server < <(measure "$program" -root -seed 1 -fps-log)
     report "$size XRender" "$fps" "$share" "$server"
-    read -r fps share server < <(measure "$program" -root -seed 1 -fps -no-xrender)
+    read -r fps share server < <(measure "$program" -root -seed 1 -fps-log -no-xrender)
     report "$size software" "$fps" "$share" "$server"
     if [ -x "$swirl" ]; then
         read -r fps share server < <(measure "$swirl" -root)
@@ -122,5 +109,5 @@ for size in 1920x1080 3840x2160; do
     stop_server
 done
 start_server 1920x1080
-read -r fps share server < <(WINDOW=1 UNMAPPED=1 measure "$program" -seed 1 -fps)
+read -r fps share server < <(WINDOW=1 UNMAPPED=1 measure "$program" -seed 1 -fps-log)
 report "1920x1080 window unmapped" "$fps" "$share" "$server"
