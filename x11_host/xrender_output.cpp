@@ -1,6 +1,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -10,6 +11,15 @@
 #include "x11_host/x11_image.h"
 
 namespace {
+
+// The window pixels beyond those that read a changed frame pixel exactly that the server may still
+// read it for. Its fixed-point scale factor is off by less than 2^-16 frame pixels a window pixel,
+// so a window pixel's source is off by less than outSize * 2^-16 frame pixels, which is this many
+// window pixels at most, and one more for its rounding at the edge.
+int roundingMargin(int size, int outSize) {
+    const double error = static_cast<double>(outSize) / 65536 * outSize / size;
+    return 1 + static_cast<int>(std::ceil(error));
+}
 
 // The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
 class XRenderOutput final : public WindowOutput {
@@ -57,11 +67,13 @@ public:
                           {0, XDoubleToFixed(double(frameHeight) / height), 0},
                           {0, 0, XDoubleToFixed(1)}}};
         XRenderSetPictureTransform(display_, source_, &scale);
+        marginX_ = roundingMargin(frameWidth, width);
+        marginY_ = roundingMargin(frameHeight, height);
         clip();
     }
 
     // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
-    // server then scales the window pixels that read them, one source pixel wider on every side
+    // server then scales the window pixels that read them, a few window pixels wider on every side
     // for the rounding of its fixed-point transform.
     void show(int slot, std::span<const PixelRect> changed, bool whole) override {
         X11Image& frame = frames_[static_cast<std::size_t>(slot)];
@@ -76,8 +88,12 @@ public:
             composite(PixelRect{0, 0, width_, height_});
             return;
         }
-        for (const PixelRect& rect : changed)
-            composite(targetRect(rect, 1, frameWidth, frameHeight, width_, height_));
+        for (const PixelRect& rect : changed) {
+            const PixelRect r = targetRect(rect, 0, frameWidth, frameHeight, width_, height_);
+            composite(intersect(
+                PixelRect{r.x - marginX_, r.y - marginY_, r.width + 2 * marginX_, r.height + 2 * marginY_},
+                PixelRect{0, 0, width_, height_}));
+        }
     }
 
     bool reading() const override { return shown_ && shown_->reading(); }
@@ -118,6 +134,8 @@ private:
     Picture target_ = 0;
     int width_ = 0;
     int height_ = 0;
+    int marginX_ = 1;
+    int marginY_ = 1;
     PixelRect reserved_;
 };
 
