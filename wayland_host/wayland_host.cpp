@@ -18,6 +18,7 @@
 #include "cli/start_up.h"
 #include "host/frame_damage.h"
 #include "host/placed_picture.h"
+#include "host/rate_text.h"
 #include "render/image.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -65,6 +66,8 @@ struct Buffer {
     bool busy = false;  // the compositor reads it until it releases it
     bool whole = true;  // painted never, or for another size
     FrameDamage owed;
+    std::string rateText;  // the one drawn over it, in rateBox
+    PixelRect rateBox;
 
     void release() {
         if (buffer) wl_buffer_destroy(buffer);
@@ -370,12 +373,7 @@ bool WaylandHost::Output::draw() {
     }
     const PixelRect placed = placePicture(pixelWidth, pixelHeight, host->options().scaling);
     const bool damageInBuffer = wl_surface_get_version(surface) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
-    const auto paint = [&](const PixelRect& area) {
-        if (area.empty()) return;
-        paintPlaced(host->picture(), placed, area,
-                    b.pixels + static_cast<std::size_t>(area.y) * static_cast<std::size_t>(pixelWidth) +
-                        static_cast<std::size_t>(area.x),
-                    pixelWidth, black);
+    const auto damage = [&](const PixelRect& area) {
         if (damageInBuffer) {
             wl_surface_damage_buffer(surface, area.x, area.y, area.width, area.height);
         } else {
@@ -384,14 +382,48 @@ bool WaylandHost::Output::draw() {
                               (area.y + area.height + s - 1) / s - area.y / s);
         }
     };
+    // With -fps the rate goes over the picture, again wherever the picture was painted over it.
+    const std::string& text = host->rateText();
+    const int textSize = textScale(pixelWidth, pixelHeight);
+    const PixelRect rateBox =
+        text.empty() ? PixelRect{}
+                     : intersect(textBox(text, textSize, 0, 0), PixelRect{0, 0, pixelWidth, pixelHeight});
+    bool rateCovered = text != b.rateText;
+    const auto paint = [&](const PixelRect& area) {
+        if (area.empty()) return;
+        paintPlaced(host->picture(), placed, area,
+                    b.pixels + static_cast<std::size_t>(area.y) * static_cast<std::size_t>(pixelWidth) +
+                        static_cast<std::size_t>(area.x),
+                    pixelWidth, black);
+        damage(area);
+        rateCovered = rateCovered || !intersect(area, rateBox).empty();
+    };
     if (b.whole) {
         paint(PixelRect{0, 0, pixelWidth, pixelHeight});
     } else {
-        if (b.owed.empty()) return false;
+        if (b.owed.empty() && !rateCovered) return false;
         std::vector<PixelRect> rects;
         b.owed.rects(rects);
         for (const PixelRect& r : rects) paint(placedRect(r, placed, pixelWidth, pixelHeight));
+        // What the rate covered before and covers no longer is the picture's again.
+        if (text != b.rateText) paint(b.rateBox);
     }
+    if (!rateBox.empty() && rateCovered) {
+        std::vector<PixelRect> lit;
+        textPixels(text, textSize, 0, 0, lit);
+        const auto fill = [&](const PixelRect& r, std::uint32_t colour) {
+            const PixelRect c = intersect(r, rateBox);
+            for (int y = c.y; y < c.y + c.height; ++y)
+                std::fill_n(b.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth) +
+                                static_cast<std::size_t>(c.x),
+                            c.width, colour);
+        };
+        fill(rateBox, black);
+        for (const PixelRect& r : lit) fill(r, 0xFFFFFFFFu);
+        damage(rateBox);
+    }
+    b.rateText = text;
+    b.rateBox = rateBox;
     b.owed.clear();
     b.whole = false;
     b.busy = true;
@@ -550,7 +582,7 @@ bool WaylandHost::wait() {
             const auto at = output->askedAt + unseenAfter;
             if (!until || at < *until) until = at;
         }
-    if (options_.fps && (!until || rateStart_ + std::chrono::seconds(1) < *until))
+    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until))
         until = rateStart_ + std::chrono::seconds(1);
     timespec timeout{};
     if (until) {
@@ -583,11 +615,19 @@ void WaylandHost::reportFrameRate() {
     if (elapsed.count() < 1.0) return;
     const double cpu = cpuSeconds();
     const int composed = step_->composedFrames();
-    std::fprintf(
-        stderr,
-        "%s: %.1f frames per second (%d composed, %.1f commits a second on %zu outputs), %.1f%% of a core\n",
-        programName, (composed - rateComposed_) / elapsed.count(), composed - rateComposed_,
-        commits_ / elapsed.count(), outputs_.size(), 100 * (cpu - rateCpuStart_) / elapsed.count());
+    const double fps = (composed - rateComposed_) / elapsed.count();
+    const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
+    if (options_.fpsLog)
+        std::fprintf(
+            stderr,
+            "%s: %.1f frames per second (%d composed, %.1f commits a second on %zu outputs), %.1f%% of "
+            "a core\n",
+            programName, fps, composed - rateComposed_, commits_ / elapsed.count(), outputs_.size(), share);
+    if (options_.fps) {
+        char text[48];
+        std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
+        rateText_ = text;
+    }
     rateStart_ = now;
     rateCpuStart_ = cpu;
     rateComposed_ = composed;
@@ -601,13 +641,13 @@ int WaylandHost::run() {
     while (running_) {
         composeIfDue();
         drawOutputs();
-        if (options_.fps) reportFrameRate();
+        if (options_.fps || options_.fpsLog) reportFrameRate();
         if (!wait()) {
             std::fprintf(stderr, "%s: lost the connection to the Wayland compositor\n", programName);
             return exitFailure;
         }
     }
-    if (options_.fps && endedBy_) std::fprintf(stderr, "%s: ended by %s\n", programName, endedBy_);
+    if (options_.fpsLog && endedBy_) std::fprintf(stderr, "%s: ended by %s\n", programName, endedBy_);
     return exitOk;
 }
 

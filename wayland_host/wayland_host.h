@@ -53,6 +53,8 @@ public:
     std::uint32_t compositorVersion() const { return compositorVersion_; }
     // The newest frame, whole: what every output's buffers are painted from.
     const std::uint32_t* picture() const { return picture_.data(); }
+    // With -fps: the rate shown over the picture (empty before the first second).
+    const std::string& rateText() const { return rateText_; }
 
 private:
     void composeIfDue();
@@ -84,6 +86,7 @@ private:
     double rateCpuStart_ = 0;
     int rateComposed_ = 0;
     int commits_ = 0;
+    std::string rateText_;
 };
 
 // The whole program: parses `args` (without the program name) and runs.

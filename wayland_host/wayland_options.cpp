@@ -13,7 +13,8 @@ const char* const waylandUsage =
     "  -scaling MODE      cover (default: fill each output, cropping evenly), fit (black bars)\n"
     "                     or stretch\n"
     "  -pictures DIR      read the 48 pictures from DIR/129.bmp, DIR/163.bmp, ...\n"
-    "  -fps               print the frame rate and CPU share on stderr every second\n"
+    "  -fps               show the frame rate and CPU share in each output's corner\n"
+    "  -fps-log           write them to standard error once a second\n"
     "  -help              show this text\n"
     "  -version           show the version\n"
     "\n"
@@ -26,6 +27,7 @@ ParseResult parseWaylandOptions(const std::vector<std::string>& args, WaylandOpt
                                 std::string& error) {
     CommandLine line("-");
     line.flag("fps", options.fps, true);
+    line.flag("fps-log", options.fpsLog, true);
     line.number("seed", std::uint32_t{0}, std::numeric_limits<std::uint32_t>::max(), options.seed);
     line.number("max-insects", 1, 1000, options.maxInsects);
     line.number("frames", 1, 1000000000, options.frames);

@@ -14,7 +14,8 @@ struct WaylandOptions {
     int frames = 0;        // 0: compose for ever; else stop there and keep the last
     std::string pictures;  // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
     Scaling scaling = Scaling::cover;
-    bool fps = false;
+    bool fps = false;     // the frame rate and CPU share in each output's top-left corner
+    bool fpsLog = false;  // the same on standard error
 };
 
 // `args` excludes the program name. On a usage error `error` says what is wrong.

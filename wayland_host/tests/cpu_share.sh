@@ -24,7 +24,7 @@ awk -v s="$idle_share" -v us="$idle_us" 'BEGIN {
 sway_start "output HEADLESS-1 mode 1920x1080 position 0 0" 1
 compositor=$(pgrep -P "$sway_pid")
 for scaling in cover stretch; do
-    "$program" -seed 1 -fps -scaling "$scaling" 2>"$sway_work/fps" &
+    "$program" -seed 1 -fps-log -scaling "$scaling" 2>"$sway_work/fps" &
     pid=$!
     sleep 2
     before=$(cpu_ticks $pid)

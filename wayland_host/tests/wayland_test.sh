@@ -61,26 +61,26 @@ ended_within() {
 }
 containers() { swaymsg -t get_tree | grep -c '"app_id": "zephyrine"' || true; }
 
-# The boxes of the outputs in grim's picture of them all, from sway's own description.
-output_boxes() {
+# "NAME WIDTH HEIGHT" for each active output, in pixels.
+output_sizes() {
     swaymsg -t get_outputs -r | python3 -c '
 import json, sys
-outputs = [o for o in json.load(sys.stdin) if o.get("active")]
-left = min(o["rect"]["x"] for o in outputs)
-top = min(o["rect"]["y"] for o in outputs)
-scale = max(o["scale"] for o in outputs)
-print(" ".join("%d,%d,%d,%d" % ((o["rect"]["x"] - left) * scale, (o["rect"]["y"] - top) * scale,
-                                o["current_mode"]["width"], o["current_mode"]["height"]) for o in outputs))'
+for o in json.load(sys.stdin):
+    if o.get("active"): print(o["name"], o["current_mode"]["width"], o["current_mode"]["height"])'
 }
 
-# Waits up to 10 s for every output to show frame $1 placed by $2.
+# Waits up to 10 s for every output to show frame $1 placed by $2, each taken by grim on its own.
 shows_frame() {
-    local frame=$1 scaling=$2 boxes
+    local frame=$1 scaling=$2 name width height all
     for _ in $(seq 50); do
-        boxes=$(output_boxes)
-        # shellcheck disable=SC2086  # one word per output
-        grim -t ppm "$sway_work/shot.ppm" 2>/dev/null && "$shot_check" "$frame" "$sway_work/shot.ppm" "$scaling" $boxes \
-            >"$sway_work/check.txt" && return 0
+        all=0
+        : >"$sway_work/check.txt"
+        while read -r name width height; do
+            grim -o "$name" -t ppm "$sway_work/shot.ppm" 2>/dev/null &&
+                "$shot_check" "$frame" "$sway_work/shot.ppm" "$scaling" "0,0,$width,$height" >>"$sway_work/check.txt" ||
+                all=1
+        done < <(output_sizes)
+        [ "$all" = 0 ] && return 0
         sleep 0.2
     done
     cat "$sway_work/check.txt" >&2
