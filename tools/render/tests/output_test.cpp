@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,24 +51,36 @@ struct Child {
     }
 };
 
-// Starts zephyrine-render with `args`, its standard error going to `log`; as `user` when given;
-// its standard output appending to `output` when given.
-Child start(const std::vector<std::string>& args, const fs::path& log, std::optional<uid_t> user = {},
-            const fs::path& output = {}) {
+// How the program is started, beyond its arguments.
+struct Launch {
+    std::optional<uid_t> user;            // as this user
+    fs::path output;                      // standard output appending to this file
+    std::optional<rlim_t> fileSizeLimit;  // ulimit -f, in bytes
+};
+
+// Starts zephyrine-render with `args`, its standard error going to `log`.
+Child start(const std::vector<std::string>& args, const fs::path& log, const Launch& launch = {}) {
     std::vector<std::string> words{ZEPHYRINE_RENDER};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int out =
-        output.empty() ? -1 : open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int out = launch.output.empty()
+                        ? -1
+                        : open(launch.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     Child run{fork(), log};
     if (run.pid == 0) {
         dup2(err, STDERR_FILENO);
         if (out >= 0) dup2(out, STDOUT_FILENO);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(126);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(signal, SIG_DFL);
+        if (launch.fileSizeLimit) {
+            const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+        }
+        if (launch.user &&
+            (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 || setuid(*launch.user) != 0))
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -381,8 +394,9 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
                 out = own;
             }
             const Child run = start(v.args(caseDir, out), dir / "err.txt",
-                                    c.asAnotherUser ? std::optional<uid_t>(nobody) : std::nullopt,
-                                    c.standardOutput ? caseDir / c.standardOutput : fs::path());
+                                    {c.asAnotherUser ? std::optional<uid_t>(nobody) : std::nullopt,
+                                     c.standardOutput ? caseDir / c.standardOutput : fs::path(),
+                                     {}});
             const int status = run.wait();
             ASSERT_TRUE(WIFEXITED(status)) << run.err();
             if (c.asAnotherUser && WEXITSTATUS(status) == 126) {
@@ -484,7 +498,7 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
             disk.fill();
             if (c.inPlace) fs::permissions(caseDir, readOnlyFolder);
             const Child run = start(v.args(caseDir, out), dir / "err.txt",
-                                    c.inPlace ? std::optional<uid_t>(nobody) : std::nullopt);
+                                    {c.inPlace ? std::optional<uid_t>(nobody) : std::nullopt, {}, {}});
             const int status = run.wait();
             ASSERT_TRUE(WIFEXITED(status));
             if (WEXITSTATUS(status) == 126) {
@@ -502,6 +516,29 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
             }
             removeCase(caseDir);
             fs::remove(dir / "disk" / "filler");
+        }
+    }
+}
+
+// Past a file size limit (ulimit -f) the write fails with a message, and the old file stays,
+// replaced or written in place (a file with a second name).
+TEST_F(OutputTest, AFileSizeLimitLeavesTheOldFile) {
+    for (const Variant& v : variants) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(v.what) + (inPlace ? ": written in place" : ": replaced"));
+            const fs::path caseDir = caseFolder(dir);
+            const fs::path out = caseDir / v.output();
+            write(out, "old");
+            if (inPlace) fs::create_hard_link(out, caseDir / v.file("twin"));
+            const Child run = start(v.args(caseDir, out), dir / "err.txt", {{}, {}, 65536});
+            const int status = run.wait();
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_NE(run.err().find("File too large"), std::string::npos) << run.err();
+            EXPECT_EQ(run.err().find("damaged"), std::string::npos) << run.err();
+            EXPECT_EQ(contents(out), "old");
+            EXPECT_TRUE(temporaryFiles(caseDir).empty());
+            removeCase(caseDir);
         }
     }
 }
