@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -437,17 +438,29 @@ TEST_F(OutputTest, AReplacementKeepsTheOwnerAndGroup) {
     }
 }
 
-// A small file system of its own, mounted for one test and unmounted after it.
+// A small file system of its own, mounted for one test and unmounted after it: a tmpfs, or an ext2
+// image on a loop device, whose files cannot have room reserved ahead.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const fs::path& at, const char* size) : at_(at) {
+    enum Kind { tmpfs, ext2 };
+    SmallFileSystem(const fs::path& at, Kind kind) : at_(at), image_(at.string() + ".img") {
         fs::create_directories(at);
-        const std::string options = std::string("size=") + size + ",mode=0777";
-        mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) why_ = std::strerror(errno);
+        if (kind == tmpfs) {
+            mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=0777") == 0;
+            if (!mounted_) why_ = std::strerror(errno);
+            return;
+        }
+        std::ofstream{image_};
+        fs::resize_file(image_, 2 << 20);
+        const std::string quiet = " >/dev/null 2>&1";
+        mounted_ = std::system(("mkfs.ext2 -q -F " + image_.string() + quiet).c_str()) == 0 &&
+                   std::system(("mount -o loop " + image_.string() + " " + at.string() + quiet).c_str()) == 0;
+        if (!mounted_) why_ = "mkfs.ext2 or mount -o loop failed";
     }
     ~SmallFileSystem() {
         if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove(image_, ec);
     }
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -467,6 +480,7 @@ public:
 
 private:
     fs::path at_;
+    fs::path image_;
     bool mounted_ = false;
     std::string why_;
 };
@@ -474,8 +488,10 @@ private:
 // On a disk with no room, a failed write leaves the old file; in place too, where the new bytes
 // are reserved before the old change, and where they fit in the room the old ones take.
 TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
-    const SmallFileSystem disk(dir / "disk", "2m");
+    const SmallFileSystem disk(dir / "disk", SmallFileSystem::tmpfs);
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (it needs root): " << disk.why();
+    // Whole pages, which a write without reserved room would overwrite before it ran out of it.
+    const std::string pages(8192, 'o');
     const std::string large(bmpSize + 4096, 'o');  // larger than any frame
     const struct {
         const char* what;
@@ -483,8 +499,8 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
         bool inPlace;  // the folder locked, and the run as another user, who may write the file only
         int status;
     } cases[] = {
-        {"replaced", "old", false, 1},
-        {"written in place", "old", true, 1},
+        {"replaced", pages, false, 1},
+        {"written in place", pages, true, 1},
         {"written in place where the old bytes were", large, true, 0},
     };
     for (const Variant& v : variants) {
@@ -517,6 +533,31 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
             removeCase(caseDir);
             fs::remove(dir / "disk" / "filler");
         }
+    }
+}
+
+// Where room cannot be reserved ahead, an in-place write that a full disk stops midway says that
+// the file is damaged (the promise the README does not give there).
+TEST_F(OutputTest, WithoutRoomReservedAFailedInPlaceWriteSaysTheFileIsDamaged) {
+    const SmallFileSystem disk(dir / "disk", SmallFileSystem::ext2);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount an ext2 image here (it needs root): " << disk.why();
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        const fs::path caseDir = caseFolder(dir / "disk");
+        const fs::path out = caseDir / v.output();
+        const std::string old(8192, 'o');  // whole pages: the write changes them before it needs room
+        write(out, old);
+        fs::create_hard_link(out, caseDir / v.file("twin"));  // so it is written in place
+        disk.fill();
+        const Child run = start(v.args(caseDir, out), dir / "err.txt");
+        const int status = run.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(run.err().find("No space left on device; the file is damaged"), std::string::npos)
+            << run.err();
+        EXPECT_NE(contents(out), old) << "the message says what happened";
+        removeCase(caseDir);
+        fs::remove(dir / "disk" / "filler");
     }
 }
 
