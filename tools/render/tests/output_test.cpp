@@ -450,7 +450,7 @@ public:
             if (!mounted_) why_ = std::strerror(errno);
             return;
         }
-        std::ofstream{image_};
+        { std::ofstream create(image_); }
         fs::resize_file(image_, 2 << 20);
         const std::string quiet = " >/dev/null 2>&1";
         mounted_ = std::system(("mkfs.ext2 -q -F " + image_.string() + quiet).c_str()) == 0 &&
