@@ -15,18 +15,18 @@ class WindowOutput {
 public:
     virtual ~WindowOutput() = default;
 
-    // The three frame slots the render thread converts into, in layout(), each as large as a frame.
+    // The frame slots the host converts into, in layout(), each as large as a frame.
     virtual std::array<std::uint32_t*, 3> slots() = 0;
     virtual PixelLayout layout() const = 0;
 
     // The window's size, and the part of it on its screen: what can be seen, so all that is drawn.
     virtual void reshape(int width, int height, const PixelRect& visible) = 0;
-    // Shows the frame whose pixels in `changed` fill slot `slot` as FrameHandoff::takenRects says,
-    // the rest being the frame shown before's: only that is sent and scaled, unless `whole` asks for
-    // the whole window to be drawn again.
+    // Shows the frame whose pixels in `changed` fill slot `slot` one rectangle after another, each
+    // rectangle's rows its width apart, the rest being the frame shown before's: only that is sent and
+    // scaled, unless `whole` asks for the whole window to be drawn again.
     virtual void show(int slot, std::span<const PixelRect> changed, bool whole) = 0;
     // True while the server may still read pixels that show sent from shared memory. Until it has,
-    // nothing more is shown: the next take would hand the slot shown last back to the render thread.
+    // nothing more is shown, and what was sent from stays as it is.
     virtual bool reading() const = 0;
     // A part of the window that the picture leaves alone from now on (empty: none).
     virtual void reserve(const PixelRect& box) = 0;
@@ -45,8 +45,9 @@ struct OutputTarget {
     PixelRect visible;  // the part of the window on its screen
 };
 
-// Null when the server lacks what it needs (XRender 0.10, a 24-bit pixmap format); `why` says what.
+// Both take a TrueColor window of any depth.
+// Null when the server lacks what it needs (XRender 0.10, a 32-bit pixmap format); `why` says what.
 std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std::string& why);
 
-// Null when the window's visual is not a 24- or 32-bit TrueColor one; `why` says so.
+// Null when the server stores the window's depth in other than 16 or 32 bits a pixel; `why` says so.
 std::unique_ptr<WindowOutput> makeSoftwareOutput(const OutputTarget& target, std::string& why);

@@ -4,18 +4,18 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "render/image.h"
+#include "cli/start_up.h"
 #include "host/rate_text.h"
+#include "render/image.h"
 #include "x11_host/x11_errors.h"
 #include "x11_host/x11_image.h"
 
@@ -24,16 +24,11 @@ namespace {
 const char* const programName = "zephyrine";
 const char* const windowTitle = "Zephyrine";
 
-X11Host* liveHost = nullptr;
-
-// While frames are due, the connection is read with each frame, and at least this often.
-constexpr int framePatienceMs = 20;
 // A server that has not said within this time that it read a frame is asked with a round trip.
-constexpr int serverPatienceMs = 100;
+constexpr std::chrono::milliseconds serverPatience{100};
 
-// Xlib ends the process when this returns, so it ends it itself, after the render thread.
+// Xlib ends the process when this returns, so it ends it itself, with a message.
 int onConnectionLost(Display*) {
-    if (liveHost) liveHost->stopRendering();
     std::fprintf(stderr, "%s: lost the connection to the X display\n", programName);
     std::exit(exitFailure);
 }
@@ -50,18 +45,90 @@ std::string hex(unsigned long id) {
     return text;
 }
 
+// The display DISPLAY names, or null with `error` saying why. Xlib refuses a screen number past the
+// last but takes a negative one as the default screen, so both are checked here.
+Display* openDisplay(std::string& error) {
+    const char* variable = std::getenv("DISPLAY");
+    const std::string name = variable ? variable : "";
+    error = "cannot open the X display '" + name + "'";
+    const std::size_t colon = name.rfind(':');
+    const std::size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
+    const std::string screen = dot == std::string::npos ? "" : name.substr(dot + 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        // Whether the server is there and only the screen is not.
+        if (screen.empty()) return nullptr;
+        Display* server = XOpenDisplay(name.substr(0, dot).c_str());
+        if (!server) return nullptr;
+        XCloseDisplay(server);
+        error += ": no screen " + screen;
+        return nullptr;
+    }
+    if (DefaultScreen(display) < 0 || DefaultScreen(display) >= ScreenCount(display)) {
+        error += ": no screen " + std::to_string(DefaultScreen(display));
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return display;
+}
+
+const char* visualClassName(int visualClass) {
+    switch (visualClass) {
+        case StaticGray:
+            return "StaticGray";
+        case GrayScale:
+            return "GrayScale";
+        case StaticColor:
+            return "StaticColor";
+        case PseudoColor:
+            return "PseudoColor";
+        case TrueColor:
+            return "TrueColor";
+        case DirectColor:
+            return "DirectColor";
+        default:
+            return "of an unknown class";
+    }
+}
+
+int colourBits(const XVisualInfo& info) {
+    return std::popcount(info.red_mask | info.green_mask | info.blue_mask);
+}
+
+// The visual for the program's own window: the screen's default when it is TrueColor, since that
+// needs no colormap of its own and no compositing, else the TrueColor visual with the most colour
+// bits (the shallowest of those: no alpha). None when the screen has no TrueColor visual.
+std::optional<XVisualInfo> ownWindowVisual(Display* display, int screen) {
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    std::optional<XVisualInfo> best;
+    const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(display, screen));
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo& info = found[i];
+        if (info.visualid == defaultId) {
+            best = info;
+            break;
+        }
+        if (!best || colourBits(info) > colourBits(*best) ||
+            (colourBits(info) == colourBits(*best) && info.depth < best->depth))
+            best = info;
+    }
+    if (found) XFree(found);
+    return best;
+}
+
 }  // namespace
 
 bool X11Host::init(std::string& error) {
     // The pictures first: a bad one is reported without a display.
-    if (!run_.start({options_.seed, options_.maxInsects, options_.pictures}, error)) return false;
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) {
-        const char* name = std::getenv("DISPLAY");
-        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
-        return false;
-    }
-    liveHost = this;
+    const std::uint32_t seed = options_.seed ? *options_.seed : freshSeed();
+    if (!run_.start({seed, options_.maxInsects, options_.pictures}, error)) return false;
+    if (!options_.seed) std::fprintf(stderr, "%s: seed %u\n", programName, static_cast<unsigned>(seed));
+    display_ = openDisplay(error);
+    if (!display_) return false;
     installErrorHandlers(onConnectionLost);
 
     bool windowReady = false;
@@ -79,6 +146,13 @@ bool X11Host::init(std::string& error) {
         windowReady = adoptWindow(DefaultRootWindow(display_), error);
     }
     if (!windowReady) return false;
+    // Only a TrueColor visual shows a pixel value as its colour; any other needs a colormap set up
+    // for it, and a DirectColor one would show the frame through a colormap that may be all black.
+    if (target_.visual->c_class != TrueColor) {
+        error = "cannot draw into window " + hex(window_) + ": its visual is " +
+                visualClassName(target_.visual->c_class) + ", and only TrueColor visuals can be drawn";
+        return false;
+    }
     target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
 
     if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
@@ -93,12 +167,25 @@ bool X11Host::init(std::string& error) {
 
 bool X11Host::openWindow(std::string& error) {
     const int screen = DefaultScreen(display_);
+    const auto visual = ownWindowVisual(display_, screen);
+    if (!visual) {
+        error = std::string("screen ") + std::to_string(screen) + " has no TrueColor visual to draw with";
+        return false;
+    }
+    const auto layout = layoutForMasks(static_cast<std::uint32_t>(visual->red_mask),
+                                       static_cast<std::uint32_t>(visual->green_mask),
+                                       static_cast<std::uint32_t>(visual->blue_mask), visual->depth);
+    const Window root = RootWindow(display_, screen);
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.background_pixel = layout ? layout->pixel(0, 0, 0) : 0;
+    attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | VisibilityChangeMask;
+    // A visual other than the root's needs a colormap of its own, even a TrueColor one.
+    colormap_ = XCreateColormap(display_, root, visual->visual, AllocNone);
+    attributes.colormap = colormap_;
     window_ =
-        XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        XCreateWindow(display_, root, 0, 0, frameWidth, frameHeight, 0, visual->depth, InputOutput,
+                      visual->visual, CWBackPixel | CWBorderPixel | CWEventMask | CWColormap, &attributes);
     if (!window_) {
         error = "cannot create a window";
         return false;
@@ -106,6 +193,29 @@ bool X11Host::openWindow(std::string& error) {
     ownWindow_ = true;
     mapped_ = false;  // until the MapNotify
     XStoreName(display_, window_, windowTitle);
+    // Window managers place and size a window by these, and find its process by the host and pid.
+    XSizeHints* sizeHints = XAllocSizeHints();
+    if (sizeHints) {
+        sizeHints->flags = PSize | PMinSize;
+        sizeHints->width = frameWidth;
+        sizeHints->height = frameHeight;
+        sizeHints->min_width = 1;
+        sizeHints->min_height = 1;
+        XSetWMNormalHints(display_, window_, sizeHints);
+        XFree(sizeHints);
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* hostList[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display_, window_, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = getpid();
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(windowTitle),
@@ -116,15 +226,8 @@ bool X11Host::openWindow(std::string& error) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     XMapWindow(display_, window_);
-    target_ = OutputTarget{display_,
-                           screen,
-                           window_,
-                           DefaultVisual(display_, screen),
-                           DefaultDepth(display_, screen),
-                           frameWidth,
-                           frameHeight,
-                           options_.useShm,
-                           {}};
+    target_ = OutputTarget{display_,    screen,          window_, visual->visual, visual->depth, frameWidth,
+                           frameHeight, options_.useShm, {}};
     return true;
 }
 
@@ -159,21 +262,9 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
     return true;
 }
 
-bool X11Host::startScene(std::string& error) {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
-        error = "cannot create an event descriptor";
-        return false;
-    }
-    const int wakeFd = wakeFd_;
-    handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->layout(), [wakeFd] {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto n = write(wakeFd, &one, sizeof one);
-    });
-    loop_ = &run_.makeLoop(*handoff_);
-    if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
-    renderThread_ = std::thread([this] { loop_->run(); });
-    if (options_.fps) {
+bool X11Host::startScene(std::string&) {
+    step_.emplace(run_.scene(), output_->layout(), options_.frames);
+    if (options_.fpsLog) {
         const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
         std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
                      static_cast<unsigned>(run_.seed()), output_->name(), why.c_str());
@@ -184,50 +275,59 @@ bool X11Host::startScene(std::string& error) {
 
 int X11Host::run() {
     running_ = true;
+    step_->restartPause(std::chrono::steady_clock::now());
     while (running_) {
-        draw();
-        XFlush(display_);
         while (running_ && XEventsQueued(display_, QueuedAlready) > 0) {
             XEvent next;
             XNextEvent(display_, &next);
             event(next);
         }
+        if (!running_) break;
+        composeIfDue();
+        draw();
+        XFlush(display_);
+        if (options_.fps || options_.fpsLog) reportFrameRate();
         // A resize or exposure is drawn at once, even when no further frame is coming.
-        if (running_ && (!redraw_ || waitingForServer_)) waitForWork();
+        if (!redraw_ || waitingForServer_) waitForWork();
     }
     return exitOk;
 }
 
 bool X11Host::framesDue() const {
-    return !paused_ && (options_.frames <= 0 || handoff_->composedFrames() < options_.frames);
+    return !paused_ && step_->more();
 }
 
-// While frames are due the connection is not watched but read as each frame arrives: the server's
-// notice that it has read the frame before, and any input, then cost no wake-up of their own. It
-// is watched when no frame is due, or when the server has yet to read the frame before.
+void X11Host::composeIfDue() {
+    if (framesDue() && std::chrono::steady_clock::now() >= step_->due()) step_->compose();
+}
+
+// While frames are due the connection is not watched but read as each frame is due: the server's
+// notice that it has read the frame before, and any input, then cost no wake of their own, and
+// input waits at most one pause. It is watched when no frame is due, or when what changed waits
+// for the server to read the frame before: then its notice is what the host waits for.
 void X11Host::waitForWork() {
-    const bool watchConnection = waitingForServer_ || !framesDue();
+    using std::chrono::steady_clock;
+    const bool holding = waitingForServer_ && (step_->pending() || redraw_ || rateDirty_);
+    const bool watchConnection = holding || !framesDue();
     // Handling an event may have waited for a reply and left further events read but not queued.
     if (watchConnection && XEventsQueued(display_, QueuedAfterReading) > 0) return;
-    const int ownTimeout = waitingForServer_ ? serverPatienceMs : watchConnection ? -1 : framePatienceMs;
-    int timeout = ownTimeout;
-    if (options_.fps) {
-        const auto next = rateStart_ + std::chrono::seconds(1);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        const int rateTimeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        timeout = timeout < 0 ? rateTimeout : std::min(timeout, rateTimeout);
+    std::optional<steady_clock::time_point> until;
+    if (framesDue()) until = step_->due();
+    if (holding && (!until || sentAt_ + serverPatience < *until)) until = sentAt_ + serverPatience;
+    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until))
+        until = rateStart_ + std::chrono::seconds(1);
+    timespec timeout{};
+    if (until) {
+        const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        timeout.tv_sec = static_cast<time_t>(seconds.count());
+        timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
     }
-    pollfd sources[2] = {{wakeFd_, POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
-    const int ready = poll(sources, watchConnection ? 2 : 1, timeout);
-    if (sources[0].revents & POLLIN) {
-        std::uint64_t frames = 0;
-        [[maybe_unused]] const auto n = read(wakeFd_, &frames, sizeof frames);
-    }
-    if (!watchConnection || sources[1].revents != 0) XEventsQueued(display_, QueuedAfterReading);
-    if (waitingForServer_ && ready == 0 && timeout == ownTimeout && output_->reading())
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    const int ready = ppoll(&connection, watchConnection ? 1 : 0, until ? &timeout : nullptr, nullptr);
+    if (!watchConnection || connection.revents != 0) XEventsQueued(display_, QueuedAfterReading);
+    if (holding && ready == 0 && steady_clock::now() >= sentAt_ + serverPatience && output_->reading())
         XSync(display_, False);
-    if (options_.fps) reportFrameRate();
 }
 
 void X11Host::reportFrameRate() {
@@ -237,12 +337,11 @@ void X11Host::reportFrameRate() {
     const double cpu = cpuSeconds();
     const double fps = shownFrames_ / elapsed.count();
     const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
-    const int composed = handoff_->composedFrames();
+    const int composed = step_->composedFrames();
     // The log line also counts composed frames: a window that cannot be seen gets none.
-    char line[128];
-    std::snprintf(line, sizeof line, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n",
-                  programName, fps, composed - rateComposed_, share);
-    std::fputs(line, stderr);
+    if (options_.fpsLog)
+        std::fprintf(stderr, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n", programName, fps,
+                     composed - rateComposed_, share);
     char text[48];
     std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
     rateText_ = text;
@@ -271,10 +370,8 @@ void X11Host::drawRate() {
     const auto layout = layoutForMasks(static_cast<std::uint32_t>(target_.visual->red_mask),
                                        static_cast<std::uint32_t>(target_.visual->green_mask),
                                        static_cast<std::uint32_t>(target_.visual->blue_mask), target_.depth);
-    const unsigned long black = layout ? layout->opaque : BlackPixel(display_, target_.screen);
-    const unsigned long white = layout ? layout->opaque | 0xFFul << layout->redShift |
-                                             0xFFul << layout->greenShift | 0xFFul << layout->blueShift
-                                       : WhitePixel(display_, target_.screen);
+    const unsigned long black = layout ? layout->pixel(0, 0, 0) : BlackPixel(display_, target_.screen);
+    const unsigned long white = layout ? layout->pixel(255, 255, 255) : WhitePixel(display_, target_.screen);
     XSetForeground(display_, rateGc_, black);
     XFillRectangle(display_, window_, rateGc_, box.x, box.y, static_cast<unsigned>(box.width),
                    static_cast<unsigned>(box.height));
@@ -285,19 +382,23 @@ void X11Host::drawRate() {
     XFillRectangles(display_, window_, rateGc_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
+// One slot is enough: it is written only once the server has read what was sent from it, and what
+// changed meanwhile waits in the frame step.
 void X11Host::draw() {
-    // What the server still reads stays as it is: the slot shown last goes back to the render
-    // thread at the next take, and an output may draw every frame through one image.
+    // What the server still reads stays as it is: an output may draw every frame through one image.
     waitingForServer_ = output_->reading();
     if (waitingForServer_) return;
     if (rateDirty_ || redraw_) placeRate();
-    const int newest = handoff_->takeNewest();
-    if (newest >= 0) {
-        shownSlot_ = newest;
+    if (step_->composedFrames() > 0 && step_->pending()) {
+        const std::span<const PixelRect> changed = step_->take();
+        step_->convertPacked(changed, output_->slots()[0]);
+        output_->show(0, changed, redraw_);
+        shownAny_ = true;
         ++shownFrames_;
-        output_->show(newest, handoff_->takenRects(), redraw_);
-    } else if (redraw_ && shownSlot_ >= 0) {
-        output_->show(shownSlot_, {}, true);
+        sentAt_ = std::chrono::steady_clock::now();
+    } else if (redraw_ && shownAny_) {
+        output_->show(0, {}, true);
+        sentAt_ = std::chrono::steady_clock::now();
     } else if (!rateDirty_) {
         redraw_ = false;  // nothing shown yet: the first frame is drawn whole
         return;
@@ -318,8 +419,10 @@ std::optional<PixelRect> X11Host::visibleArea() const {
 }
 
 void X11Host::followVisibility() {
+    const bool wasPaused = paused_;
     paused_ = !alwaysDrawn_ && (!mapped_ || obscured_);
-    handoff_->setPaused(paused_);
+    // The pause runs from the resume, as a render thread held by the pause would take it.
+    if (wasPaused && !paused_) step_->restartPause(std::chrono::steady_clock::now());
 }
 
 void X11Host::reshape(int width, int height) {
@@ -381,26 +484,18 @@ void X11Host::event(const XEvent& event) {
     }
 }
 
-void X11Host::stopRendering() {
-    if (loop_) loop_->requestStop();
-    if (handoff_) handoff_->setPaused(false);
-    if (renderThread_.joinable()) renderThread_.join();
-}
-
 void X11Host::free() {
-    stopRendering();
     if (display_) {
         output_.reset();
         if (rateGc_) XFreeGC(display_, rateGc_);
         rateGc_ = nullptr;
         if (ownWindow_ && !windowGone_) XDestroyWindow(display_, window_);
-        liveHost = nullptr;
+        if (colormap_) XFreeColormap(display_, colormap_);
+        colormap_ = 0;
         XCloseDisplay(display_);
         display_ = nullptr;
     }
-    handoff_.reset();
-    if (wakeFd_ >= 0) close(wakeFd_);
-    wakeFd_ = -1;
+    step_.reset();
 }
 
 int hostMain(const std::vector<std::string>& args) {
