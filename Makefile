@@ -69,9 +69,14 @@ bench: native
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip
 
-# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb.
+# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb. MAINTAINER='Name
+# <address>' names who publishes it; without it the package carries a placeholder that cannot exist.
+# The value reaches cmake through the environment, so no quote in a name can break the command.
+export MAINTAINER
 deb:
 	scripts/install-deps.sh native
+	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  $(if $(MAINTAINER),-DZEPHYRINE_MAINTAINER="$$MAINTAINER",-UZEPHYRINE_MAINTAINER)
 	$(MAKE) native
 	rm -f $(BUILD)/native/package/zephyrine_*.deb
 	cd $(BUILD)/native && cpack -G DEB

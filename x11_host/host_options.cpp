@@ -10,11 +10,12 @@ const char* const hostUsage =
     "\n"
     "  -root              draw on the root window (or the virtual root in XSCREENSAVER_WINDOW)\n"
     "  -window-id ID      draw into the existing window ID (decimal or 0x hex)\n"
-    "  -seed S            seed of the random generator (default: the time in seconds)\n"
+    "  -seed S            seed of the random generator (default: a fresh one, printed)\n"
     "  -max-insects M     population ceiling, 1..1000 (default 20: at most 19 insects)\n"
     "  -frames N          compose N frames, then keep showing the last one\n"
     "  -pictures DIR      read the 48 pictures from DIR/129.bmp, DIR/163.bmp, ...\n"
-    "  -fps               show the frame rate and CPU share in a corner (and on stderr)\n"
+    "  -fps               show the frame rate and CPU share in a corner\n"
+    "  -fps-log           write them to standard error once a second\n"
     "  -no-xrender        scale frames in this program instead of the X server\n"
     "  -no-shm            send frames over the connection instead of shared memory\n"
     "  -help              show this text\n"
@@ -43,6 +44,7 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
     CommandLine line("-");
     line.flag("root", [] {});
     line.flag("fps", options.fps, true);
+    line.flag("fps-log", options.fpsLog, true);
     line.flag("no-xrender", options.useXRender, false);
     line.flag("no-shm", options.useShm, false);
     line.value("window-id", "a window id, decimal or 0x hex", [&options](const std::string& text) {

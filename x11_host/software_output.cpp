@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "render/image.h"
@@ -57,7 +58,8 @@ public:
         areas_.clear();
         std::size_t room = image_.capacity();
         const auto add = [&](const PixelRect& r) {
-            const auto size = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+            const auto size =
+                static_cast<std::size_t>(image_.packedStride(r.width)) * static_cast<std::size_t>(r.height);
             if (r.empty() || size > room) return;
             areas_.push_back(r);
             room -= size;
@@ -71,11 +73,16 @@ public:
         }
         std::size_t first = 0;
         for (const PixelRect& r : areas_) {
-            scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, target_.width, target_.height, r,
-                      image_.pixels() + first, r.width, r.x, r.y);
+            const int stride = image_.packedStride(r.width);
+            if (image_.bitsPerPixel() == 16)
+                scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, target_.width, target_.height,
+                          r, image_.pixels16() + first, stride, r.x, r.y);
+            else
+                scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, target_.width, target_.height,
+                          r, image_.pixels() + first, stride, r.x, r.y);
             // In order, the server has read every area once it has read the last.
             image_.putPacked(target_.window, gc_, first, r, &r == &areas_.back());
-            first += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+            first += static_cast<std::size_t>(stride) * static_cast<std::size_t>(r.height);
         }
     }
 
@@ -110,13 +117,13 @@ private:
 }  // namespace
 std::unique_ptr<WindowOutput> makeSoftwareOutput(const OutputTarget& target, std::string& why) {
     const Visual* visual = target.visual;
-    const auto layout = visual->c_class == TrueColor
-                            ? layoutForMasks(static_cast<std::uint32_t>(visual->red_mask),
-                                             static_cast<std::uint32_t>(visual->green_mask),
-                                             static_cast<std::uint32_t>(visual->blue_mask), target.depth)
-                            : std::nullopt;
-    if (!layout || !has32BitPixels(target.display, target.depth)) {
-        why = "the window's visual is not 24- or 32-bit TrueColor";
+    const auto layout = layoutForMasks(static_cast<std::uint32_t>(visual->red_mask),
+                                       static_cast<std::uint32_t>(visual->green_mask),
+                                       static_cast<std::uint32_t>(visual->blue_mask), target.depth);
+    const int bits = bitsPerPixel(target.display, target.depth);
+    if (!layout || (bits != 16 && bits != 32)) {
+        why = "the program's own scaler cannot write pixels of depth " + std::to_string(target.depth) +
+              " in " + std::to_string(bits) + " bits";
         return nullptr;
     }
     return std::make_unique<SoftwareOutput>(target, *layout);

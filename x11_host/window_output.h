@@ -45,8 +45,9 @@ struct OutputTarget {
     PixelRect visible;  // the part of the window on its screen
 };
 
-// Null when the server lacks what it needs (XRender 0.10, a 24-bit pixmap format); `why` says what.
+// Both take a TrueColor window of any depth.
+// Null when the server lacks what it needs (XRender 0.10, a 32-bit pixmap format); `why` says what.
 std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std::string& why);
 
-// Null when the window's visual is not a 24- or 32-bit TrueColor one; `why` says so.
+// Null when the server stores the window's depth in other than 16 or 32 bits a pixel; `why` says so.
 std::unique_ptr<WindowOutput> makeSoftwareOutput(const OutputTarget& target, std::string& why);

@@ -51,6 +51,7 @@ private:
     HostOptions options_;
     Display* display_ = nullptr;
     Window window_ = 0;
+    Colormap colormap_ = 0;  // the own window's
     bool ownWindow_ = false;
     bool windowGone_ = false;
     // A window that cannot be seen gets no frames. The root and a virtual root are always drawn.

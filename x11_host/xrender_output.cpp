@@ -1,6 +1,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/image.h"
@@ -12,14 +14,15 @@ namespace {
 // The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
 class XRenderOutput final : public WindowOutput {
 public:
-    XRenderOutput(const OutputTarget& target, Visual* frameVisual, XRenderPictFormat* frameFormat,
-                  XRenderPictFormat* windowFormat)
+    XRenderOutput(const OutputTarget& target, XRenderPictFormat* frameFormat, XRenderPictFormat* windowFormat)
         : display_(target.display), window_(target.window) {
         const XRenderDirectFormat& direct = frameFormat->direct;
-        layout_ = PixelLayout{direct.red, direct.green, direct.blue, 0};
+        const auto alpha = static_cast<std::uint32_t>(direct.alphaMask) << direct.alpha;
+        layout_ = PixelLayout{direct.red, direct.green, direct.blue, alpha};
+        const int depth = frameFormat->depth;
         for (X11Image& frame : frames_)
-            ok_ = ok_ && frame.create(display_, frameVisual, 24, frameWidth, frameHeight, target.shm);
-        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, 24);
+            ok_ = ok_ && frame.create(display_, nullptr, depth, frameWidth, frameHeight, target.shm);
+        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
         gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
         XRenderPictureAttributes padded{};
         // Edge pixels that sample just outside the frame take the frame's edge, not black.
@@ -127,15 +130,18 @@ std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std:
         why = "the X server has no XRender 0.10";
         return nullptr;
     }
-    XRenderPictFormat* frameFormat = XRenderFindStandardFormat(target.display, PictStandardRGB24);
+    // The frame as 32-bit pixels, composited into the window's own format whatever its depth: without
+    // alpha where the server keeps depth 24 in 32 bits, else with alpha always opaque.
+    XRenderPictFormat* frameFormat = nullptr;
+    for (const auto& [standard, depth] : {std::pair{PictStandardRGB24, 24}, {PictStandardARGB32, 32}})
+        if (!frameFormat && bitsPerPixel(target.display, depth) == 32)
+            frameFormat = XRenderFindStandardFormat(target.display, standard);
     XRenderPictFormat* windowFormat = XRenderFindVisualFormat(target.display, target.visual);
-    XVisualInfo frameVisual{};
-    if (!frameFormat || !windowFormat || !has32BitPixels(target.display, 24) ||
-        !XMatchVisualInfo(target.display, target.screen, 24, TrueColor, &frameVisual)) {
-        why = "XRender cannot draw this window's visual";
+    if (!frameFormat || !windowFormat) {
+        why = frameFormat ? "XRender cannot draw this window's visual" : "the X server has no 32-bit pixmaps";
         return nullptr;
     }
-    auto output = std::make_unique<XRenderOutput>(target, frameVisual.visual, frameFormat, windowFormat);
+    auto output = std::make_unique<XRenderOutput>(target, frameFormat, windowFormat);
     if (!output->ok()) {
         why = "no memory for the frame images";
         return nullptr;

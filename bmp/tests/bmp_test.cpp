@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "render/image.h"
@@ -58,14 +60,21 @@ TEST(Bmp, FieldsAreLittleEndianAndSigned) {
 }
 
 TEST(Bmp, RowsArePaddedToFourBytes) {
-    const struct {
+    struct Case {
         int width;
         int bits;
-        std::size_t stride;
-    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8},  {32, 4, 16},    {5, 8, 8},
-                 {4, 8, 4}, {1, 24, 4}, {3, 24, 12}, {640, 24, 1920}};
-    for (const auto& c : cases)
-        EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
+        std::uint64_t stride;
+    };
+    const Case ordinary[] = {{1, 1, 4},  {32, 1, 4},  {33, 1, 8},      {32, 4, 16}, {5, 8, 8},  {4, 8, 4},
+                             {1, 24, 4}, {3, 24, 12}, {640, 24, 1920}, {0, 8, 0},   {-1, 8, 0}, {1, -8, 0}};
+    // The widest rows a hostile file can declare: none may wrap where std::size_t is 32 bits.
+    const Case widest[] = {{1 << 30, 8, 1ull << 30},
+                           {1 << 30, 32, 1ull << 32},
+                           {INT32_MAX, 8, 1ull << 31},
+                           {INT32_MAX, 32, (1ull << 33) - 4}};
+    for (const auto& table : {std::span<const Case>(ordinary), std::span<const Case>(widest)})
+        for (const Case& c : table)
+            EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
 }
 
 TEST(Bmp, FileHeaderIsChecked) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/start_up.h"
 #include "pictures/builtin_pictures.h"
 #include "pictures/picture_table.h"
 #include "pictures/picture.h"
@@ -69,7 +70,8 @@ int runRenderer(const RenderOptions& options, std::FILE* err, bool progress) {
 
     std::string error;
     SaverRun run(builtinPictures());
-    if (!run.start({options.seed, options.maxInsects, options.pictures}, error)) return fail(err, error);
+    const std::uint32_t seed = options.seed ? *options.seed : freshSeed();
+    if (!run.start({seed, options.maxInsects, options.pictures}, error)) return fail(err, error);
 
     // Outputs are checked before the run so a long render is not lost to a typo.
     if (!options.out.empty() && !checkOutputFile(options.out, error)) return fail(err, error);

@@ -29,7 +29,7 @@ x_thread_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat"; }
 # Prints "<frames per second> <share of one core> <share of the X thread> <X server's share>" for one
 # run of the program with options "$@"; with MEASURE_UNMAPPED=1 the window is unmapped meanwhile.
 measure() {
-    "$program" -seed 1 -fps "$@" 2>"$work/fps" &
+    "$program" -seed 1 -fps-log "$@" 2>"$work/fps" &
     local pid=$!
     running=$pid
     local window=""

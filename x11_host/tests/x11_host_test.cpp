@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
 #include "host/frame_pixels.h"
 #include "pictures/builtin_pictures.h"
@@ -123,11 +124,10 @@ TEST_P(OwnWindow, ManyFramesOfChangedRectanglesAddUpToTheWholeFrame) {
         << program.output();
 }
 
-// The resident memory in KiB of the program that process `pid` (its `timeout`) runs, from /proc.
-long residentKiB(pid_t pid) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t program = 0;
-    if (!(children >> program)) return -1;
+// The program's resident memory in KiB, from /proc.
+long residentKiB(const Program& of) {
+    const pid_t program = of.programPid();
+    if (program < 0) return -1;
     std::ifstream status("/proc/" + std::to_string(program) + "/status");
     std::string line;
     while (std::getline(status, line))
@@ -181,13 +181,13 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         }
         ASSERT_TRUE(program.running()) << program.output();
         // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
-        const long resident = residentKiB(program.pid());
+        const long resident = residentKiB(program);
         EXPECT_GT(resident, 0);
         EXPECT_LT(resident, 400 * 1024);
     }
 }
 
-// With -fps the log line counts the frames composed each second: none while the window cannot be
+// With -fps-log the log line counts the frames composed each second: none while the window cannot be
 // seen. The root window and a virtual root are drawn whatever covers them.
 std::size_t waitForLine(const Program& program, const std::string& text, std::size_t from,
                         std::chrono::milliseconds limit = 5s) {
@@ -220,7 +220,8 @@ TEST(Visibility, AnUnmappedWindowGetsNoFramesAndResumesWhereItStoppedWhenMapped)
     Display* d = x.display();
     const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, 0);
     XSync(d, False);
-    Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30", "-fps"}, x.name());
+    Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30", "-fps", "-fps-log"},
+                    x.name());
     ASSERT_NE(waitForLine(program, "frames per second (0 composed)", 0), std::string::npos)
         << program.output();
     XMapWindow(d, window);
@@ -250,7 +251,7 @@ TEST(Visibility, OwnWindowPausesWhileUnmappedOrCoveredAndGoesOnAfterwards) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     Display* d = x.display();
-    Program program({"-fps"}, x.name());
+    Program program({"-fps-log"}, x.name());
     const Window window = findWindowNamed(d, "Zephyrine");
     ASSERT_NE(window, 0u) << program.output();
     Window cover = 0;
@@ -283,7 +284,7 @@ TEST(Visibility, AVirtualRootIsDrawnEvenWhenUnmapped) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const Window virtualRoot = createTestWindow(x.display(), 500, 400);
-    Program program({"-root", "-fps"}, x.name(), {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
+    Program program({"-root", "-fps-log"}, x.name(), {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
     ASSERT_NE(waitForLine(program, "frames per second", 0), std::string::npos) << program.output();
     XUnmapWindow(x.display(), virtualRoot);
     XSync(x.display(), False);
@@ -327,7 +328,8 @@ TEST(OwnWindowEnds, OnEscapeQOrTheCloseButtonAndOnNothingElse) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     for (const auto& way : ways) {
-        Program program({"-fps"}, x.name());
+        // The rate is drawn, and nothing is written: a daemon's log would fill up a line a second.
+        Program program({"-fps", "-seed", "1"}, x.name());
         const Window window = findWindowNamed(x.display(), "Zephyrine");
         ASSERT_NE(window, 0u) << program.output();
         sendKey(x.display(), window, XK_space);
@@ -335,7 +337,7 @@ TEST(OwnWindowEnds, OnEscapeQOrTheCloseButtonAndOnNothingElse) {
         ASSERT_TRUE(program.running()) << way.what << ": ended on Space\n" << program.output();
         way.send(x.display(), window);
         EXPECT_EQ(program.waitFor(2s), 0) << way.what << '\n' << program.output();
-        EXPECT_NE(program.output().find("frames per second"), std::string::npos) << program.output();
+        EXPECT_EQ(program.output(), "");
     }
 }
 
@@ -478,11 +480,12 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const std::string display = x.name();
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"-bogus"}, {}, 2, "zephyrine: unknown option '-bogus'"},
         {{"-max-insects", "0"}, {}, 2, "bad value '0' for -max-insects"},
@@ -493,6 +496,19 @@ TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
         {{"-root"}, {"XSCREENSAVER_WINDOW=0x7ffffff"}, 1, "window 0x7ffffff does not exist"},
         {{"-pictures", "/nonexistent"}, {}, 1, "zephyrine: "},
         {{}, {"DISPLAY=:65000"}, 1, "zephyrine: cannot open the X display ':65000'"},
+        // Xlib opens these, with a default screen that does not exist.
+        {{},
+         {"DISPLAY=" + display + ".-1"},
+         1,
+         "cannot open the X display '" + display + ".-1': no screen -1"},
+        {{"-root"},
+         {"DISPLAY=" + display + ".-2"},
+         1,
+         "cannot open the X display '" + display + ".-2': no screen -2"},
+        {{"-root"},
+         {"DISPLAY=" + display + ".5"},
+         1,
+         "cannot open the X display '" + display + ".5': no screen 5"},
     };
     for (const auto& c : cases) {
         Program program(c.args, x.name(), c.env);
@@ -502,6 +518,121 @@ TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Program help({"-help"}, x.name());
     EXPECT_EQ(help.waitFor(5s), 0);
     EXPECT_NE(help.output().find("usage: zephyrine"), std::string::npos);
+}
+
+// A daemon starts one program for each monitor in the same second; each must fly its own way.
+TEST(Start, ProgramsStartedInTheSameSecondPrintDifferentSeeds) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Program first({"-root", "-frames", "1"}, x.name());
+    Program second({"-root", "-frames", "1"}, x.name());
+    ASSERT_NE(waitForLine(first, "zephyrine: seed ", 0), std::string::npos) << first.output();
+    ASSERT_NE(waitForLine(second, "zephyrine: seed ", 0), std::string::npos) << second.output();
+    waitForLine(first, "\n", 0);
+    waitForLine(second, "\n", 0);
+    EXPECT_NE(first.output(), second.output());
+}
+
+// Started with standard error closed, the program would get descriptor 2 for its X connection
+// and write its log into it, and then draw nothing.
+TEST(Start, AClosedStandardErrorIsNotTheConnection) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Program program({"-root", "-fps-log", "-seed", "5", "-frames", "20"}, x.name(), {}, true);
+    const Window root = DefaultRootWindow(x.display());
+    const auto expected = expectedWindow(5, 20, 1024, 768);
+    EXPECT_GE(waitForPicture(x.display(), root, expected, serverScaled), serverScaled);
+    std::this_thread::sleep_for(1500ms);  // a rate line or more
+    ASSERT_TRUE(program.running());
+    EXPECT_GE(waitForPicture(x.display(), root, expected, serverScaled), serverScaled);
+    char target[64] = {};
+    const std::string fd2 = "/proc/" + std::to_string(program.programPid()) + "/fd/2";
+    ASSERT_GT(readlink(fd2.c_str(), target, sizeof target - 1), 0) << fd2;
+    EXPECT_STREQ(target, "/dev/null");
+}
+
+// `pixels` (0xRRGGBB) with only the top bits of each channel that the window's visual keeps.
+std::vector<std::uint32_t> atPrecisionOf(Display* display, Window window, std::vector<std::uint32_t> pixels) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    const auto kept = [](unsigned long mask) {
+        const int bits = std::min(8, __builtin_popcountl(mask));
+        return (0xFFu << (8 - bits)) & 0xFFu;
+    };
+    const Visual* visual = attributes.visual;
+    const std::uint32_t precision =
+        kept(visual->red_mask) << 16 | kept(visual->green_mask) << 8 | kept(visual->blue_mask);
+    for (std::uint32_t& pixel : pixels) pixel &= precision;
+    return pixels;
+}
+
+// Every TrueColor depth, on every output: 640x480, so that both scalers copy pixel for pixel and
+// the whole root matches the frame at the precision of the screen's channels.
+class Depth : public testing::TestWithParam<std::tuple<int, std::vector<std::string>>> {};
+
+TEST_P(Depth, TheRootShowsTheMeadowInTheScreensOwnChannels) {
+    const auto& [depth, mode] = GetParam();
+    Xvfb x("640x480x" + std::to_string(depth));
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const Window root = DefaultRootWindow(x.display());
+    const auto expected = atPrecisionOf(x.display(), root, expectedWindow(5, 20, 640, 480));
+    std::vector<std::string> args{"-root", "-seed", "5", "-frames", "20"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    Program program(args, x.name());
+    EXPECT_EQ(waitForPicture(x.display(), root, expected, 1.0), 1.0) << program.output();
+    EXPECT_TRUE(program.running()) << program.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Depth,
+    testing::Combine(testing::Values(15, 16, 24, 30),
+                     testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-no-xrender"},
+                                     std::vector<std::string>{"-no-xrender", "-no-shm"})));
+
+// Only TrueColor shows a pixel value as its colour: a DirectColor window (whose colormap may be
+// all black) and a PseudoColor root are refused at the start, whichever output would draw.
+TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    XVisualInfo direct{};
+    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 24, DirectColor, &direct)) << "no DirectColor visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), direct.visual, AllocNone);
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 320, 240, 0, 24, InputOutput,
+                                        direct.visual, CWColormap | CWBorderPixel, &attributes);
+    XMapWindow(d, window);
+    XSync(d, False);
+    Xvfb eightBit("640x480x8");
+    ASSERT_TRUE(eightBit.ok()) << "Xvfb did not start";
+    const struct {
+        std::vector<std::string> args;
+        const std::string& display;
+        const char* visual;
+    } cases[] = {
+        {{"-window-id", std::to_string(window)}, x.name(), "DirectColor"},
+        {{"-root"}, eightBit.name(), "PseudoColor"},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), mode.begin(), mode.end());
+            Program program(args, c.display);
+            EXPECT_EQ(program.waitFor(5s), 1) << program.output();
+            EXPECT_NE(program.output().find(std::string("its visual is ") + c.visual +
+                                            ", and only TrueColor visuals can be drawn"),
+                      std::string::npos)
+                << program.output();
+        }
+    // The program's own window finds a TrueColor visual of its own on the 8-bit screen.
+    Program own({"-seed", "2", "-frames", "5"}, eightBit.name());
+    const Window ownWindow = findWindowNamed(eightBit.display(), "Zephyrine");
+    ASSERT_NE(ownWindow, 0u) << own.output();
+    EXPECT_EQ(
+        waitForPicture(eightBit.display(), ownWindow,
+                       atPrecisionOf(eightBit.display(), ownWindow, expectedWindow(2, 5, 640, 480)), 1.0),
+        1.0)
+        << own.output();
 }
 
 }  // namespace

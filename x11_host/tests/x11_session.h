@@ -30,8 +30,9 @@ private:
 class Program {
 public:
     // Runs the program with `args` on display `displayName`; extra `env` entries are NAME=value.
+    // With `closedStandardError` it starts with descriptor 2 closed, as `2>&-` leaves it.
     Program(const std::vector<std::string>& args, const std::string& displayName,
-            const std::vector<std::string>& env = {});
+            const std::vector<std::string>& env = {}, bool closedStandardError = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -39,8 +40,10 @@ public:
     // The exit status once it has ended within `limit`, else none (it keeps running).
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     bool running();
-    std::string output() const;  // stdout and stderr so far
-    pid_t pid() const { return pid_; }
+    std::string output() const;         // stdout and stderr so far
+    pid_t pid() const { return pid_; }  // of its `timeout`
+    // The program's own process id (the child of its `timeout`), or -1.
+    pid_t programPid() const;
 
 private:
     pid_t pid_ = -1;
@@ -54,5 +57,6 @@ Window findWindowNamed(Display* display, const char* name);
 // A mapped plain window of the test's own, as a daemon would give the program.
 Window createTestWindow(Display* display, int width, int height);
 
-// The window's pixels as 0xRRGGBB, top row first.
+// The window's pixels as 0xRRGGBB, top row first. A channel of fewer than 8 bits gives its top
+// bits with zeros below, one of more its top 8 bits.
 std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height);
