@@ -3,7 +3,7 @@
 # Usage: scripts/install-deps.sh [all|native]   (default: all)
 set -eu
 native="g++ make cmake pkg-config libgtest-dev libbenchmark-dev libpng-dev
- libx11-dev libxext-dev libxrender-dev libwebp-dev libmpfr-dev python3-mpmath
+ libx11-dev libxext-dev libxrender-dev libxrandr-dev libxinerama-dev libwebp-dev libmpfr-dev python3-mpmath
  clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev fakeroot mandoc groff man-db file"
 windows="g++-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-apps x11-utils imagemagick zip
  xserver-xephyr xscreensaver xscreensaver-data"
