@@ -40,7 +40,7 @@ public:
         source_ = XRenderCreatePicture(display_, pixmap_, frameFormat, CPRepeat, &padded);
         XRenderSetPictureFilter(display_, source_, FilterNearest, nullptr, 0);
         target_ = XRenderCreatePicture(display_, window_, windowFormat, 0, nullptr);
-        reshape(target.width, target.height, PixelRect{});
+        reshape(target.width, target.height, PixelRect{}, target.spots);
     }
 
     ~XRenderOutput() override {
@@ -58,17 +58,13 @@ public:
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
 
-    void reshape(int width, int height, const PixelRect&) override {
+    void reshape(int width, int height, const PixelRect&, std::span<const PictureSpot> spots) override {
         if (width <= 0 || height <= 0) return;
         width_ = width;
         height_ = height;
-        // The transform maps window pixels to frame pixels.
-        XTransform scale{{{XDoubleToFixed(double(frameWidth) / width), 0, 0},
-                          {0, XDoubleToFixed(double(frameHeight) / height), 0},
-                          {0, 0, XDoubleToFixed(1)}}};
-        XRenderSetPictureTransform(display_, source_, &scale);
-        marginX_ = roundingMargin(frameWidth, width);
-        marginY_ = roundingMargin(frameHeight, height);
+        spots_.assign(spots.begin(), spots.end());
+        bars_ = barsAround(spots, width, height);
+        transformed_ = nullptr;
         clip();
     }
 
@@ -84,15 +80,25 @@ public:
             first += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
         }
         shown_ = &frame;
-        if (whole) {
-            composite(PixelRect{0, 0, width_, height_});
-            return;
-        }
-        for (const PixelRect& rect : changed) {
-            const PixelRect r = targetRect(rect, 0, frameWidth, frameHeight, width_, height_);
-            composite(intersect(
-                PixelRect{r.x - marginX_, r.y - marginY_, r.width + 2 * marginX_, r.height + 2 * marginY_},
-                PixelRect{0, 0, width_, height_}));
+        // The first frame paints the bars too, whatever changed.
+        whole = whole || !painted_;
+        painted_ = true;
+        if (whole) fillBars();
+        for (const PictureSpot& spot : spots_) {
+            if (whole) {
+                composite(spot, spot.shown);
+                continue;
+            }
+            const int marginX = roundingMargin(frameWidth, spot.picture.width);
+            const int marginY = roundingMargin(frameHeight, spot.picture.height);
+            for (const PixelRect& rect : changed) {
+                const PixelRect r =
+                    targetRect(rect, 0, frameWidth, frameHeight, spot.picture.width, spot.picture.height);
+                composite(spot,
+                          intersect(PixelRect{r.x + spot.picture.x - marginX, r.y + spot.picture.y - marginY,
+                                              r.width + 2 * marginX, r.height + 2 * marginY},
+                                    spot.shown));
+            }
         }
     }
 
@@ -104,10 +110,30 @@ public:
     }
 
 private:
-    void composite(const PixelRect& r) {
+    // Window pixels `r` of `spot`. The transform maps window pixels to frame pixels, the picture's
+    // corner to the frame's: the protocol's 16-bit source positions could not reach past a window
+    // of the largest size by the part a cover crops.
+    void composite(const PictureSpot& spot, const PixelRect& r) {
         if (r.empty()) return;
+        if (transformed_ != &spot) {
+            const double sx = double(frameWidth) / spot.picture.width;
+            const double sy = double(frameHeight) / spot.picture.height;
+            XTransform scale{{{XDoubleToFixed(sx), 0, XDoubleToFixed(-spot.picture.x * sx)},
+                              {0, XDoubleToFixed(sy), XDoubleToFixed(-spot.picture.y * sy)},
+                              {0, 0, XDoubleToFixed(1)}}};
+            XRenderSetPictureTransform(display_, source_, &scale);
+            transformed_ = &spot;
+        }
         XRenderComposite(display_, PictOpSrc, source_, None, target_, r.x, r.y, 0, 0, r.x, r.y,
                          static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+    }
+
+    void fillBars() {
+        if (bars_.empty()) return;
+        const std::vector<XRectangle> bars = xRectangles(bars_);
+        const XRenderColor black{0, 0, 0, 0xFFFF};
+        XRenderFillRectangles(display_, PictOpSrc, target_, &black, bars.data(),
+                              static_cast<int>(bars.size()));
     }
 
     void clip() {
@@ -134,8 +160,10 @@ private:
     Picture target_ = 0;
     int width_ = 0;
     int height_ = 0;
-    int marginX_ = 1;
-    int marginY_ = 1;
+    std::vector<PictureSpot> spots_;
+    std::vector<PixelRect> bars_;
+    bool painted_ = false;                      // the whole window, once
+    const PictureSpot* transformed_ = nullptr;  // the spot the source's transform is set for
     PixelRect reserved_;
 };
 
