@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$build/wayland_host/zephyrine-wayland
 idle_wakes=$build/x11_host/tests/idle_wakes
 ticks=$(getconf CLK_TCK)
-# shellcheck source=sway_session.sh
+# shellcheck source=wayland_host/tests/sway_session.sh
 source "$here/sway_session.sh"
 pid=""
 trap '[ -n "$pid" ] && kill $pid 2>/dev/null; sway_stop; rm -rf "$sway_work"' EXIT

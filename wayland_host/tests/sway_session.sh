@@ -34,7 +34,8 @@ sway_start() {
     export XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY=wayland-1
     unset DISPLAY
     for _ in $(seq 200); do
-        SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock 2>/dev/null | head -1) || true
+        SWAYSOCK=""
+        for socket in "$runtime"/sway-ipc.*.sock; do [ -S "$socket" ] && SWAYSOCK=$socket; done
         [ -S "$runtime/wayland-1" ] && [ -n "$SWAYSOCK" ] && swaymsg -s "$SWAYSOCK" -t get_outputs >/dev/null 2>&1 && break
         sleep 0.05
     done

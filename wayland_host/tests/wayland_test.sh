@@ -18,7 +18,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 program=$build/wayland_host/zephyrine-wayland
 renderer=$build/tools/zephyrine-render
 shot_check=$build/wayland_host/tests/shot_check
-# shellcheck source=sway_session.sh
+# shellcheck source=wayland_host/tests/sway_session.sh
 source "$here/sway_session.sh"
 pid=""
 idle=""

@@ -27,7 +27,8 @@ start_server() {
     xvfb=$!
     for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
     xserver=$(pgrep -P $xvfb Xvfb)
-    export DISPLAY=":$(cat "$work/display")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
 }
 stop_server() {
     kill $xvfb 2>/dev/null || true
@@ -58,12 +59,12 @@ measure() {
     sleep 1
     local before sbefore start after safter end
     before=$(cpu_ticks $pid)
-    sbefore=$(cpu_ticks $xserver)
+    sbefore=$(cpu_ticks "$xserver")
     start=$(date +%s.%N)
     : >"$work/fps"
     sleep "$seconds"
     after=$(cpu_ticks $pid)
-    safter=$(cpu_ticks $xserver)
+    safter=$(cpu_ticks "$xserver")
     end=$(date +%s.%N)
     kill $pid
     wait $pid 2>/dev/null || true
