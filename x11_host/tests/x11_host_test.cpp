@@ -669,6 +669,7 @@ TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
             SCOPED_TRACE(std::string(rule.scaling) + (mode.empty() ? " XRender" : " software"));
             XSetWindowBackground(x.display(), root, 0x808080);  // grey: the bars must be painted
             XClearWindow(x.display(), root);
+            XSync(x.display(), False);  // before the program draws its one frame
             std::vector<std::string> args{"-root", "-seed", "8", "-frames", "1", "-scaling", rule.scaling};
             args.insert(args.end(), mode.begin(), mode.end());
             Program program(args, x.name());
