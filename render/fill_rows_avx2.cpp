@@ -1,6 +1,7 @@
 // The quad kernels 8 pixels at a time in 32-bit AVX2 lanes. Built with -mavx2 and called only
 // when the processor reports AVX2, so this file includes nothing whose inline code the rest of
 // the program could share (image.h only for its constants).
+#if defined(__AVX2__)
 #include <immintrin.h>
 
 #include <cstdint>
@@ -382,3 +383,14 @@ void flatQuad(const QuadJob& job) {
 QuadKernels avx2QuadKernels() {
     return {texturedQuad, flatQuad};
 }
+
+#else
+
+#include "render/fill_rows.h"
+
+// A build for processors without the instruction set has no kernels of this variant.
+QuadKernels avx2QuadKernels() {
+    return {};
+}
+
+#endif

@@ -20,7 +20,7 @@
 #include "pictures/builtin_pictures.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "scene/picture.h"
+#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
 #include "x11_host/tests/x11_session.h"
@@ -40,7 +40,7 @@ std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int wi
     Scene* const scene = &run.scene();
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    convertFrame(scene->frameHeader, scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+    convertFrame(scene->frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                  frameWidth);
     std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const PixelRect shown = intersect(picture, PixelRect{0, 0, width, height});
@@ -162,7 +162,7 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         ASSERT_TRUE(run.start({4, 20, {}}, error)) << error;
         const Scene& scene = run.scene();
         for (int i = 0; i < 20; ++i) run.scene().composeFrame();
-        convertFrame(scene.frameHeader, scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+        convertFrame(scene.frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                      frameWidth);
     }
     for (const bool givenHuge : {false, true}) {
