@@ -18,9 +18,9 @@
 #include "host/frame_pixels.h"
 #include "host/picture_placement.h"
 #include "pictures/builtin_pictures.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
 #include "x11_host/tests/x11_session.h"
@@ -496,7 +496,7 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    const std::string display = x.name();
+    const std::string& display = x.name();
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
