@@ -261,7 +261,8 @@ public:
             ratio(("texturedFillReference / " + name).c_str(), "texturedFillReference", name,
                   "per covered pixel");
         }
-        for (const char* convert : {"frameConvert", "frameConvertScalar", "frameConvertChanged"})
+        for (const char* convert :
+             {"frameConvert", "frameConvertScalar", "frameConvert16", "frameConvertChanged"})
             ratio((std::string(convert) + " / frameCopy").c_str(), convert, "frameCopy", "");
     }
 

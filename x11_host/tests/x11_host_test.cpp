@@ -796,4 +796,23 @@ TEST(OwnWindowProperties, NameItsProcessItsSizeAndItsIcon) {
     EXPECT_GT(orange, 20);
 }
 
+// The same through RandR's monitors, as a desk with one screen driving two outputs has them: a
+// 2048x768 root made of two 1024x768 monitors shows two whole pictures, not one cropped across both.
+TEST(Scaling, EachRandRMonitorShowsItsOwnPicture) {
+    Xvfb x("2048x768x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    const Window root = DefaultRootWindow(d);
+    ASSERT_TRUE(setRandRMonitors(d, {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}))
+        << "the server did not take the two monitors";
+
+    Program program({"-root", "-seed", "4", "-frames", "1", "-no-xrender"}, x.name());
+    const auto one = expectedWindow(4, 1, 1024, 768);
+    std::vector<std::uint32_t> expected(2048 * 768);
+    for (int y = 0; y < 768; ++y)
+        for (const int left : {0, 1024})
+            std::copy_n(one.begin() + y * 1024, 1024, expected.begin() + y * 2048 + left);
+    EXPECT_EQ(waitForPicture(d, root, expected, 1.0), 1.0) << program.output();
+}
+
 }  // namespace
