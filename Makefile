@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
 
-.PHONY: run test deps native sanitize tsan windows fuzz-build fuzz lint format-check format bench package deb \
+.PHONY: run test deps native sanitize tsan windows fuzz-build fuzz lint include-check format-check format style bench package deb \
   install uninstall clean
 
 run:
@@ -19,11 +19,11 @@ deps:
 	scripts/install-deps.sh all
 
 native:
-	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DZEPHYRINE_WAYLAND=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD)/native -j $(JOBS)
 
 sanitize:
-	cmake -S . -B $(BUILD)/sanitize $(CMAKE_COMMON) -DZEPHYRINE_SANITIZE=ON
+	cmake -S . -B $(BUILD)/sanitize $(CMAKE_COMMON) -DZEPHYRINE_SANITIZE=ON -DZEPHYRINE_WAYLAND=ON
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 
 tsan:
@@ -48,12 +48,20 @@ fuzz: fuzz-build
 lint: native windows
 	JOBS=$(JOBS) scripts/lint.sh
 
+# Between folders the includes point one way; no two files of a folder include each other.
+include-check:
+	python3 scripts/check-includes.py
+
 format-check:
 	scripts/check-format.sh
 
 # Rewrites every tracked C/C++ file that differs from .clang-format.
 format:
 	scripts/check-format.sh --fix
+
+# Rewrites the tree into the house style: .clang-tidy's braces, then .clang-format.
+style: native windows
+	JOBS=$(JOBS) scripts/apply-style.sh
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench

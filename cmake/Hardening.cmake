@@ -5,6 +5,7 @@
 # instrumentation instead, and _FORTIFY_SOURCE needs the optimiser.
 option(ZEPHYRINE_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
 
+set(ZEPHYRINE_HARDENED OFF)
 set(zephyrine_optimised_builds Release RelWithDebInfo MinSizeRel)
 if(ZEPHYRINE_HARDENING AND NOT WIN32 AND NOT ZEPHYRINE_SANITIZE AND NOT ZEPHYRINE_TSAN AND NOT ZEPHYRINE_FUZZ
    AND CMAKE_BUILD_TYPE IN_LIST zephyrine_optimised_builds)
@@ -28,4 +29,5 @@ if(ZEPHYRINE_HARDENING AND NOT WIN32 AND NOT ZEPHYRINE_SANITIZE AND NOT ZEPHYRIN
   add_compile_options(${cppflags} "$<$<COMPILE_LANGUAGE:C>:${cflags}>" "$<$<COMPILE_LANGUAGE:CXX>:${cxxflags}>")
   add_link_options(${ldflags})
   message(STATUS "Hardening: ${cppflags} ${cxxflags} ${ldflags}")
+  set(ZEPHYRINE_HARDENED ON)
 endif()

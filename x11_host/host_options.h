@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "host/picture_placement.h"
 
 enum class Target { ownWindow, root, windowId };
 
@@ -21,6 +22,7 @@ struct HostOptions {
     bool fpsLog = false;     // the rate written to standard error every second
     bool useXRender = true;  // false: scale in this program instead of the server
     bool useShm = true;
+    Scaling scaling = Scaling::cover;
 };
 
 // `args` excludes the program name. On a usage error `error` says what is wrong. A window id

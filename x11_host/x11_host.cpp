@@ -2,6 +2,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
@@ -12,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "cli/start_up.h"
 #include "host/rate_text.h"
 #include "render/image.h"
+#include "x11_host/window_icon.h"
 #include "x11_host/x11_errors.h"
 #include "x11_host/x11_image.h"
 
@@ -120,6 +124,31 @@ std::optional<XVisualInfo> ownWindowVisual(Display* display, int screen) {
     return best;
 }
 
+// The monitors the root spans, in root pixels: Xinerama's heads where it is active (also what
+// RandR gives on servers that have both), else RandR's monitors; none when neither says.
+std::vector<PixelRect> rootMonitors(Display* display, Window root) {
+    std::vector<PixelRect> monitors;
+    int eventBase = 0, errorBase = 0;
+    if (XineramaQueryExtension(display, &eventBase, &errorBase) && XineramaIsActive(display)) {
+        int count = 0;
+        XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
+        for (int i = 0; i < count; ++i)
+            monitors.push_back({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
+        if (heads) XFree(heads);
+        if (!monitors.empty()) return monitors;
+    }
+    int major = 0, minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* found = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; i < count; ++i)
+            monitors.push_back({found[i].x, found[i].y, found[i].width, found[i].height});
+        if (found) XRRFreeMonitors(found);
+    }
+    return monitors;
+}
+
 }  // namespace
 
 bool X11Host::init(std::string& error) {
@@ -143,6 +172,7 @@ bool X11Host::init(std::string& error) {
         windowReady = id && adoptWindow(*id, error);
     } else {
         alwaysDrawn_ = true;
+        onRoot_ = true;
         windowReady = adoptWindow(DefaultRootWindow(display_), error);
     }
     if (!windowReady) return false;
@@ -154,6 +184,7 @@ bool X11Host::init(std::string& error) {
         return false;
     }
     target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
+    target_.spots = pictureSpots();
 
     if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
     if (!output_) output_ = makeSoftwareOutput(target_, error);
@@ -213,6 +244,10 @@ bool X11Host::openWindow(std::string& error) {
             XFree(machine.value);
         }
     }
+    std::vector<long> icon(std::begin(windowIcon), std::end(windowIcon));  // format 32 means longs
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
     const long pid = getpid();
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
@@ -226,8 +261,9 @@ bool X11Host::openWindow(std::string& error) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     XMapWindow(display_, window_);
-    target_ = OutputTarget{display_,    screen,          window_, visual->visual, visual->depth, frameWidth,
-                           frameHeight, options_.useShm, {}};
+    target_ =
+        OutputTarget{display_,        screen, window_, visual->visual, visual->depth, frameWidth, frameHeight,
+                     options_.useShm, {},     {}};
     return true;
 }
 
@@ -258,6 +294,7 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
                            attributes.width,
                            attributes.height,
                            options_.useShm,
+                           {},
                            {}};
     return true;
 }
@@ -352,10 +389,21 @@ void X11Host::reportFrameRate() {
     rateCpuStart_ = cpu;
 }
 
+// The rate stands in the top-left corner of what the first monitor shows of the picture, scaled
+// with that.
+PixelRect X11Host::rateCorner() const {
+    return target_.spots.empty() ? PixelRect{} : target_.spots.front().shown;
+}
+
+int X11Host::rateScale() const {
+    const PixelRect corner = rateCorner();
+    return textScale(corner.width, corner.height);
+}
+
 // Over the picture, in the top-left corner; the outputs leave its box alone, so it never flickers.
 void X11Host::placeRate() {
     if (!rateGc_ || rateText_.empty()) return;
-    const PixelRect box = textBox(rateText_, textScale(target_.width, target_.height), 0, 0);
+    const PixelRect box = textBox(rateText_, rateScale(), rateCorner().x, rateCorner().y);
     if (box == rateBox_) return;
     rateBox_ = box;
     output_->reserve(box);
@@ -365,7 +413,7 @@ void X11Host::placeRate() {
 void X11Host::drawRate() {
     rateDirty_ = false;
     if (!rateGc_ || rateText_.empty()) return;
-    const int scale = textScale(target_.width, target_.height);
+    const int scale = rateScale();
     const PixelRect& box = rateBox_;
     const auto layout = layoutForMasks(static_cast<std::uint32_t>(target_.visual->red_mask),
                                        static_cast<std::uint32_t>(target_.visual->green_mask),
@@ -433,8 +481,16 @@ void X11Host::reshape(int width, int height) {
     // Moving the window (or a parent) on its screen changes what can be seen without a resize.
     if (const auto visible = visibleArea()) target_.visible = *visible;
     if (!resized && target_.visible == before) return;
-    output_->reshape(width, height, target_.visible);
+    target_.spots = pictureSpots();
+    output_->reshape(width, height, target_.visible, target_.spots);
     redraw_ = true;
+}
+
+// On the root, one picture on each monitor; elsewhere, one in the window.
+std::vector<PictureSpot> X11Host::pictureSpots() const {
+    const std::vector<PixelRect> monitors =
+        onRoot_ ? rootMonitors(display_, window_) : std::vector<PixelRect>{};
+    return placeOnMonitors(monitors, target_.width, target_.height, options_.scaling);
 }
 
 void X11Host::event(const XEvent& event) {

@@ -1,6 +1,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -10,6 +11,15 @@
 #include "x11_host/x11_image.h"
 
 namespace {
+
+// The window pixels beyond those that read a changed frame pixel exactly that the server may still
+// read it for. Its fixed-point scale factor is off by less than 2^-16 frame pixels a window pixel,
+// so a window pixel's source is off by less than outSize * 2^-16 frame pixels, which is this many
+// window pixels at most, and one more for its rounding at the edge.
+int roundingMargin(int size, int outSize) {
+    const double error = static_cast<double>(outSize) / 65536 * outSize / size;
+    return 1 + static_cast<int>(std::ceil(error));
+}
 
 // The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
 class XRenderOutput final : public WindowOutput {
@@ -30,7 +40,7 @@ public:
         source_ = XRenderCreatePicture(display_, pixmap_, frameFormat, CPRepeat, &padded);
         XRenderSetPictureFilter(display_, source_, FilterNearest, nullptr, 0);
         target_ = XRenderCreatePicture(display_, window_, windowFormat, 0, nullptr);
-        reshape(target.width, target.height, PixelRect{});
+        reshape(target.width, target.height, PixelRect{}, target.spots);
     }
 
     ~XRenderOutput() override {
@@ -48,20 +58,18 @@ public:
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
 
-    void reshape(int width, int height, const PixelRect&) override {
+    void reshape(int width, int height, const PixelRect&, std::span<const PictureSpot> spots) override {
         if (width <= 0 || height <= 0) return;
         width_ = width;
         height_ = height;
-        // The transform maps window pixels to frame pixels.
-        XTransform scale{{{XDoubleToFixed(double(frameWidth) / width), 0, 0},
-                          {0, XDoubleToFixed(double(frameHeight) / height), 0},
-                          {0, 0, XDoubleToFixed(1)}}};
-        XRenderSetPictureTransform(display_, source_, &scale);
+        spots_.assign(spots.begin(), spots.end());
+        bars_ = barsAround(spots, width, height);
+        transformed_ = nullptr;
         clip();
     }
 
     // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
-    // server then scales the window pixels that read them, one source pixel wider on every side
+    // server then scales the window pixels that read them, a few window pixels wider on every side
     // for the rounding of its fixed-point transform.
     void show(int slot, std::span<const PixelRect> changed, bool whole) override {
         X11Image& frame = frames_[static_cast<std::size_t>(slot)];
@@ -72,12 +80,26 @@ public:
             first += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
         }
         shown_ = &frame;
-        if (whole) {
-            composite(PixelRect{0, 0, width_, height_});
-            return;
+        // The first frame paints the bars too, whatever changed.
+        whole = whole || !painted_;
+        painted_ = true;
+        if (whole) fillBars();
+        for (const PictureSpot& spot : spots_) {
+            if (whole) {
+                composite(spot, spot.shown);
+                continue;
+            }
+            const int marginX = roundingMargin(frameWidth, spot.picture.width);
+            const int marginY = roundingMargin(frameHeight, spot.picture.height);
+            for (const PixelRect& rect : changed) {
+                const PixelRect r =
+                    targetRect(rect, 0, frameWidth, frameHeight, spot.picture.width, spot.picture.height);
+                composite(spot,
+                          intersect(PixelRect{r.x + spot.picture.x - marginX, r.y + spot.picture.y - marginY,
+                                              r.width + 2 * marginX, r.height + 2 * marginY},
+                                    spot.shown));
+            }
         }
-        for (const PixelRect& rect : changed)
-            composite(targetRect(rect, 1, frameWidth, frameHeight, width_, height_));
     }
 
     bool reading() const override { return shown_ && shown_->reading(); }
@@ -88,10 +110,30 @@ public:
     }
 
 private:
-    void composite(const PixelRect& r) {
+    // Window pixels `r` of `spot`. The transform maps window pixels to frame pixels, the picture's
+    // corner to the frame's: the protocol's 16-bit source positions could not reach past a window
+    // of the largest size by the part a cover crops.
+    void composite(const PictureSpot& spot, const PixelRect& r) {
         if (r.empty()) return;
+        if (transformed_ != &spot) {
+            const double sx = double(frameWidth) / spot.picture.width;
+            const double sy = double(frameHeight) / spot.picture.height;
+            XTransform scale{{{XDoubleToFixed(sx), 0, XDoubleToFixed(-spot.picture.x * sx)},
+                              {0, XDoubleToFixed(sy), XDoubleToFixed(-spot.picture.y * sy)},
+                              {0, 0, XDoubleToFixed(1)}}};
+            XRenderSetPictureTransform(display_, source_, &scale);
+            transformed_ = &spot;
+        }
         XRenderComposite(display_, PictOpSrc, source_, None, target_, r.x, r.y, 0, 0, r.x, r.y,
                          static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+    }
+
+    void fillBars() {
+        if (bars_.empty()) return;
+        const std::vector<XRectangle> bars = xRectangles(bars_);
+        const XRenderColor black{0, 0, 0, 0xFFFF};
+        XRenderFillRectangles(display_, PictOpSrc, target_, &black, bars.data(),
+                              static_cast<int>(bars.size()));
     }
 
     void clip() {
@@ -118,6 +160,10 @@ private:
     Picture target_ = 0;
     int width_ = 0;
     int height_ = 0;
+    std::vector<PictureSpot> spots_;
+    std::vector<PixelRect> bars_;
+    bool painted_ = false;                      // the whole window, once
+    const PictureSpot* transformed_ = nullptr;  // the spot the source's transform is set for
     PixelRect reserved_;
 };
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,14 @@ extern "C" void removePendingAndDie(int signal) {
 void catchInterrupts() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Past a file size limit (ulimit -f) a write then fails with EFBIG, reported and cleaned
+        // up like a full disk, instead of the signal ending the program beside its temporary file.
+        struct sigaction limit {};
+        sigaction(SIGXFSZ, nullptr, &limit);
+        if (limit.sa_handler == SIG_DFL) {
+            limit.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &limit, nullptr);
+        }
         for (int signal : interrupts) {
             struct sigaction old {};
             sigaction(signal, nullptr, &old);
@@ -295,6 +304,10 @@ bool writeInPlace(const std::string& path, const Plan& plan, const FileWriter& w
     const std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
     if (!made) return fail(error, path, why);
 
+    // A file size limit would stop the write midway; no reservation knows of it.
+    if (struct rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        return fail(error, path, std::strerror(EFBIG));
     const int fd = open(plan.target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return fail(error, path, std::strerror(errno));
     const auto length = static_cast<off_t>(size);
@@ -346,6 +359,7 @@ bool writeStream(const std::string& path, const Plan& plan, const FileWriter& wr
 }  // namespace
 
 bool writeOutputFile(const std::string& path, const FileWriter& write, std::string& error) {
+    catchInterrupts();
     Plan plan;
     if (!planOutput(path, plan, error)) return false;
     if (plan.mode == Mode::replace) {

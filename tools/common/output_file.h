@@ -8,15 +8,16 @@
 //  - a dangling link: its target is created, when the target's folder exists;
 //  - an existing regular file that cannot be replaced that way (its folder cannot be written, it
 //    has several names, or its owner or group cannot be kept): written in place. The new bytes
-//    are made in memory and the space they need is reserved before the first old byte changes,
-//    so a full disk leaves the old file as it was; where the file system cannot reserve space
-//    ahead, a failed write says the file is damaged;
+//    are made in memory, checked against the file size limit, and the space they need is
+//    reserved before the first old byte changes, so a full disk leaves the old file as it was;
+//    where the file system cannot reserve space ahead, a failed write says the file is damaged;
 //  - a pipe, a character device or anything else that is not a directory, or the file standard
 //    output or error already writes to: written straight through (appending to `>> log`).
 // The temporary file has a short name of its own (".zephyrine-" and six characters), so any name
 // the file system accepts can be written. It is removed when SIGINT, SIGTERM or SIGHUP ends the
 // program, which then ends by that signal's default action; those signals wait while a file is
-// written in place. Failures give "cannot write '<path>': <reason>".
+// written in place. Past a file size limit (ulimit -f) writes fail with "File too large" rather
+// than SIGXFSZ ending the program. Failures give "cannot write '<path>': <reason>".
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>

@@ -6,8 +6,8 @@
 
 #include "cli/start_up.h"
 #include "pictures/builtin_pictures.h"
-#include "pictures/picture_table.h"
 #include "pictures/picture.h"
+#include "pictures/picture_table.h"
 #include "scene/saver_run.h"
 #include "tools/common/output_file.h"
 #include "tools/render/image_files.h"

@@ -30,12 +30,7 @@ entry=$work/root/usr/share/applications/screensavers/zephyrine.desktop
     fail "the entry runs [$(grep '^Exec=' "$entry")]"
 desktop-file-validate --no-hints "$entry" || fail "the entry is not a valid desktop entry"
 
-# As root a mount namespace of our own is at hand; otherwise a user namespace must give one.
-ns=""
-for try in "unshare -m" "unshare -r -m"; do
-    if $try true 2>/dev/null; then ns=$try; break; fi
-done
-if [ -z "$ns" ]; then
+if ! with_package_mounted true 2>/dev/null; then
     echo "SKIP: no private mount namespace here (neither root nor user namespaces), so the daemon"
     echo "      cannot find the unpacked program where it looks"
     exit 0
@@ -44,46 +39,33 @@ fi
 meadow_picture "$build"
 start_xvfb 110
 mkdir -m 700 "$work/home" "$work/runtime"
-cat >"$work/session.sh" <<'EOT'
-set -eu
-mount --bind "$ROOT/usr/libexec/xscreensaver" /usr/libexec/xscreensaver
-exec dbus-run-session -- sh "$WORK/daemon.sh"
-EOT
+# Runs inside the namespace and the session, with this script's helpers.
 cat >"$work/daemon.sh" <<'EOT'
 set -eu
+. "$LIB"
+fail() { echo "FAIL: $*" >&2; exit 1; }
 gsettings set org.mate.screensaver mode single
 gsettings set org.mate.screensaver themes "['screensavers-zephyrine']"
 gsettings set org.mate.screensaver lock-enabled false
-timeout 90 mate-screensaver --no-daemon --debug >"$WORK/daemon.log" 2>&1 &
-bound=$!
+timeout 90 mate-screensaver --no-daemon --debug >"$work/daemon.log" 2>&1 &
 for _ in $(seq 50); do
     timeout 5 mate-screensaver-command --query >/dev/null 2>&1 && break
     sleep 0.1
 done
-timeout 5 mate-screensaver-command --query | grep -q 'is inactive' || { echo "the daemon did not start"; exit 1; }
-timeout 5 mate-screensaver-command --activate
-. "$WORK/checks.sh"
-EOT
-# The checks run inside the namespace and session, with this script's helpers. Inside, the program
-# runs as /usr/libexec/xscreensaver/zephyrine, a name other tests' namespaces share: it is found as
-# the child of this daemon.
-cat >"$work/checks.sh" <<EOT
-. "$(cd "$(dirname "$0")" && pwd)/package_lib.sh"
-fail() { echo "FAIL: \$*" >&2; exit 1; }
-daemon=\$(pgrep -P "\$bound")
-running() { pgrep -P "\$daemon" -f zephyrine || true; }
-shows_meadow root || fail "no meadow: \$(grep -i -E 'job|theme' "\$WORK/daemon.log" | tail -5)"
-[ -n "\$(running)" ] || fail "the meadow shows but the program is not running"
+timeout 5 mate-screensaver-command --query | grep -q 'is inactive' || fail "the daemon did not start"
+shows_meadow root 1 2>/dev/null && fail "the meadow shows before the daemon activates"
+timeout 5 mate-screensaver-command --activate >/dev/null
+shows_meadow root || fail "no meadow: $(grep -i -E 'job|theme' "$work/daemon.log" | tail -5)"
+[ -n "$(running)" ] || fail "the meadow shows but the program is not running"
 timeout 5 mate-screensaver-command --deactivate >/dev/null
-for _ in \$(seq 30); do [ -z "\$(running)" ] && break; sleep 0.1; done
-[ -z "\$(running)" ] || fail "the program still runs 3 s after deactivation"
+for _ in $(seq 30); do [ -z "$(running)" ] && break; sleep 0.1; done
+[ -z "$(running)" ] || fail "the program still runs 3 s after deactivation"
 timeout 5 mate-screensaver-command --exit >/dev/null 2>&1 || true
 EOT
 status=0
-# shellcheck disable=SC2086  # $ns is a command and its options
-env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" \
-    XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_DIRS="$work/root/usr/share:/usr/share" \
-    XDG_CURRENT_DESKTOP=MATE ROOT="$work/root" WORK="$work" work="$work" \
-    timeout 100 $ns sh "$work/session.sh" >"$work/session.log" 2>&1 || status=$?
+with_package_mounted env -i PATH=/usr/bin:/bin DISPLAY="$DISPLAY" HOME="$work/home" \
+    XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_DATA_DIRS="$work/root/usr/share:/usr/share" XDG_CURRENT_DESKTOP=MATE work="$work" LIB="$(cd "$(dirname "$0")" && pwd)/package_lib.sh" \
+    timeout 100 dbus-run-session -- sh "$work/daemon.sh" >"$work/session.log" 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "MATE's screen saver: $(grep -v -E 'dbus-daemon|SpiRegistry' "$work/session.log")"
 echo "MATE's screen saver ran it and ended it: ok"

@@ -29,8 +29,34 @@ meadow_picture() {
     convert "$work/art/129.bmp" "$work/meadow.png"
 }
 
-# Any process of the unpacked program, whoever started it.
-running() { pgrep -f "^$program" || true; }
+# The program's processes on this test's display (a daemon may name its screen too, :N.0),
+# whoever started them and from whichever path.
+running() {
+    for p in $(pgrep -x zephyrine); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxE "DISPLAY=$DISPLAY(\.[0-9]+)?" && echo "$p"
+    done
+    return 0
+}
+
+# with_package_mounted COMMAND...: runs COMMAND as this user, in a private mount namespace where
+# /usr/libexec/xscreensaver, the one folder where the daemons look for programs (and one daemon for
+# its own helpers), holds what it would after installing the package: this machine's files and
+# the unpacked package's program. This machine's own folder stays as it is. Without root, a user
+# namespace gives the mount and a second one this user's id back. Fails when neither is possible.
+with_package_mounted() {
+    if [ ! -d "$work/libexec" ]; then
+        mkdir "$work/libexec"
+        if [ -d /usr/libexec/xscreensaver ]; then cp -a /usr/libexec/xscreensaver/. "$work/libexec"; fi
+        cp -a "$work/root/usr/libexec/xscreensaver/." "$work/libexec"
+    fi
+    if [ "$(id -u)" -eq 0 ]; then
+        unshare -m sh -c 'mount --bind "$0" /usr/libexec/xscreensaver && exec "$@"' "$work/libexec" "$@"
+    else
+        unshare -r -m sh -c 'mount --bind "$0" /usr/libexec/xscreensaver &&
+            u=$1 g=$2 && shift 2 && exec unshare -U --map-user="$u" --map-group="$g" "$@"' \
+            "$work/libexec" "$(id -u)" "$(id -g)" "$@"
+    fi
+}
 
 # shows WINDOW PICTURE LIMIT [TRIES]: waits up to TRIES quarter seconds (default 40) for the window
 # to differ from the picture in fewer than LIMIT pixels.

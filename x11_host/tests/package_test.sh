@@ -133,34 +133,39 @@ echo "package, saved command, preview and frame 40: ok"
 kill "$window_pid"
 wait "$window_pid" 2>/dev/null || true
 
-# The daemon itself refuses to run as root; it needs an unprivileged user and a private HOME.
+# The daemon, set up as the README tells a user: exactly its lines in ~/.xscreensaver, the program
+# where the package puts it. The daemon refuses to run as root; it needs an unprivileged user and
+# a private HOME.
 if [ "$(id -u)" -eq 0 ]; then
     if ! id nobody >/dev/null 2>&1; then
         echo "SKIP the daemon: running as root and there is no user 'nobody' to run it as"
         exit 0
     fi
-    as_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+    as_user="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
 else
-    as_user() { "$@"; }
+    as_user=""
 fi
 command -v xscreensaver >/dev/null || fail "the daemon is not installed (scripts/install-deps.sh)"
+if ! with_package_mounted true 2>/dev/null; then
+    echo "SKIP the daemon: no private mount namespace here (neither root nor user namespaces)"
+    exit 0
+fi
 home=$work/home
 mkdir "$home"
-cat >"$home/.xscreensaver" <<EOT
+cat >"$home/.xscreensaver" <<'EOT'
 mode:		one
 selected:	0
-timeout:	0:30:00
-lock:		False
-fade:		False
-unfade:		False
-splash:		False
-programs:	"Zephyrine" $program $command \\n\\
+programs:	\
+  zephyrine --root \n\
 
 EOT
 [ "$(id -u)" -eq 0 ] && chown -R nobody "$home"
-daemon() { as_user env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"; }
+# shellcheck disable=SC2086  # $as_user is a command and its options
+daemon() { $as_user env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"; }
 started=$(date +%s%N)
-daemon timeout 60 xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+# shellcheck disable=SC2086
+with_package_mounted $as_user env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+    timeout 60 xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
 pids="$pids $!"
 ready=""
 for _ in $(seq 50); do

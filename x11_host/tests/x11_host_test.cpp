@@ -2,6 +2,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -15,10 +16,11 @@
 #include <tuple>
 
 #include "host/frame_pixels.h"
+#include "host/picture_placement.h"
 #include "pictures/builtin_pictures.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
 #include "x11_host/tests/x11_session.h"
@@ -28,8 +30,10 @@ namespace {
 using namespace std::chrono_literals;
 
 // The frame the program shows after `frames` frames of `seed`, composed here as the headless
-// renderer does and scaled to `width` x `height` by the program's own scaler.
-std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height) {
+// renderer does and scaled into the `picture` rectangle of a black `width` x `height` window by the
+// program's own scaler.
+std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height,
+                                          const PixelRect& picture) {
     SaverRun run(builtinPictures());
     std::string error;
     EXPECT_TRUE(run.start({seed, 20, {}}, error)) << error;
@@ -38,9 +42,19 @@ std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int wi
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
     convertFrame(scene->frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                  frameWidth);
-    std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    scaleImage(frame.data(), frameWidth, frameHeight, frameWidth, scaled.data(), width, height, width);
-    return scaled;
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const PixelRect shown = intersect(picture, PixelRect{0, 0, width, height});
+    if (shown.empty()) return window;
+    const PixelRect inPicture{shown.x - picture.x, shown.y - picture.y, shown.width, shown.height};
+    scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, picture.width, picture.height, inPicture,
+              window.data() + static_cast<std::ptrdiff_t>(shown.y) * width + shown.x, width, inPicture.x,
+              inPicture.y);
+    return window;
+}
+
+// The same with the picture where the default rule puts it: covering the window, its shape kept.
+std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height) {
+    return expectedWindow(seed, frames, width, height, placePicture(width, height, Scaling::cover));
 }
 
 double matchingShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -173,8 +187,10 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
             XMoveWindow(x.display(), window, left, top);
             XSync(x.display(), False);
             std::vector<std::uint32_t> seen(800 * 600);
-            scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge,
-                      PixelRect{-left, -top, 800, 600}, seen.data(), 800, -left, -top);
+            const PixelRect picture = placePicture(huge, huge, Scaling::cover);
+            const PixelRect area{-left - picture.x, -top - picture.y, 800, 600};
+            scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, picture.width, picture.height, area,
+                      seen.data(), 800, area.x, area.y);
             EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
                 << "at " << left << ',' << top << '\n'
                 << program.output();
@@ -480,7 +496,7 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    const std::string display = x.name();
+    const std::string& display = x.name();
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -633,6 +649,153 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
                        atPrecisionOf(eightBit.display(), ownWindow, expectedWindow(2, 5, 640, 480)), 1.0),
         1.0)
         << own.output();
+}
+
+// A 16:9 screen: the first frame (the meadow alone) lands where each rule puts it, worked out here
+// by hand, with black bars beside it for fit; on both outputs.
+TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
+    Xvfb x("1920x1080x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const Window root = DefaultRootWindow(x.display());
+    const struct {
+        const char* scaling;
+        PixelRect picture;
+    } rules[] = {
+        {"cover", {0, -180, 1920, 1440}},  // 3x: the top and bottom 60 frame rows cropped
+        {"fit", {240, 0, 1440, 1080}},     // 2.25x, with bars 240 wide
+        {"stretch", {0, 0, 1920, 1080}},
+    };
+    for (const auto& rule : rules)
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+            SCOPED_TRACE(std::string(rule.scaling) + (mode.empty() ? " XRender" : " software"));
+            XSetWindowBackground(x.display(), root, 0x808080);  // grey: the bars must be painted
+            XClearWindow(x.display(), root);
+            XSync(x.display(), False);  // before the program draws its one frame
+            std::vector<std::string> args{"-root", "-seed", "8", "-frames", "1", "-scaling", rule.scaling};
+            args.insert(args.end(), mode.begin(), mode.end());
+            Program program(args, x.name());
+            const double share = mode.empty() ? serverScaled : 1.0;
+            EXPECT_GE(
+                waitForPicture(x.display(), root, expectedWindow(8, 1, 1920, 1080, rule.picture), share),
+                share)
+                << program.output();
+        }
+}
+
+// With fit, the rate stands in the picture's corner, not over a bar.
+TEST(Scaling, TheRateFollowsThePicture) {
+    Xvfb x("1920x1080x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Program program({"-root", "-fps", "-scaling", "fit"}, x.name());
+    const Window root = DefaultRootWindow(x.display());
+    bool inCorner = false, onBar = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         !inCorner && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+        int w = 0, h = 0;
+        const auto pixels = windowPixels(x.display(), root, w, h);
+        for (int y = 0; y < 60; ++y)
+            for (int xPos = 0; xPos < 600; ++xPos) {
+                const bool white = pixels[static_cast<std::size_t>(y * w + xPos)] == 0xFFFFFF;
+                (xPos < 240 ? onBar : inCorner) |= white;
+            }
+    }
+    EXPECT_TRUE(inCorner) << program.output();
+    EXPECT_FALSE(onBar);
+}
+
+// A desk of two monitors of different shapes, one root across both: each monitor shows the whole
+// meadow by the rule, the same frame. (What lies on neither monitor has no pixels to read.)
+TEST(Scaling, EachMonitorOfTheRootShowsItsOwnPicture) {
+    Xvfb host("2400x1100x24");
+    ASSERT_TRUE(host.ok()) << "Xvfb did not start";
+    Xephyr x(host, {"1280x1024+0+0", "1024x576+1280+0"});
+    ASSERT_TRUE(x.ok()) << "Xephyr did not start";
+    const Window root = DefaultRootWindow(x.display());
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+        SCOPED_TRACE(mode.empty() ? "XRender" : "software");
+        std::vector<std::string> args{"-root", "-seed", "6", "-frames", "1"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Program program(args, x.name());
+        // The left head is 5:4, the right one 16:9: one picture over both would be squashed.
+        const struct {
+            PixelRect head, picture;
+        } heads[] = {{{0, 0, 1280, 1024}, {-42, 0, 1365, 1024}}, {{1280, 0, 1024, 576}, {0, -96, 1024, 768}}};
+        // Both heads' pixels one after the other, as the root holds them.
+        const auto onHeads = [&](const std::vector<std::uint32_t>& all, int rootWidth) {
+            std::vector<std::uint32_t> pixels;
+            for (const auto& head : heads)
+                for (int y = head.head.y; y < head.head.y + head.head.height; ++y)
+                    pixels.insert(pixels.end(), all.begin() + y * rootWidth + head.head.x,
+                                  all.begin() + y * rootWidth + head.head.x + head.head.width);
+            return pixels;
+        };
+        std::vector<std::uint32_t> expected;
+        for (const auto& head : heads) {
+            const auto own = expectedWindow(6, 1, head.head.width, head.head.height, head.picture);
+            expected.insert(expected.end(), own.begin(), own.end());
+        }
+        const double share = mode.empty() ? serverScaled : 1.0;
+        double best = 0;
+        for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+             best < share && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+            int w = 0, h = 0;
+            const auto pixels = windowPixels(x.display(), root, w, h);
+            best = std::max(best, matchingShare(onHeads(pixels, w), expected));
+        }
+        EXPECT_GE(best, share) << program.output();
+    }
+}
+
+// What window managers and task bars read: the process and its host, the size it asks for, and the
+// saver's own icon (a butterfly on a clear ground).
+TEST(OwnWindowProperties, NameItsProcessItsSizeAndItsIcon) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    Program program({"-seed", "1"}, x.name());
+    const Window window = findWindowNamed(d, "Zephyrine");
+    ASSERT_NE(window, 0u) << program.output();
+    const auto cardinals = [&](const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 1 << 16, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            format == 32)
+            // Xlib hands 32-bit items over as longs, sign-extended.
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
+        if (data) XFree(data);
+        return values;
+    };
+    EXPECT_EQ(cardinals("_NET_WM_PID"),
+              (std::vector<unsigned long>{static_cast<unsigned long>(program.programPid())}));
+    XTextProperty machine{};
+    ASSERT_TRUE(XGetWMClientMachine(d, window, &machine));
+    EXPECT_GT(machine.nitems, 0u);
+    XFree(machine.value);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(d, window, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PSize);
+    EXPECT_EQ(std::pair(hints.width, hints.height), std::pair(640, 480));
+
+    const auto icon = cardinals("_NET_WM_ICON");
+    ASSERT_EQ(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(std::pair(icon[0], icon[1]), std::pair(32ul, 32ul));
+    int clear = 0, opaque = 0, orange = 0;
+    for (std::size_t i = 2; i < icon.size(); ++i) {
+        const unsigned long alpha = icon[i] >> 24;
+        clear += alpha == 0 && (icon[i] & 0xFFFFFF) == 0;
+        opaque += alpha == 0xFF;
+        orange += (icon[i] & 0xFFFFFF) == 0xFAAA28;  // the upper wings
+    }
+    EXPECT_EQ(clear + opaque, 32 * 32);
+    EXPECT_EQ(icon[2], 0u) << "the corner is clear";
+    EXPECT_GT(opaque, 200);
+    EXPECT_GT(orange, 20);
 }
 
 }  // namespace

@@ -33,18 +33,19 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
-Xvfb::Xvfb(const std::string& screen) {
+XServer::XServer(std::vector<std::string> command, const std::string& hostDisplay) {
     int ready[2];
     if (pipe(ready) != 0) return;
+    for (std::string& word : command)
+        if (word == "{fd}") word = std::to_string(ready[1]);
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execBounded(
-            {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-            "300");
+        if (!hostDisplay.empty()) setenv("DISPLAY", hostDisplay.c_str(), 1);
+        execBounded(command, "300");
     }
     close(ready[1]);
     std::string number;
@@ -62,11 +63,27 @@ Xvfb::Xvfb(const std::string& screen) {
     display_ = XOpenDisplay(name_.c_str());
 }
 
-Xvfb::~Xvfb() {
+Xvfb::Xvfb(const std::string& screen)
+    : XServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", screen, "-nolisten", "tcp"}, "") {}
+
+namespace {
+
+std::vector<std::string> xephyrCommand(const std::vector<std::string>& screens) {
+    std::vector<std::string> command{"Xephyr", "-displayfd", "{fd}", "+xinerama", "-ac", "-nolisten", "tcp"};
+    for (const std::string& screen : screens) command.insert(command.end(), {"-screen", screen});
+    return command;
+}
+
+}  // namespace
+
+Xephyr::Xephyr(const XServer& host, const std::vector<std::string>& screens)
+    : XServer(xephyrCommand(screens), host.name()) {}
+
+XServer::~XServer() {
     kill();
 }
 
-void Xvfb::kill() {
+void XServer::kill() {
     // The test's connection goes first: Xlib would end the test on a server that vanished under it.
     if (display_) {
         XCloseDisplay(display_);

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-class Xvfb {
+// An X server of the test's own, found through -displayfd. `command` names its display descriptor
+// "{fd}"; a nested server runs on `hostDisplay`.
+class XServer {
 public:
-    explicit Xvfb(const std::string& screen = "1024x768x24");
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
+    XServer(std::vector<std::string> command, const std::string& hostDisplay);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
 
     bool ok() const { return display_ != nullptr; }
     Display* display() const { return display_; }
@@ -25,6 +27,18 @@ private:
     pid_t pid_ = -1;
     std::string name_;
     Display* display_ = nullptr;
+};
+
+class Xvfb : public XServer {
+public:
+    explicit Xvfb(const std::string& screen = "1024x768x24");
+};
+
+// A nested server with Xinerama: one head for each of `screens` ("WxH+X+Y"), as a desk of several
+// monitors has them.
+class Xephyr : public XServer {
+public:
+    Xephyr(const XServer& host, const std::vector<std::string>& screens);
 };
 
 class Program {

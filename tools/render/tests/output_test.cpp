@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,24 +52,36 @@ struct Child {
     }
 };
 
-// Starts zephyrine-render with `args`, its standard error going to `log`; as `user` when given;
-// its standard output appending to `output` when given.
-Child start(const std::vector<std::string>& args, const fs::path& log, std::optional<uid_t> user = {},
-            const fs::path& output = {}) {
+// How the program is started, beyond its arguments.
+struct Launch {
+    std::optional<uid_t> user;            // as this user
+    fs::path output;                      // standard output appending to this file
+    std::optional<rlim_t> fileSizeLimit;  // ulimit -f, in bytes
+};
+
+// Starts zephyrine-render with `args`, its standard error going to `log`.
+Child start(const std::vector<std::string>& args, const fs::path& log, const Launch& launch = {}) {
     std::vector<std::string> words{ZEPHYRINE_RENDER};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const int err = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int out =
-        output.empty() ? -1 : open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int out = launch.output.empty()
+                        ? -1
+                        : open(launch.output.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     Child run{fork(), log};
     if (run.pid == 0) {
         dup2(err, STDERR_FILENO);
         if (out >= 0) dup2(out, STDOUT_FILENO);
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
-        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) _exit(126);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(signal, SIG_DFL);
+        if (launch.fileSizeLimit) {
+            const rlimit limit{*launch.fileSizeLimit, *launch.fileSizeLimit};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+        }
+        if (launch.user &&
+            (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 || setuid(*launch.user) != 0))
+            _exit(126);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -381,8 +395,9 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
                 out = own;
             }
             const Child run = start(v.args(caseDir, out), dir / "err.txt",
-                                    c.asAnotherUser ? std::optional<uid_t>(nobody) : std::nullopt,
-                                    c.standardOutput ? caseDir / c.standardOutput : fs::path());
+                                    {c.asAnotherUser ? std::optional<uid_t>(nobody) : std::nullopt,
+                                     c.standardOutput ? caseDir / c.standardOutput : fs::path(),
+                                     {}});
             const int status = run.wait();
             ASSERT_TRUE(WIFEXITED(status)) << run.err();
             if (c.asAnotherUser && WEXITSTATUS(status) == 126) {
@@ -399,6 +414,35 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
             removeCase(caseDir);
         }
     }
+}
+
+// Devices named as they are, which gives BMP: written straight through, the standard output
+// appending to the file it goes to.
+TEST_F(OutputTest, DevicesByTheirOwnNames) {
+    const struct {
+        const char* path;
+        int status;
+        const char* message;
+    } cases[] = {{"/dev/stdout", 0, ""},
+                 {"/dev/null", 0, ""},
+                 {"/dev/full", 1, "cannot write '/dev/full': No space left on device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        write(dir / "log", "log:");
+        const Child run = start({"--seed", "1", "--frames", "1", "--out", c.path}, dir / "err.txt",
+                                {std::nullopt, dir / "log", {}});
+        const int status = run.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << run.err();
+        EXPECT_NE(run.err().find(c.message), std::string::npos) << run.err();
+        const bool toLog = std::string(c.path) == "/dev/stdout";
+        EXPECT_EQ(holdsFrame(dir / "log", Format::bmp, 4), toLog) << "the frame follows what the log held";
+        EXPECT_EQ(contents(dir / "log").substr(0, 4), "log:");
+        EXPECT_TRUE(temporaryFiles("/dev").empty());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }
 
 // A replacement made by root keeps the old file's owner and group.
@@ -423,17 +467,29 @@ TEST_F(OutputTest, AReplacementKeepsTheOwnerAndGroup) {
     }
 }
 
-// A small file system of its own, mounted for one test and unmounted after it.
+// A small file system of its own, mounted for one test and unmounted after it: a tmpfs, or an ext2
+// image on a loop device, whose files cannot have room reserved ahead.
 class SmallFileSystem {
 public:
-    SmallFileSystem(const fs::path& at, const char* size) : at_(at) {
+    enum Kind { tmpfs, ext2 };
+    SmallFileSystem(const fs::path& at, Kind kind) : at_(at), image_(at.string() + ".img") {
         fs::create_directories(at);
-        const std::string options = std::string("size=") + size + ",mode=0777";
-        mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
-        if (!mounted_) why_ = std::strerror(errno);
+        if (kind == tmpfs) {
+            mounted_ = mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m,mode=0777") == 0;
+            if (!mounted_) why_ = std::strerror(errno);
+            return;
+        }
+        { std::ofstream create(image_); }
+        fs::resize_file(image_, 2 << 20);
+        const std::string quiet = " >/dev/null 2>&1";
+        mounted_ = std::system(("mkfs.ext2 -q -F " + image_.string() + quiet).c_str()) == 0 &&
+                   std::system(("mount -o loop " + image_.string() + " " + at.string() + quiet).c_str()) == 0;
+        if (!mounted_) why_ = "mkfs.ext2 or mount -o loop failed";
     }
     ~SmallFileSystem() {
         if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove(image_, ec);
     }
     SmallFileSystem(const SmallFileSystem&) = delete;
     SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -453,6 +509,7 @@ public:
 
 private:
     fs::path at_;
+    fs::path image_;
     bool mounted_ = false;
     std::string why_;
 };
@@ -460,8 +517,10 @@ private:
 // On a disk with no room, a failed write leaves the old file; in place too, where the new bytes
 // are reserved before the old change, and where they fit in the room the old ones take.
 TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
-    const SmallFileSystem disk(dir / "disk", "2m");
+    const SmallFileSystem disk(dir / "disk", SmallFileSystem::tmpfs);
     if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (it needs root): " << disk.why();
+    // Whole pages, which a write without reserved room would overwrite before it ran out of it.
+    const std::string pages(8192, 'o');
     const std::string large(bmpSize + 4096, 'o');  // larger than any frame
     const struct {
         const char* what;
@@ -469,8 +528,8 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
         bool inPlace;  // the folder locked, and the run as another user, who may write the file only
         int status;
     } cases[] = {
-        {"replaced", "old", false, 1},
-        {"written in place", "old", true, 1},
+        {"replaced", pages, false, 1},
+        {"written in place", pages, true, 1},
         {"written in place where the old bytes were", large, true, 0},
     };
     for (const Variant& v : variants) {
@@ -484,7 +543,7 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
             disk.fill();
             if (c.inPlace) fs::permissions(caseDir, readOnlyFolder);
             const Child run = start(v.args(caseDir, out), dir / "err.txt",
-                                    c.inPlace ? std::optional<uid_t>(nobody) : std::nullopt);
+                                    {c.inPlace ? std::optional<uid_t>(nobody) : std::nullopt, {}, {}});
             const int status = run.wait();
             ASSERT_TRUE(WIFEXITED(status));
             if (WEXITSTATUS(status) == 126) {
@@ -502,6 +561,54 @@ TEST_F(OutputTest, AFullDiskLeavesTheOldFile) {
             }
             removeCase(caseDir);
             fs::remove(dir / "disk" / "filler");
+        }
+    }
+}
+
+// Where room cannot be reserved ahead, an in-place write that a full disk stops midway says that
+// the file is damaged (the promise the README does not give there).
+TEST_F(OutputTest, WithoutRoomReservedAFailedInPlaceWriteSaysTheFileIsDamaged) {
+    const SmallFileSystem disk(dir / "disk", SmallFileSystem::ext2);
+    if (!disk.mounted()) GTEST_SKIP() << "cannot mount an ext2 image here (it needs root): " << disk.why();
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.what);
+        const fs::path caseDir = caseFolder(dir / "disk");
+        const fs::path out = caseDir / v.output();
+        const std::string old(8192, 'o');  // whole pages: the write changes them before it needs room
+        write(out, old);
+        fs::create_hard_link(out, caseDir / v.file("twin"));  // so it is written in place
+        disk.fill();
+        const Child run = start(v.args(caseDir, out), dir / "err.txt");
+        const int status = run.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_NE(run.err().find("No space left on device; the file is damaged"), std::string::npos)
+            << run.err();
+        EXPECT_NE(contents(out), old) << "the message says what happened";
+        removeCase(caseDir);
+        fs::remove(dir / "disk" / "filler");
+    }
+}
+
+// Past a file size limit (ulimit -f) the write fails with a message, and the old file stays,
+// replaced or written in place (a file with a second name).
+TEST_F(OutputTest, AFileSizeLimitLeavesTheOldFile) {
+    for (const Variant& v : variants) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(v.what) + (inPlace ? ": written in place" : ": replaced"));
+            const fs::path caseDir = caseFolder(dir);
+            const fs::path out = caseDir / v.output();
+            write(out, "old");
+            if (inPlace) fs::create_hard_link(out, caseDir / v.file("twin"));
+            const Child run = start(v.args(caseDir, out), dir / "err.txt", {{}, {}, 65536});
+            const int status = run.wait();
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_NE(run.err().find("File too large"), std::string::npos) << run.err();
+            EXPECT_EQ(run.err().find("damaged"), std::string::npos) << run.err();
+            EXPECT_EQ(contents(out), "old");
+            EXPECT_TRUE(temporaryFiles(caseDir).empty());
+            removeCase(caseDir);
         }
     }
 }
