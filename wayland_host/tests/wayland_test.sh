@@ -10,12 +10,13 @@
 #   key         a key typed by wtype ends it
 #   sigterm     SIGTERM ends it and leaves no process, surface or shared memory behind
 #   swayidle    the idle daemon starts it after a second without input, and a key ends it again
+# ZEPHYRINE_WAYLAND_PROGRAM names another build of the program to drive (an installed one).
 set -eu
 build=$1
 case_name=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-program=$build/wayland_host/zephyrine-wayland
+program=${ZEPHYRINE_WAYLAND_PROGRAM:-$build/wayland_host/zephyrine-wayland}
 renderer=$build/tools/zephyrine-render
 shot_check=$build/wayland_host/tests/shot_check
 # shellcheck source=wayland_host/tests/sway_session.sh
