@@ -101,7 +101,9 @@ picture)
     reference
     start_program -seed 7 -frames 300 -scaling "$scaling"
     shows_frame "$sway_work/frame.bmp" "$scaling"
-    kill -TERM "$pid"
+    # To the program itself: timeout would send SIGCONT after it, which can cancel the stop a
+    # sanitizer build's leak check asks for as the program exits, and leave that check waiting forever.
+    kill -TERM "$(pgrep -P "$pid")"
     ended_within 5 || fail "SIGTERM gave the status $?"
     ;;
 resize)
