@@ -61,7 +61,7 @@ format:
 
 # Rewrites the tree into the house style: .clang-tidy's braces, then .clang-format.
 style: native windows
-	JOBS=$(JOBS) scripts/apply-style.sh
+	JOBS=$(JOBS) scripts/lint.sh --style
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench
