@@ -7,9 +7,9 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "pictures/picture.h"
 
 static_assert(backgroundPicture.width == frameWidth && backgroundPicture.height == frameHeight,
               "the meadow is converted straight into the frame layout");

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_source.h"
 #include "render/dib.h"
 #include "render/geometry.h"
 #include "render/prepared_texture.h"
-#include "pictures/picture_source.h"
 
 class Insect;
 class RandomSource;
