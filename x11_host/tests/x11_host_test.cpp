@@ -495,7 +495,7 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    const std::string display = x.name();
+    const std::string& display = x.name();
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
