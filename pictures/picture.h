@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "bmp/dib.h"
 #include "pictures/picture_source.h"
 #include "pictures/picture_table.h"
-#include "render/dib.h"
 #include "render/image.h"
 
 // An 8-bit picture whose header, palette and rows have all been checked against its bytes.
