@@ -542,10 +542,23 @@ bool processorRuns(FillVariant variant) {
     switch (variant) {
         case FillVariant::scalar:
             return true;
+#if defined(__EMSCRIPTEN__)
+        // Stop-gap until the variants are chosen at build time off x86: WebAssembly SIMD is fixed
+        // when the module is built, and it has no 256-bit lanes.
+        case FillVariant::ssse3:
+#if defined(__SSSE3__)
+            return true;
+#else
+            return false;
+#endif
+        case FillVariant::avx2:
+            return false;
+#else
         case FillVariant::ssse3:
             return __builtin_cpu_supports("ssse3");
         case FillVariant::avx2:
             return __builtin_cpu_supports("avx2");
+#endif
     }
     return false;
 }
