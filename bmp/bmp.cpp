@@ -29,8 +29,8 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-std::size_t rowStride(int width, int bitCount) {
-    const std::size_t bits = static_cast<std::size_t>(width) * static_cast<std::size_t>(bitCount);
+std::uint64_t rowStride(int width, int bitCount) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount);
     return (bits + 31) / 32 * 4;
 }
 

@@ -84,9 +84,18 @@ TEST(Bmp, RowsArePaddedToFourBytes) {
     const struct {
         int width;
         int bits;
-        std::size_t stride;
-    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8},  {32, 4, 16},    {5, 8, 8},
-                 {4, 8, 4}, {1, 24, 4}, {3, 24, 12}, {640, 24, 1920}};
+        std::uint64_t stride;
+    } cases[] = {{1, 1, 4},
+                 {32, 1, 4},
+                 {33, 1, 8},
+                 {32, 4, 16},
+                 {5, 8, 8},
+                 {4, 8, 4},
+                 {1, 24, 4},
+                 {3, 24, 12},
+                 {640, 24, 1920},
+                 {1 << 30, 8, 1 << 30},
+                 {0x7FFFFFFF, 32, 0x1FFFFFFFCull}};
     for (const auto& c : cases)
         EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
 }
