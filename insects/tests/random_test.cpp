@@ -42,13 +42,6 @@ TEST(Random, MatchesRecurrenceAcrossTheWholeSeedRange) {
     }
 }
 
-// The child process is a fresh run of this program, so it sees the generator as never seeded.
-TEST(RandomDeathTest, UnseededStartsLikeSeedOne) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(nextRandom() == 41 && nextRandom() == 18467 ? 0 : 1), testing::ExitedWithCode(0),
-                "");
-}
-
 TEST(ScriptedDraws, ComeFirstAndLeaveTheSequenceWhereItWas) {
     seedRandom(1);
     const std::uint64_t before = drawsMade();

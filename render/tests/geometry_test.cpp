@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+std::uint64_t bitsOf(double v) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
 
 struct Rotation {
     char axis;
@@ -103,8 +109,7 @@ TEST(Transform, SetRotationMatchesTheThreeRotations) {
                     for (int c = 0; c < 4; ++c) {
                         ASSERT_EQ(stepwise.m[r][c], combined.m[r][c])
                             << x << " " << y << " " << z << " at " << r << "," << c;
-                        ASSERT_EQ(std::bit_cast<std::uint64_t>(combined.m[r][c]),
-                                  std::bit_cast<std::uint64_t>(whole.m[r][c]))
+                        ASSERT_EQ(bitsOf(combined.m[r][c]), bitsOf(whole.m[r][c]))
                             << x << " " << y << " " << z << " at " << r << "," << c;
                     }
                 }
