@@ -28,7 +28,7 @@ sanitize:
 
 tsan:
 	cmake -S . -B $(BUILD)/tsan $(CMAKE_COMMON) -DZEPHYRINE_TSAN=ON
-	cmake --build $(BUILD)/tsan -j $(JOBS) --target render_loop_tests frame_handoff_tests
+	cmake --build $(BUILD)/tsan -j $(JOBS) --target render_loop_tests
 
 windows:
 	cmake -S . -B $(BUILD)/windows $(CMAKE_COMMON) -DCMAKE_BUILD_TYPE=Release \

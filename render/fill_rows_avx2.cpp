@@ -1,19 +1,12 @@
 // The quad kernels 8 pixels at a time in 32-bit AVX2 lanes. Built with -mavx2 and called only
 // when the processor reports AVX2, so this file includes nothing whose inline code the rest of
 // the program could share (image.h only for its constants).
-#include "render/fill_rows.h"
-
-#if defined(__EMSCRIPTEN__)
-// Stop-gap until the variants are chosen at build time off x86: WebAssembly has no 256-bit lanes,
-// so this variant has no kernels there and is never chosen.
-QuadKernels avx2QuadKernels() {
-    return {nullptr, nullptr};
-}
-#else
+#if defined(__AVX2__)
 #include <immintrin.h>
 
 #include <cstdint>
 
+#include "render/fill_rows.h"
 #include "render/fill_rows_walk.h"
 #include "render/image.h"
 
@@ -390,4 +383,14 @@ void flatQuad(const QuadJob& job) {
 QuadKernels avx2QuadKernels() {
     return {texturedQuad, flatQuad};
 }
+
+#else
+
+#include "render/fill_rows.h"
+
+// A build for processors without the instruction set has no kernels of this variant.
+QuadKernels avx2QuadKernels() {
+    return {};
+}
+
 #endif

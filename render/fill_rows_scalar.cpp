@@ -18,9 +18,8 @@ struct Lane {
 };
 
 void flatRow(const QuadJob& job, const FourCoordinates& start, int count, std::uint8_t* out) {
-    alignas(16) std::int32_t q[4], r[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(q), start.q);
-    _mm_store_si128(reinterpret_cast<__m128i*>(r), start.r);
+    std::int32_t q[4], r[4];
+    storeCoordinates(start, q, r);
     Lane c[4];
     for (int k = 0; k < 4; ++k) {
         c[k] = {q[k], r[k]};

@@ -2,6 +2,7 @@
 // with -mssse3 and called only when the processor reports SSSE3, so this file includes nothing
 // whose inline code the rest of the program could share (image.h only for its constants). SSSE3
 // has no blend or gather: blends go through masks, and the four samples are read one by one.
+#if defined(__SSSE3__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
 
@@ -239,3 +240,14 @@ void flatQuad(const QuadJob& job) {
 QuadKernels ssse3QuadKernels() {
     return {texturedQuad, flatQuad};
 }
+
+#else
+
+#include "render/fill_rows.h"
+
+// A build for processors without the instruction set has no kernels of this variant.
+QuadKernels ssse3QuadKernels() {
+    return {};
+}
+
+#endif

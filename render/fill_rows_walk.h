@@ -2,14 +2,22 @@
 // What the lane kernels share: each row's span from the quad's span conditions, two rows at a time
 // in SSE2 doubles, and the walk down the rows, the four coordinates in the four 32-bit lanes of one
 // SSE2 vector, carried from row to row at the box's left column and from there to each row's first
-// column. Only the kernels' files include this, each built for its own processor, so everything
-// here has internal linkage: no file's copy can stand in for another's.
+// column. Without SSE2 the same steps are written in plain C++, one row and one lane at a time,
+// with the same bits. Only the kernels' files include this, each built for its own processor, so
+// everything here has internal linkage: no file's copy can stand in for another's.
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cstdint>
 
 #include "render/fill_rows.h"
 #include "render/image.h"
 
 namespace {
+
+#if defined(__SSE2__)
 
 // Fills spans[j] for rows j = 0 .. job.rowCount - 1, and one row more where the count is odd.
 inline void rowSpans(const QuadJob& job, RowSpan* spans) {
@@ -105,5 +113,103 @@ private:
     FourCoordinates columns_[9];
     FourCoordinates eights_[frameWidth / 8 + 1];  // i groups of 8 columns right
 };
+
+inline void storeCoordinates(const FourCoordinates& c, std::int32_t (&q)[4], std::int32_t (&r)[4]) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(q), c.q);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r), c.r);
+}
+
+#else
+
+// As the SSE2 form above, one row at a time. Every N stays an integer below 2^52, so the sums
+// are exact in any order, and the floors lie in 0 .. spanOffset + frameWidth, where the
+// conversion is exact too.
+inline void rowSpans(const QuadJob& job, RowSpan* spans) {
+    double n[2][3];
+    for (int t = 0; t < 2; ++t) {
+        for (int i = 0; i < 3; ++i) {
+            n[t][i] = job.spanConditions[t][i].n;
+        }
+    }
+    const double boxLeft = spanOffset - job.left;
+    const double boxRight = spanOffset + job.left + job.width - 1;
+    const auto saturated = [](std::int32_t v) {
+        return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX));
+    };
+    for (int j = 0; j < job.rowCount; ++j) {
+        std::int32_t lowerMost = 0, upperMost = 0;
+        for (int t = 0; t < 2; ++t) {
+            double lower = boxLeft, upper = boxRight;
+            for (int i = 0; i < 3; ++i) {
+                const SpanCondition& c = job.spanConditions[t][i];
+                const double u = n[t][i] * c.inverse;
+                lower = std::min(lower, c.lower - u);
+                upper = std::min(upper, c.upper - u);
+                n[t][i] += c.down;
+            }
+            const auto lowerFloor = static_cast<std::int32_t>(std::max(lower, 0.0));
+            const auto upperFloor = static_cast<std::int32_t>(std::max(upper, 0.0));
+            if (lowerFloor + upperFloor > 2 * spanOffset - 1) {
+                lowerMost = std::max(lowerMost, lowerFloor);
+                upperMost = std::max(upperMost, upperFloor);
+            }
+        }
+        spans[j] = {saturated(spanOffset - lowerMost), saturated(upperMost - spanOffset)};
+    }
+}
+
+struct FourCoordinates {
+    std::int32_t q[4];
+    std::int32_t r[4];
+};
+
+class QuadWalk {
+public:
+    QuadWalk(const QuadCoordinates& c, int width) : coordinates_(c), row_(), down_(), columns_{}, eights_{} {
+        for (int k = 0; k < 4; ++k) {
+            row_.q[k] = c.q[k];
+            row_.r[k] = c.r[k];
+            down_.q[k] = c.downQ[k];
+            down_.r[k] = c.downR[k];
+        }
+        FourCoordinates column{};
+        for (int k = 0; k < 4; ++k) {
+            column.q[k] = c.columnQ[k];
+            column.r[k] = c.columnR[k];
+        }
+        for (int i = 1; i <= 8; ++i) {
+            columns_[i] = add(columns_[i - 1], column);
+        }
+        for (int i = 1; i <= width / 8; ++i) {
+            eights_[i] = add(eights_[i - 1], columns_[8]);
+        }
+    }
+
+    FourCoordinates add(FourCoordinates v, const FourCoordinates& step) const {
+        for (int k = 0; k < 4; ++k) {
+            v.r[k] += step.r[k];
+            const std::int32_t over = v.r[k] > coordinates_.d[k] - 1 ? 1 : 0;
+            v.q[k] += step.q[k] + over;
+            v.r[k] -= over * coordinates_.d[k];
+        }
+        return v;
+    }
+    const FourCoordinates& columns(int i) const { return columns_[i]; }
+    FourCoordinates at(int right) const { return add(add(row_, eights_[right / 8]), columns_[right % 8]); }
+    void nextRow() { row_ = add(row_, down_); }
+
+private:
+    const QuadCoordinates& coordinates_;
+    FourCoordinates row_, down_;
+    FourCoordinates columns_[9];
+    FourCoordinates eights_[frameWidth / 8 + 1];
+};
+
+inline void storeCoordinates(const FourCoordinates& c, std::int32_t (&q)[4], std::int32_t (&r)[4]) {
+    std::copy(c.q, c.q + 4, q);
+    std::copy(c.r, c.r + 4, r);
+}
+
+#endif
 
 }  // namespace

@@ -7,6 +7,8 @@ enum class FillVariant { scalar, ssse3, avx2 };
 
 constexpr FillVariant fillVariants[] = {FillVariant::scalar, FillVariant::ssse3, FillVariant::avx2};
 
+// Whether this build holds the variant's kernels, and whether it and the processor run them.
+bool variantBuilt(FillVariant variant);
 bool processorRuns(FillVariant variant);
 const QuadFills& fillsOf(FillVariant variant);
 

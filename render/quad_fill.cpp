@@ -9,7 +9,9 @@
 // Magnitudes: isDrawable keeps posed coordinates within 2^26, so an edge is below 2^27, a
 // determinant below 2^55, a numerator (128 times the difference of two products of a pixel
 // offset and an edge) below 2^62, and 130 determinants plus a numerator below 2^63.
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +25,16 @@
 #include "render/raster_math.h"
 
 namespace {
+
+// 1 / a and 1 / b, correctly rounded either way; SSE2 has their latencies overlap.
+void inversePair(double a, double b, double (&out)[2]) {
+#if defined(__SSE2__)
+    _mm_storeu_pd(out, _mm_div_pd(_mm_set1_pd(1), _mm_setr_pd(a, b)));
+#else
+    out[0] = 1 / a;
+    out[1] = 1 / b;
+#endif
+}
 
 bool fitsInt32(std::int64_t v) {
     return v >= INT32_MIN && v <= INT32_MAX;
@@ -279,7 +291,7 @@ bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divis
                     int rows, SpanCondition (&out)[2][3]) {
     static_assert(spanOffset == 1 << 29);
     constexpr double kinds[2] = {0x1p29 + 0x1p-20, 0x1p60};
-    alignas(16) double steps[6];  // |k|
+    double steps[6];  // |k|
     for (int t = 0; t < 2; ++t) {
         const Numerator& first = numerators[2 * t];
         const Numerator& second = numerators[2 * t + 1];
@@ -308,8 +320,8 @@ bool spanConditions(const Numerator (&numerators)[4], const std::int64_t (&divis
     }
     // The six divisions two at a time: their latency is much of the set-up's.
     for (int pair = 0; pair < 3; ++pair) {
-        alignas(16) double inverse[2];
-        _mm_store_pd(inverse, _mm_div_pd(_mm_set1_pd(1), _mm_load_pd(steps + 2 * pair)));
+        double inverse[2];
+        inversePair(steps[2 * pair], steps[2 * pair + 1], inverse);
         for (int half = 0; half < 2; ++half) {
             const int condition = 2 * pair + half;
             out[condition / 3][condition % 3].inverse = inverse[half];
@@ -346,9 +358,8 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
     if (t1.d >= divisorLimit || t2.d >= divisorLimit) {
         return false;
     }
-    alignas(16) double inverse[2];
-    _mm_store_pd(inverse, _mm_div_pd(_mm_set1_pd(1),
-                                     _mm_setr_pd(static_cast<double>(t1.d), static_cast<double>(t2.d))));
+    double inverse[2];
+    inversePair(static_cast<double>(t1.d), static_cast<double>(t2.d), inverse);
     const Divisor d1(t1.d, inverse[0]), d2(t2.d, inverse[1]);
     const struct {
         const Divisor& d;
@@ -538,29 +549,38 @@ const QuadFills*& chosenFills() {
 
 }  // namespace
 
-bool processorRuns(FillVariant variant) {
+bool variantBuilt(FillVariant variant) {
     switch (variant) {
         case FillVariant::scalar:
             return true;
-#if defined(__EMSCRIPTEN__)
-        // Stop-gap until the variants are chosen at build time off x86: WebAssembly SIMD is fixed
-        // when the module is built, and it has no 256-bit lanes.
         case FillVariant::ssse3:
-#if defined(__SSSE3__)
-            return true;
-#else
-            return false;
-#endif
+            return ssse3QuadKernels().textured != nullptr;
         case FillVariant::avx2:
-            return false;
-#else
+            return avx2QuadKernels().textured != nullptr;
+    }
+    return false;
+}
+
+// On x86 every variant is built, each file for its own instruction set, and the processor says
+// which it runs. Elsewhere a variant is built only when the whole program is built for its
+// instruction set (as WebAssembly's SIMD is), and then runs wherever the program does.
+bool processorRuns(FillVariant variant) {
+    if (!variantBuilt(variant)) {
+        return false;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    switch (variant) {
+        case FillVariant::scalar:
+            return true;
         case FillVariant::ssse3:
             return __builtin_cpu_supports("ssse3");
         case FillVariant::avx2:
             return __builtin_cpu_supports("avx2");
-#endif
     }
     return false;
+#else
+    return true;
+#endif
 }
 
 const QuadFills& fillsOf(FillVariant variant) {

@@ -15,18 +15,18 @@ class WindowOutput {
 public:
     virtual ~WindowOutput() = default;
 
-    // The three frame slots the render thread converts into, in layout(), each as large as a frame.
+    // The frame slots the host converts into, in layout(), each as large as a frame.
     virtual std::array<std::uint32_t*, 3> slots() = 0;
     virtual PixelLayout layout() const = 0;
 
     // The window's size, and the part of it on its screen: what can be seen, so all that is drawn.
     virtual void reshape(int width, int height, const PixelRect& visible) = 0;
-    // Shows the frame whose pixels in `changed` fill slot `slot` as FrameHandoff::takenRects says,
-    // the rest being the frame shown before's: only that is sent and scaled, unless `whole` asks for
-    // the whole window to be drawn again.
+    // Shows the frame whose pixels in `changed` fill slot `slot` one rectangle after another, each
+    // rectangle's rows its width apart, the rest being the frame shown before's: only that is sent and
+    // scaled, unless `whole` asks for the whole window to be drawn again.
     virtual void show(int slot, std::span<const PixelRect> changed, bool whole) = 0;
     // True while the server may still read pixels that show sent from shared memory. Until it has,
-    // nothing more is shown: the next take would hand the slot shown last back to the render thread.
+    // nothing more is shown, and what was sent from stays as it is.
     virtual bool reading() const = 0;
     // A part of the window that the picture leaves alone from now on (empty: none).
     virtual void reserve(const PixelRect& box) = 0;

@@ -4,8 +4,6 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -14,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/image.h"
 #include "host/rate_text.h"
+#include "render/image.h"
 #include "x11_host/x11_errors.h"
 #include "x11_host/x11_image.h"
 
@@ -24,16 +22,11 @@ namespace {
 const char* const programName = "zephyrine";
 const char* const windowTitle = "Zephyrine";
 
-X11Host* liveHost = nullptr;
-
-// While frames are due, the connection is read with each frame, and at least this often.
-constexpr int framePatienceMs = 20;
 // A server that has not said within this time that it read a frame is asked with a round trip.
-constexpr int serverPatienceMs = 100;
+constexpr std::chrono::milliseconds serverPatience{100};
 
-// Xlib ends the process when this returns, so it ends it itself, after the render thread.
+// Xlib ends the process when this returns, so it ends it itself, with a message.
 int onConnectionLost(Display*) {
-    if (liveHost) liveHost->stopRendering();
     std::fprintf(stderr, "%s: lost the connection to the X display\n", programName);
     std::exit(exitFailure);
 }
@@ -61,7 +54,6 @@ bool X11Host::init(std::string& error) {
         error = std::string("cannot open the X display '") + (name ? name : "") + "'";
         return false;
     }
-    liveHost = this;
     installErrorHandlers(onConnectionLost);
 
     bool windowReady = false;
@@ -159,20 +151,8 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
     return true;
 }
 
-bool X11Host::startScene(std::string& error) {
-    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (wakeFd_ < 0) {
-        error = "cannot create an event descriptor";
-        return false;
-    }
-    const int wakeFd = wakeFd_;
-    handoff_ = std::make_unique<FrameHandoff>(output_->slots(), output_->layout(), [wakeFd] {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const auto n = write(wakeFd, &one, sizeof one);
-    });
-    loop_ = &run_.makeLoop(*handoff_);
-    if (options_.frames > 0) handoff_->limitFrames(*loop_, options_.frames);
-    renderThread_ = std::thread([this] { loop_->run(); });
+bool X11Host::startScene(std::string&) {
+    step_.emplace(run_.scene(), output_->layout(), options_.frames);
     if (options_.fps) {
         const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
         std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
@@ -184,50 +164,59 @@ bool X11Host::startScene(std::string& error) {
 
 int X11Host::run() {
     running_ = true;
+    step_->restartPause(std::chrono::steady_clock::now());
     while (running_) {
-        draw();
-        XFlush(display_);
         while (running_ && XEventsQueued(display_, QueuedAlready) > 0) {
             XEvent next;
             XNextEvent(display_, &next);
             event(next);
         }
+        if (!running_) break;
+        composeIfDue();
+        draw();
+        XFlush(display_);
+        if (options_.fps) reportFrameRate();
         // A resize or exposure is drawn at once, even when no further frame is coming.
-        if (running_ && (!redraw_ || waitingForServer_)) waitForWork();
+        if (!redraw_ || waitingForServer_) waitForWork();
     }
     return exitOk;
 }
 
 bool X11Host::framesDue() const {
-    return !paused_ && (options_.frames <= 0 || handoff_->composedFrames() < options_.frames);
+    return !paused_ && step_->more();
 }
 
-// While frames are due the connection is not watched but read as each frame arrives: the server's
-// notice that it has read the frame before, and any input, then cost no wake-up of their own. It
-// is watched when no frame is due, or when the server has yet to read the frame before.
+void X11Host::composeIfDue() {
+    if (framesDue() && std::chrono::steady_clock::now() >= step_->due()) step_->compose();
+}
+
+// While frames are due the connection is not watched but read as each frame is due: the server's
+// notice that it has read the frame before, and any input, then cost no wake of their own, and
+// input waits at most one pause. It is watched when no frame is due, or when what changed waits
+// for the server to read the frame before: then its notice is what the host waits for.
 void X11Host::waitForWork() {
-    const bool watchConnection = waitingForServer_ || !framesDue();
+    using std::chrono::steady_clock;
+    const bool holding = waitingForServer_ && (step_->pending() || redraw_ || rateDirty_);
+    const bool watchConnection = holding || !framesDue();
     // Handling an event may have waited for a reply and left further events read but not queued.
     if (watchConnection && XEventsQueued(display_, QueuedAfterReading) > 0) return;
-    const int ownTimeout = waitingForServer_ ? serverPatienceMs : watchConnection ? -1 : framePatienceMs;
-    int timeout = ownTimeout;
-    if (options_.fps) {
-        const auto next = rateStart_ + std::chrono::seconds(1);
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(next - std::chrono::steady_clock::now());
-        const int rateTimeout = left.count() > 0 ? static_cast<int>(left.count()) : 0;
-        timeout = timeout < 0 ? rateTimeout : std::min(timeout, rateTimeout);
+    std::optional<steady_clock::time_point> until;
+    if (framesDue()) until = step_->due();
+    if (holding && (!until || sentAt_ + serverPatience < *until)) until = sentAt_ + serverPatience;
+    if (options_.fps && (!until || rateStart_ + std::chrono::seconds(1) < *until))
+        until = rateStart_ + std::chrono::seconds(1);
+    timespec timeout{};
+    if (until) {
+        const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        timeout.tv_sec = static_cast<time_t>(seconds.count());
+        timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
     }
-    pollfd sources[2] = {{wakeFd_, POLLIN, 0}, {ConnectionNumber(display_), POLLIN, 0}};
-    const int ready = poll(sources, watchConnection ? 2 : 1, timeout);
-    if (sources[0].revents & POLLIN) {
-        std::uint64_t frames = 0;
-        [[maybe_unused]] const auto n = read(wakeFd_, &frames, sizeof frames);
-    }
-    if (!watchConnection || sources[1].revents != 0) XEventsQueued(display_, QueuedAfterReading);
-    if (waitingForServer_ && ready == 0 && timeout == ownTimeout && output_->reading())
+    pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+    const int ready = ppoll(&connection, watchConnection ? 1 : 0, until ? &timeout : nullptr, nullptr);
+    if (!watchConnection || connection.revents != 0) XEventsQueued(display_, QueuedAfterReading);
+    if (holding && ready == 0 && steady_clock::now() >= sentAt_ + serverPatience && output_->reading())
         XSync(display_, False);
-    if (options_.fps) reportFrameRate();
 }
 
 void X11Host::reportFrameRate() {
@@ -237,7 +226,7 @@ void X11Host::reportFrameRate() {
     const double cpu = cpuSeconds();
     const double fps = shownFrames_ / elapsed.count();
     const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
-    const int composed = handoff_->composedFrames();
+    const int composed = step_->composedFrames();
     // The log line also counts composed frames: a window that cannot be seen gets none.
     char line[128];
     std::snprintf(line, sizeof line, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n",
@@ -285,19 +274,23 @@ void X11Host::drawRate() {
     XFillRectangles(display_, window_, rateGc_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
+// One slot is enough: it is written only once the server has read what was sent from it, and what
+// changed meanwhile waits in the frame step.
 void X11Host::draw() {
-    // What the server still reads stays as it is: the slot shown last goes back to the render
-    // thread at the next take, and an output may draw every frame through one image.
+    // What the server still reads stays as it is: an output may draw every frame through one image.
     waitingForServer_ = output_->reading();
     if (waitingForServer_) return;
     if (rateDirty_ || redraw_) placeRate();
-    const int newest = handoff_->takeNewest();
-    if (newest >= 0) {
-        shownSlot_ = newest;
+    if (step_->composedFrames() > 0 && step_->pending()) {
+        const std::span<const PixelRect> changed = step_->take();
+        step_->convertPacked(changed, output_->slots()[0]);
+        output_->show(0, changed, redraw_);
+        shownAny_ = true;
         ++shownFrames_;
-        output_->show(newest, handoff_->takenRects(), redraw_);
-    } else if (redraw_ && shownSlot_ >= 0) {
-        output_->show(shownSlot_, {}, true);
+        sentAt_ = std::chrono::steady_clock::now();
+    } else if (redraw_ && shownAny_) {
+        output_->show(0, {}, true);
+        sentAt_ = std::chrono::steady_clock::now();
     } else if (!rateDirty_) {
         redraw_ = false;  // nothing shown yet: the first frame is drawn whole
         return;
@@ -318,8 +311,10 @@ std::optional<PixelRect> X11Host::visibleArea() const {
 }
 
 void X11Host::followVisibility() {
+    const bool wasPaused = paused_;
     paused_ = !alwaysDrawn_ && (!mapped_ || obscured_);
-    handoff_->setPaused(paused_);
+    // The pause runs from the resume, as a render thread held by the pause would take it.
+    if (wasPaused && !paused_) step_->restartPause(std::chrono::steady_clock::now());
 }
 
 void X11Host::reshape(int width, int height) {
@@ -381,26 +376,16 @@ void X11Host::event(const XEvent& event) {
     }
 }
 
-void X11Host::stopRendering() {
-    if (loop_) loop_->requestStop();
-    if (handoff_) handoff_->setPaused(false);
-    if (renderThread_.joinable()) renderThread_.join();
-}
-
 void X11Host::free() {
-    stopRendering();
     if (display_) {
         output_.reset();
         if (rateGc_) XFreeGC(display_, rateGc_);
         rateGc_ = nullptr;
         if (ownWindow_ && !windowGone_) XDestroyWindow(display_, window_);
-        liveHost = nullptr;
         XCloseDisplay(display_);
         display_ = nullptr;
     }
-    handoff_.reset();
-    if (wakeFd_ >= 0) close(wakeFd_);
-    wakeFd_ = -1;
+    step_.reset();
 }
 
 int hostMain(const std::vector<std::string>& args) {

@@ -1,20 +1,19 @@
 #pragma once
-// The native X11 program: one object holds all its state. init builds it, draw shows the newest
-// frame, reshape follows the window's size, event takes one X event, free releases everything.
-// Frames are composed by the portable RenderLoop on a thread of their own; every X call happens
-// on the thread that runs the host.
+// The native X11 program: one object holds all its state. init builds it, draw shows what changed,
+// reshape follows the window's size, event takes one X event, free releases everything. One thread
+// does it all: it sleeps until the next frame is due (or, when none is, until the server speaks),
+// composes, sends what changed and reads what the server said, waking once a frame.
 #include <X11/Xlib.h>
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "host/frame_step.h"
 #include "pictures/builtin_pictures.h"
 #include "scene/saver_run.h"
-#include "host/frame_handoff.h"
 #include "x11_host/host_options.h"
 #include "x11_host/window_output.h"
 
@@ -25,7 +24,7 @@ public:
     X11Host(const X11Host&) = delete;
     X11Host& operator=(const X11Host&) = delete;
 
-    // Builds everything and starts composing; on failure `error` says why.
+    // Builds everything; on failure `error` says why.
     bool init(std::string& error);
     // Runs until the window is closed or destroyed; the exit status.
     int run();
@@ -35,14 +34,12 @@ public:
     void event(const XEvent& event);
     void free();
 
-    // Ends the render thread; safe to call more than once, also from the connection-lost handler.
-    void stopRendering();
-
 private:
     bool openWindow(std::string& error);
     bool adoptWindow(Window window, std::string& error);
     bool startScene(std::string& error);
     bool framesDue() const;
+    void composeIfDue();
     void waitForWork();
     void reportFrameRate();
     void placeRate();
@@ -68,15 +65,13 @@ private:
     std::string noXRender_;  // why the server does not scale, when it does not
 
     SaverRun run_{builtinPictures()};
-    std::unique_ptr<FrameHandoff> handoff_;
-    RenderLoop* loop_ = nullptr;  // the run's, once made
-    std::thread renderThread_;
-    int wakeFd_ = -1;  // counts the frames published since the X thread last looked
+    std::optional<FrameStep> step_;
 
     bool running_ = false;
     bool redraw_ = false;
     bool waitingForServer_ = false;  // to read what was shown before another frame can be
-    int shownSlot_ = -1;
+    std::chrono::steady_clock::time_point sentAt_;
+    bool shownAny_ = false;
     int shownFrames_ = 0;
     std::chrono::steady_clock::time_point rateStart_;
     double rateCpuStart_ = 0;

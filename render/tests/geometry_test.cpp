@@ -7,6 +7,7 @@
 
 namespace {
 
+// The bits of a double (std::bit_cast is missing from some standard libraries the core is built with).
 std::uint64_t bitsOf(double v) {
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);

@@ -273,6 +273,9 @@ const char* formName(Frames::Form form) {
 class QuadFillEquality : public testing::TestWithParam<FillVariant> {
 protected:
     void SetUp() override {
+        if (!variantBuilt(GetParam())) {
+            GTEST_SKIP() << "this build has no " << fillsOf(GetParam()).name << " kernels";
+        }
         if (!processorRuns(GetParam())) {
             GTEST_SKIP() << "this processor does not run " << fillsOf(GetParam()).name;
         }

@@ -1,0 +1,31 @@
+#include "host/frame_step.h"
+
+FrameStep::FrameStep(Scene& scene, const PixelLayout& layout, int frameLimit)
+    : scene_(scene), converter_(layout), frameLimit_(frameLimit), due_(Clock::now() + pause) {
+    untaken_.addAll();  // nothing was shown yet
+}
+
+void FrameStep::compose() {
+    scene_.composeFrame();
+    ++composed_;
+    if (scene_.changedBoxes(boxes_)) {
+        for (const Scene::Box& box : boxes_) untaken_.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
+    } else {
+        untaken_.addAll();
+    }
+    restartPause(Clock::now());
+}
+
+std::span<const PixelRect> FrameStep::take() {
+    untaken_.rects(rects_);
+    untaken_.clear();
+    return rects_;
+}
+
+void FrameStep::convertPacked(std::span<const PixelRect> rects, std::uint32_t* out) const {
+    converter_.convertPacked(scene_.frameHeader, scene_.framePixels(), rects, out);
+}
+
+void FrameStep::convert(std::span<const PixelRect> rects, std::uint32_t* out, int stride) const {
+    converter_.convert(scene_.frameHeader, scene_.framePixels(), out, stride, rects);
+}
