@@ -1,16 +1,20 @@
 #!/bin/sh
 # Installs the Debian packages the project needs, when any is missing.
-# Usage: scripts/install-deps.sh [all|native]   (default: all)
+# Usage: scripts/install-deps.sh [all|native|web]   (default: all)
 set -eu
 native="g++ make cmake pkg-config libgtest-dev libbenchmark-dev libpng-dev
  libx11-dev libxext-dev libxrender-dev libwebp-dev libmpfr-dev python3-mpmath
  clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev fakeroot mandoc groff man-db file"
 windows="g++-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-apps x11-utils imagemagick zip
  xserver-xephyr xscreensaver xscreensaver-data"
+# The web page: emscripten builds it, node runs its tests and installs the browser driver from npm
+# (scripts/install-node-deps.sh), and the tests drive Debian's chromium.
+web="cmake make emscripten nodejs chromium imagemagick"
 case "${1:-all}" in
   native) wanted="$native" ;;
-  all) wanted="$native $windows" ;;
-  *) echo "usage: $0 [all|native]" >&2; exit 2 ;;
+  web) wanted="$web" ;;
+  all) wanted="$native $windows $web" ;;
+  *) echo "usage: $0 [all|native|web]" >&2; exit 2 ;;
 esac
 
 missing=""

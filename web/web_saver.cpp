@@ -1,14 +1,10 @@
 #include "web/web_saver.h"
 
-#include <algorithm>
-
 #include "pictures/builtin_pictures.h"
 #include "render/image.h"
 #include "web/query_string.h"
 
-WebSaver::WebSaver() : run_(builtinPictures()), pixels_(static_cast<std::size_t>(frameWidth) * frameHeight) {
-    unshown_.addAll();
-}
+WebSaver::WebSaver() : run_(builtinPictures()), pixels_(static_cast<std::size_t>(frameWidth) * frameHeight) {}
 
 bool WebSaver::start(const std::string& search, std::string& error) {
     if (!parsePageOptions(queryPairs(search), options_, error)) return false;
@@ -16,33 +12,27 @@ bool WebSaver::start(const std::string& search, std::string& error) {
     settings.seed = options_.seed;
     settings.maxInsects = options_.maxInsects;
     if (!run_.start(settings, error)) return false;
-    started_ = true;
+    step_.emplace(run_.scene(), rgbaLayout, options_.frames);
     return true;
 }
 
 int WebSaver::tick(double nowMs) {
-    if (!started_) return 0;
-    int due = pacer_.framesDue(nowMs);
-    if (options_.frames > 0) due = std::min(due, options_.frames - composed_);
-    Scene& scene = run_.scene();
-    for (int i = 0; i < due; ++i) {
-        scene.composeFrame();
-        if (scene.changedBoxes(boxes_)) {
-            for (const Scene::Box& box : boxes_) unshown_.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
-        } else {
-            unshown_.addAll();
-        }
-    }
-    composed_ += due;
-    return due;
+    if (!step_) return 0;
+    const int due = pacer_.framesDue(nowMs);
+    int composed = 0;
+    for (; composed < due && step_->more(); ++composed) step_->compose();
+    return composed;
 }
 
 void WebSaver::present() {
-    rects_.clear();
-    // Until the first frame there is nothing to show; what it finds unshown is the whole frame.
-    if (composed_ == 0) return;
-    unshown_.rects(rects_);
-    unshown_.clear();
-    const Scene& scene = run_.scene();
-    converter_.convert(scene.frameHeader, scene.framePixels(), pixels_.data(), frameWidth, rects_);
+    rects_ = {};
+    // Until the first frame there is nothing to show; the first take is then the whole frame.
+    if (composedFrames() == 0) return;
+    rects_ = step_->take();
+    if (whole_) {
+        static constexpr PixelRect frame{0, 0, frameWidth, frameHeight};
+        rects_ = {&frame, 1};
+        whole_ = false;
+    }
+    step_->convert(rects_, pixels_.data(), frameWidth);
 }

@@ -3,11 +3,13 @@
 // when the page wakes it for a display frame, and only what changed converted to the RGBA pixels
 // a canvas takes. It holds no browser state: the page's script calls it, and a test can too.
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "host/frame_damage.h"
 #include "host/frame_pixels.h"
+#include "host/frame_step.h"
 #include "scene/saver_run.h"
 #include "web/frame_pacer.h"
 #include "web/page_options.h"
@@ -31,14 +33,14 @@ public:
     int tick(double nowMs);
     // The page is hidden: nothing is owed for the time until the next tick.
     void pause() { pacer_.pause(); }
-    int composedFrames() const { return composed_; }
+    int composedFrames() const { return step_ ? step_->composedFrames() : 0; }
 
     // The next present converts the whole frame (start, a resized or restored canvas).
-    void redrawAll() { unshown_.addAll(); }
+    void redrawAll() { whole_ = true; }
     // Converts what changed since the last present into pixels(); the rectangles it converted,
     // disjoint and inside the frame, are rects(), none when nothing changed.
     void present();
-    const std::vector<PixelRect>& rects() const { return rects_; }
+    std::span<const PixelRect> rects() const { return rects_; }
     // The frame top-down, frameWidth pixels a row.
     const std::uint32_t* pixels() const { return pixels_.data(); }
 
@@ -46,11 +48,8 @@ private:
     SaverRun run_;
     PageOptions options_;
     FramePacer pacer_;
-    FrameConverter converter_{rgbaLayout};
-    FrameDamage unshown_;
-    std::vector<Scene::Box> boxes_;
-    std::vector<PixelRect> rects_;
+    std::optional<FrameStep> step_;  // once started
+    std::span<const PixelRect> rects_;
     std::vector<std::uint32_t> pixels_;
-    int composed_ = 0;
-    bool started_ = false;
+    bool whole_ = false;
 };

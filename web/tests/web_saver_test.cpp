@@ -67,7 +67,8 @@ TEST(WebSaver, ShowsWholeFrameFirstAndNothingWhenNothingChanged) {
     saver.tick(1000);
     EXPECT_EQ(saver.composedFrames(), 2);
     saver.present();
-    ASSERT_EQ(saver.rects(), (std::vector<PixelRect>{{0, 0, frameWidth, frameHeight}}));
+    const std::vector<PixelRect> first(saver.rects().begin(), saver.rects().end());
+    EXPECT_EQ(first, (std::vector<PixelRect>{{0, 0, frameWidth, frameHeight}}));
     // The frame limit holds however much time passes, and the last frame stays as it was.
     EXPECT_EQ(saver.tick(2000), 0);
     EXPECT_EQ(saver.tick(9000), 0);

@@ -75,8 +75,10 @@ function screenshotRgb(png, width, height) {
 
 // Opens the page with `query` in a window of this size and waits until it started (or failed)
 // and, with frames, composed them all. Every request it makes is kept in `requests`.
-async function openPage(base, query, width, height, frames) {
+async function openPage(base, query, width, height, frames, withoutSimd = false) {
   const page = await browser.newPage();
+  // As an engine without WebAssembly SIMD, which rejects the SIMD module: the probe fails.
+  if (withoutSimd) await page.evaluateOnNewDocument(() => { WebAssembly.validate = () => false; });
   const requests = [];
   page.on('request', (request) => requests.push(request.url()));
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
@@ -98,30 +100,37 @@ function countDiffering(a, b) {
   return differing;
 }
 
-test('at 640x480 the page shows exactly the renderer\'s frame, asking only for its own files', async () => {
-  const expected = referenceFrame(7, 1500);
-  const { page, requests } = await openPage(served, '?seed=7&frames=1500', frameWidth, frameHeight, 1500);
-  const state = await page.evaluate(() => ({ ...window.zephyrine, module: undefined }));
-  assert.equal(state.error, null);
-  assert.equal(state.seed, 7);
-  assert.equal(state.composed, 1500, 'it stops at the frame asked for');
+// Both modules: the page takes the one without SIMD where the engine lacks it.
+for (const module of ['zephyrine-simd.js', 'zephyrine-scalar.js']) {
+  test(`at 640x480 the page shows exactly the renderer's frame with ${module}, asking only for its own files`,
+    async () => {
+      const expected = referenceFrame(7, 1500);
+      const { page, requests } = await openPage(served, '?seed=7&frames=1500', frameWidth, frameHeight, 1500,
+        module === 'zephyrine-scalar.js');
+      const state = await page.evaluate(() => ({ ...window.zephyrine, module: undefined }));
+      assert.equal(state.error, null);
+      assert.equal(state.seed, 7);
+      assert.equal(state.composed, 1500, 'it stops at the frame asked for');
 
-  const canvas = Buffer.from(await page.evaluate(() => {
-    const c = document.getElementById('meadow');
-    const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    const rgb = [];
-    for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
-    return rgb;
-  }));
-  assert.equal(countDiffering(canvas, expected), 0, 'the canvas holds the frame');
-  const shot = screenshotRgb(await page.screenshot({ type: 'png' }), frameWidth, frameHeight);
-  assert.equal(countDiffering(shot, expected), 0, 'the screen shows the frame');
+      const canvas = Buffer.from(await page.evaluate(() => {
+        const c = document.getElementById('meadow');
+        const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        const rgb = [];
+        for (let i = 0; i < rgba.length; i += 4) rgb.push(rgba[i], rgba[i + 1], rgba[i + 2]);
+        return rgb;
+      }));
+      assert.equal(countDiffering(canvas, expected), 0, 'the canvas holds the frame');
+      const shot = screenshotRgb(await page.screenshot({ type: 'png' }), frameWidth, frameHeight);
+      assert.equal(countDiffering(shot, expected), 0, 'the screen shows the frame');
 
-  assert.deepEqual(requests.filter((url) => !url.startsWith(served) && !url.startsWith('data:')), []);
-  assert.deepEqual(requests.filter((url) => url.startsWith(served)).map((url) => url.slice(served.length).split('?')[0]).sort(),
-    ['index.html', 'page.js', 'zephyrine-simd.js']);
-  await page.close();
-});
+      // The module decodes its WebAssembly from a data: address inside its own file; nothing leaves.
+      const fetched = requests.filter((url) => !url.startsWith('data:'));
+      assert.deepEqual(fetched.filter((url) => !url.startsWith(served)), []);
+      assert.deepEqual(fetched.map((url) => url.slice(served.length)).sort(),
+        ['index.html?seed=7&frames=1500', 'page.js', module]);
+      await page.close();
+    });
+}
 
 // The rule's rectangles for these windows; the rule itself is tested with the Linux hosts.
 const placements = [
