@@ -5,8 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
 
-.PHONY: run test deps native sanitize tsan windows web web-tests fuzz-build fuzz lint format-check format bench \
-  package deb install uninstall clean
+.PHONY: run test deps native sanitize tsan windows web web-tests web-bench fuzz-build fuzz lint format-check \
+  format bench package deb install uninstall clean
 
 run:
 	scripts/run.sh
@@ -68,6 +68,11 @@ format:
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench
+
+# The page's cost of a composed and a shown frame in headless chromium, next to native composeFrame.
+web-bench: web native
+	scripts/install-node-deps.sh
+	NODE_PATH=$(BUILD)/node/node_modules node web/bench/page_bench.js $(BUILD)/web $(BUILD)/native/web/compose_timing
 
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip

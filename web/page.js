@@ -17,6 +17,7 @@
     seed: null,
     module: null,
     composed: 0,
+    mostInOneFrame: 0,
     composeMs: 0,
     shown: 0,
     showMs: 0,
@@ -108,6 +109,7 @@
       }
       const end = performance.now();
       state.composed += composed;
+      state.mostInOneFrame = Math.max(state.mostInOneFrame, composed);
       state.composeMs += showStart - composeStart;
       if (count > 0) {
         state.shown += 1;

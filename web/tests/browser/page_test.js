@@ -217,3 +217,24 @@ test('opened as a file without a seed, the page runs and names the seed it took'
   assert.equal(state.title, `Zephyrine, seed ${state.seed}`);
   await page.close();
 });
+
+test('a hidden page composes nothing, and shown again it goes on at the pace without catching up', async () => {
+  const { page } = await openPage(served, '?seed=7', 640, 480, 100);
+  const composed = () => page.evaluate(() => window.zephyrine.composed);
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await pause(200);
+  assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+  const hidden = await composed();
+  await pause(2000);
+  assert.equal(await composed(), hidden, 'nothing composed while hidden');
+  await page.bringToFront();
+  await pause(1000);
+  const after = (await composed()) - hidden;
+  // A second shown is about 100 frames; the two seconds hidden would have owed 200 more.
+  assert.ok(after >= 50 && after <= 130, `${after} frames in the second after showing again`);
+  assert.ok(await page.evaluate(() => window.zephyrine.mostInOneFrame) <= 4, 'never a burst');
+  await other.close();
+  await page.close();
+});
