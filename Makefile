@@ -5,8 +5,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
 
-.PHONY: run test deps native sanitize tsan windows web web-tests web-bench fuzz-build fuzz lint format-check \
-  format bench package deb install uninstall clean
+.PHONY: run test deps native sanitize tsan windows web web-tests web-bench fuzz-build fuzz lint include-check \
+  format-check format style bench package deb install uninstall clean
 
 run:
 	scripts/run.sh
@@ -59,12 +59,20 @@ fuzz: fuzz-build
 lint: native windows
 	JOBS=$(JOBS) scripts/lint.sh
 
+# Between folders the includes point one way; no two files of a folder include each other.
+include-check:
+	python3 scripts/check-includes.py
+
 format-check:
 	scripts/check-format.sh
 
 # Rewrites every tracked C/C++ file that differs from .clang-format.
 format:
 	scripts/check-format.sh --fix
+
+# Rewrites the tree into the house style: .clang-tidy's braces, then .clang-format.
+style: native windows
+	JOBS=$(JOBS) scripts/apply-style.sh
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench
@@ -77,9 +85,14 @@ web-bench: web native
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip
 
-# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb.
+# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb. MAINTAINER='Name
+# <address>' names who publishes it; without it the package carries a placeholder that cannot exist.
+# The value reaches cmake through the environment, so no quote in a name can break the command.
+export MAINTAINER
 deb:
 	scripts/install-deps.sh native
+	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
+	  $(if $(MAINTAINER),-DZEPHYRINE_MAINTAINER="$$MAINTAINER",-UZEPHYRINE_MAINTAINER)
 	$(MAKE) native
 	rm -f $(BUILD)/native/package/zephyrine_*.deb
 	cd $(BUILD)/native && cpack -G DEB

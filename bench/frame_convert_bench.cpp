@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "host/frame_damage.h"
+#include "host/frame_pixels.h"
 #include "pictures/builtin_pictures.h"
 #include "render/image.h"
 #include "scene/saver_run.h"
-#include "host/frame_damage.h"
-#include "host/frame_pixels.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ const ChangedFrames& changedFrames() {
         std::vector<Scene::Box> boxes;
         long pixels = 0;
         for (int frame = 0; frame < warmUpFrames + sampledFrames; ++frame) {
-            f.run->scene().targetPopulation = maxInsects - 1;
+            f.run->scene().setTargetPopulation(f.run->scene().maxInsects() - 1);
             f.run->scene().composeFrame();
             FrameDamage& changed = recent[static_cast<std::size_t>(frame % slotLag)];
             changed.clear();
@@ -64,7 +64,7 @@ void convertWhole(benchmark::State& state, FrameConverter::Variant variant) {
     const FrameConverter converter(PixelLayout{16, 8, 0, 0}, variant);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     for (auto _ : state) {
-        converter.convert(f.run->scene().frameHeader, f.run->scene().framePixels(), out.data(), frameWidth);
+        converter.convert(f.run->scene().frameHeader(), f.run->scene().framePixels(), out.data(), frameWidth);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -85,7 +85,7 @@ void frameConvertChanged(benchmark::State& state) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
-        converter.convertPacked(f.run->scene().frameHeader, f.run->scene().framePixels(), f.rects[frame],
+        converter.convertPacked(f.run->scene().frameHeader(), f.run->scene().framePixels(), f.rects[frame],
                                 out.data());
         frame = (frame + 1) % f.rects.size();
         benchmark::DoNotOptimize(out.data());

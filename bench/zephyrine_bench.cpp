@@ -43,7 +43,7 @@ std::unique_ptr<SaverRun> steadyRun() {
         std::exit(1);
     }
     for (int frame = 0; frame < warmUpFrames; ++frame) {
-        run->scene().targetPopulation = maxInsects - 1;
+        run->scene().setTargetPopulation(run->scene().maxInsects() - 1);
         run->scene().composeFrame();
     }
     return run;
@@ -63,7 +63,7 @@ void frameCopy(benchmark::State& state) {
 void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldCaches = false) {
     const std::unique_ptr<SaverRun> run = steadyRun();
     Scene* const scene = &run->scene();
-    scene->copyWholeBackground = copyWholeBackground;
+    scene->setCopyWholeBackground(copyWholeBackground);
     std::vector<std::uint8_t> other(coldCaches ? evictedBytes : 0);
     std::int64_t insects = 0;
     for (auto _ : state) {
@@ -73,9 +73,9 @@ void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldC
             benchmark::ClobberMemory();
             state.ResumeTiming();
         }
-        scene->targetPopulation = maxInsects - 1;
+        scene->setTargetPopulation(scene->maxInsects() - 1);
         scene->composeFrame();
-        insects += static_cast<std::int64_t>(scene->insects.size());
+        insects += static_cast<std::int64_t>(scene->insects().size());
         benchmark::ClobberMemory();
     }
     state.counters["insects"] =
@@ -120,11 +120,12 @@ const QuadSet& realQuads() {
         s.run = steadyRun();
         Scene& scene = s.run->scene();
         for (int frame = 0; frame < 2000; ++frame) {
-            scene.targetPopulation = maxInsects - 1;
+            scene.setTargetPopulation(scene.maxInsects() - 1);
             scene.composeFrame();
             if (frame % 50 != 0) continue;
-            for (const Insect* insect : scene.insects) {
-                for (const Quad* q : {&insect->wing1, &insect->body, &insect->wing2}) s.quads.push_back(*q);
+            for (const Insect* insect : scene.insects()) {
+                for (const Quad* q : {&insect->wing1(), &insect->body(), &insect->wing2()})
+                    s.quads.push_back(*q);
             }
         }
         for (const Quad& q : s.quads) {
@@ -150,7 +151,7 @@ const QuadSet& realQuads() {
 template <typename Fill>
 void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
     const QuadSet& set = realQuads();
-    const std::uint8_t* background = set.run->scene().backgroundPixels;
+    const std::uint8_t* background = set.run->scene().backgroundPixels();
     std::vector<std::uint8_t> frame(background, background + frameBytes);
     for (auto _ : state) {
         for (const Quad& q : set.quads) fill(q, frame.data());

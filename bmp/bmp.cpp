@@ -30,6 +30,7 @@ void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 std::uint64_t rowStride(int width, int bitCount) {
+    if (width < 0 || bitCount < 0) return 0;
     const std::uint64_t bits = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount);
     return (bits + 31) / 32 * 4;
 }
@@ -69,7 +70,8 @@ BITMAPINFOHEADER infoHeader(int width, int height, int bitCount, std::uint32_t p
     h.biPlanes = 1;
     h.biBitCount = static_cast<std::uint16_t>(bitCount);
     h.biCompression = BI_RGB;
-    h.biSizeImage = static_cast<std::uint32_t>(rowStride(width, bitCount) * static_cast<std::size_t>(height));
+    h.biSizeImage =
+        static_cast<std::uint32_t>(rowStride(width, bitCount) * static_cast<std::uint64_t>(height));
     h.biClrUsed = paletteEntries;
     return h;
 }
@@ -131,7 +133,7 @@ std::vector<std::uint8_t> encode8(int width, int height, const std::vector<Palet
         out, {static_cast<std::uint32_t>(offset + info.biSizeImage), static_cast<std::uint32_t>(offset)});
     appendInfoHeader(out, info);
     appendPalette(out, palette);
-    const std::size_t stride = rowStride(width, 8);
+    const auto stride = static_cast<std::size_t>(rowStride(width, 8));  // at most 4 * maxSide
     for (std::size_t row = h; row-- > 0;) {
         out.insert(out.end(), indices.begin() + static_cast<std::ptrdiff_t>(row * w),
                    indices.begin() + static_cast<std::ptrdiff_t>((row + 1) * w));

@@ -45,8 +45,9 @@ inline void putU32(std::uint8_t* p, std::uint32_t v) {
 void appendU16(std::vector<std::uint8_t>& out, std::uint32_t v);
 void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v);
 
-// Bytes of one stored row of `width` pixels of `bitCount` bits: rows are padded to 4 bytes. In 64
-// bits, since where std::size_t has 32 a hostile width's row would wrap round to a few bytes.
+// Bytes of one stored row of `width` pixels of `bitCount` bits: rows are padded to 4 bytes. 64-bit
+// so that no width a file can declare wraps it where std::size_t is 32 bits; 0 for a negative width
+// or bit count.
 std::uint64_t rowStride(int width, int bitCount);
 
 // The palette entries an 8-bit file stores for its biClrUsed: 0 means all 256. Callers check

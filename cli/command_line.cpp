@@ -1,6 +1,8 @@
 #include "cli/command_line.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "version.h"
 
@@ -88,15 +90,29 @@ ParseResult CommandLine::parse(const std::vector<std::string>& args, std::string
     return ParseResult::ok;
 }
 
+namespace {
+
+// What was asked for is only done once it has left the buffer: a full disk or a closed pipe shows
+// only now, and then the program must not report success.
+int finishOutput(const std::string& program, const char* what, std::FILE* out, std::FILE* err) {
+    errno = 0;
+    if (std::fflush(out) == 0 && !std::ferror(out)) return exitOk;
+    const int code = errno != 0 ? errno : EIO;
+    std::fprintf(err, "%s: cannot write %s: %s\n", program.c_str(), what, std::strerror(code));
+    return exitFailure;
+}
+
+}  // namespace
+
 std::optional<int> finishParse(ParseResult result, const std::string& program, const std::string& usage,
                                const std::string& error, std::FILE* out, std::FILE* err) {
     switch (result) {
         case ParseResult::help:
             std::fputs(usage.c_str(), out);
-            return exitOk;
+            return finishOutput(program, "the help", out, err);
         case ParseResult::version:
             std::fprintf(out, "%s %s\n", program.c_str(), ZEPHYRINE_VERSION);
-            return exitOk;
+            return finishOutput(program, "the version", out, err);
         case ParseResult::usageError:
             std::fprintf(err, "%s: %s\n\n%s", program.c_str(), error.c_str(), usage.c_str());
             return exitUsage;

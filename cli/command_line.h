@@ -69,7 +69,8 @@ private:
     std::set<std::string> given_;
 };
 
-// What a program does with the outcome of parse: the usage or version to `out` (status 0), or
-// "<program>: <error>" and the usage to `err` (status 2). None when the program should run.
+// What a program does with the outcome of parse: the usage or version to `out` (status 0, or 1
+// with a message on `err` when `out` cannot take it), or "<program>: <error>" and the usage to
+// `err` (status 2). None when the program should run.
 std::optional<int> finishParse(ParseResult result, const std::string& program, const std::string& usage,
                                const std::string& error, std::FILE* out, std::FILE* err);

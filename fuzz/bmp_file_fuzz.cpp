@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/fuzz_picture.h"
-#include "scene/folder_pictures.h"
+#include "pictures/folder_pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     PictureBytes bytes;

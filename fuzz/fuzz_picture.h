@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "scene/picture.h"
-#include "scene/picture_fields.h"
+#include "pictures/picture.h"
+#include "pictures/picture_fields.h"
 
 // The size a picture is expected to have comes from its own header, so that inputs get past the
 // size check to the palette and row checks behind it.

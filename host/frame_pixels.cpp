@@ -9,21 +9,31 @@
 
 namespace {
 
-std::optional<int> byteShift(std::uint32_t mask) {
-    for (int shift = 0; shift <= 24; ++shift)
-        if (mask == (std::uint32_t{0xFF} << shift)) return shift;
-    return std::nullopt;
+struct Channel {
+    int shift = 0;
+    int bits = 0;
+};
+
+// A mask of 1 to 16 contiguous bits.
+std::optional<Channel> channelOf(std::uint32_t mask) {
+    if (mask == 0) return std::nullopt;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    if (bits > 16 || std::countr_one(mask >> shift) != bits) return std::nullopt;
+    return Channel{shift, bits};
 }
 
 }  // namespace
 
 std::optional<PixelLayout> layoutForMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                                           int depth) {
-    const auto r = byteShift(red), g = byteShift(green), b = byteShift(blue);
-    if (!r || !g || !b || (red & green) || (red & blue) || (green & blue) || depth < 24 || depth > 32)
+    const auto r = channelOf(red), g = channelOf(green), b = channelOf(blue);
+    if (!r || !g || !b || (red & green) || (red & blue) || (green & blue) || depth < 1 || depth > 32)
         return std::nullopt;
     const std::uint32_t depthBits = depth == 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << depth) - 1;
-    return PixelLayout{*r, *g, *b, depthBits & ~(red | green | blue)};
+    if ((red | green | blue) & ~depthBits) return std::nullopt;
+    return PixelLayout{r->shift, g->shift, b->shift, depthBits & ~(red | green | blue),
+                       r->bits,  g->bits,  b->bits};
 }
 
 namespace {
@@ -56,9 +66,7 @@ void convertRows(const std::uint8_t* bgr, std::ptrdiff_t bgrStep, const PixelLay
     for (int y = 0; y < rows; ++y) {
         const std::uint8_t* in = bgr + y * bgrStep;
         std::uint32_t* row = out + y * stride;
-        for (int x = 0; x < width; ++x, in += 3)
-            row[x] = l.opaque | std::uint32_t{in[2]} << l.redShift | std::uint32_t{in[1]} << l.greenShift |
-                     std::uint32_t{in[0]} << l.blueShift;
+        for (int x = 0; x < width; ++x, in += 3) row[x] = l.pixel(in[2], in[1], in[0]);
     }
 }
 
@@ -67,8 +75,8 @@ void convertRows(const std::uint8_t* bgr, std::ptrdiff_t bgrStep, const PixelLay
 FrameConverter::FrameConverter(const PixelLayout& layout) : FrameConverter(layout, Variant::shuffle) {}
 
 FrameConverter::FrameConverter(const PixelLayout& layout, Variant variant) : layout_(layout) {
-    const bool usual = std::endian::native == std::endian::little && layout.redShift == 16 &&
-                       layout.greenShift == 8 && layout.blueShift == 0;
+    const bool usual = std::endian::native == std::endian::little && layout.eightBitChannels() &&
+                       layout.redShift == 16 && layout.greenShift == 8 && layout.blueShift == 0;
     rows_ = usual ? convertRowsRgb : convertRows;
     if (variant == Variant::shuffle) {
         if (const RowsFunction shuffled = shuffleRowsFunction(layout)) {
@@ -122,20 +130,23 @@ void scaleImage(const std::uint32_t* in, int width, int height, int inStride, st
               outStride, 0, 0);
 }
 
-void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
-               const PixelRect& wanted, std::uint32_t* out, int outStride, int originX, int originY) {
+namespace {
+
+template <typename Pixel>
+void scaleAreaInto(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
+                   const PixelRect& wanted, Pixel* out, int outStride, int originX, int originY) {
     const PixelRect area = intersect(wanted, PixelRect{0, 0, outWidth, outHeight});
     if (area.empty()) return;
     std::vector<int> column(static_cast<std::size_t>(area.width));
     for (int x = 0; x < area.width; ++x)
         column[static_cast<std::size_t>(x)] = nearestSource(area.x + x, width, outWidth);
-    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
+    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(Pixel);
     const auto at = [&](int x, int y) {
         return out + static_cast<std::ptrdiff_t>(y - originY) * outStride + (x - originX);
     };
     int previous = -1;
     for (int y = area.y; y < area.y + area.height; ++y) {
-        std::uint32_t* row = at(area.x, y);
+        Pixel* row = at(area.x, y);
         const int sourceY = nearestSource(y, height, outHeight);
         // Enlarging repeats whole rows; copying the row just made is much cheaper than remapping it.
         if (sourceY == previous) {
@@ -144,9 +155,22 @@ void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int
         }
         const std::uint32_t* source =
             in + static_cast<std::size_t>(sourceY) * static_cast<std::size_t>(inStride);
-        for (int x = 0; x < area.width; ++x) row[x] = source[column[static_cast<std::size_t>(x)]];
+        for (int x = 0; x < area.width; ++x)
+            row[x] = static_cast<Pixel>(source[column[static_cast<std::size_t>(x)]]);
         previous = sourceY;
     }
+}
+
+}  // namespace
+
+void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
+               const PixelRect& area, std::uint32_t* out, int outStride, int originX, int originY) {
+    scaleAreaInto(in, width, height, inStride, outWidth, outHeight, area, out, outStride, originX, originY);
+}
+
+void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
+               const PixelRect& area, std::uint16_t* out, int outStride, int originX, int originY) {
+    scaleAreaInto(in, width, height, inStride, outWidth, outHeight, area, out, outStride, originX, originY);
 }
 
 int firstTargetFrom(int source, int size, int outSize) {

@@ -1,24 +1,42 @@
 #pragma once
-// The client side's per-pixel work: the 24-bit bottom-up frame converted to a 32-bit top-down
-// image in a TrueColor visual's layout, and the nearest-pixel scaler used without XRender.
+// The client side's per-pixel work: the 24-bit bottom-up frame converted to top-down pixel values
+// in a TrueColor visual's layout, and the nearest-pixel scaler used without XRender.
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "render/dib.h"
 #include "host/frame_damage.h"
+#include "render/dib.h"
 
-// Where the 8-bit red, green and blue of a pixel go in a 32-bit pixel value. `opaque` is set in
-// every pixel: the alpha bits of a depth-32 visual, so that a composited window is not see-through.
+// Where the red, green and blue of a pixel go in a pixel value of at most 32 bits, and how many
+// bits each has (5 or 6 at depth 16, 10 at depth 30). `opaque` is set in every pixel: the alpha
+// bits of a depth-32 visual, so that a composited window is not see-through.
 struct PixelLayout {
     int redShift = 16;
     int greenShift = 8;
     int blueShift = 0;
     std::uint32_t opaque = 0;
+    int redBits = 8;
+    int greenBits = 8;
+    int blueBits = 8;
+
+    // The pixel value of an 8-bit colour. A channel of fewer bits keeps the top ones; one of more
+    // repeats them below, so that 255 is the channel's full value.
+    std::uint32_t pixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
+        return opaque | channel(red, redBits) << redShift | channel(green, greenBits) << greenShift |
+               channel(blue, blueBits) << blueShift;
+    }
+    // Each colour on a byte of its own, as the fast conversions need.
+    bool eightBitChannels() const { return redBits == 8 && greenBits == 8 && blueBits == 8; }
+
+    static std::uint32_t channel(std::uint8_t value, int bits) {
+        return (std::uint32_t{value} * 0x101u) >> (16 - bits);
+    }
 };
 
-// The layout of a visual with these masks, or none unless each mask is 8 contiguous bits.
-// `depth` is the visual's depth: bits below it outside the masks become `opaque`.
+// The layout of a TrueColor visual with these masks, or none unless each mask is 1 to 16 contiguous
+// bits, the three apart and all below `depth`, the visual's depth (1 to 32): its bits outside the
+// masks become `opaque`.
 std::optional<PixelLayout> layoutForMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                                           int depth);
 
@@ -75,6 +93,9 @@ void scaleImage(const std::uint32_t* in, int width, int height, int inStride, st
 // first pixel is target pixel (originX, originY).
 void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
                const PixelRect& area, std::uint32_t* out, int outStride, int originX, int originY);
+// The same into pixels of 16 bits, for visuals of depth 15 or 16.
+void scaleArea(const std::uint32_t* in, int width, int height, int inStride, int outWidth, int outHeight,
+               const PixelRect& area, std::uint16_t* out, int outStride, int originX, int originY);
 
 // The source index for target index `i` of `outSize` when `size` source pixels fill the target:
 // the source pixel under the target pixel's centre. A centre on the edge between two source pixels

@@ -52,6 +52,7 @@ __attribute__((target("ssse3"))) void convertRowsShuffle(const std::uint8_t* bgr
 }
 
 bool byteAligned(const PixelLayout& layout) {
+    if (!layout.eightBitChannels()) return false;
     const int shifts[] = {layout.redShift, layout.greenShift, layout.blueShift};
     for (const int shift : shifts)
         if (shift % 8 != 0 || shift < 0 || shift > 24) return false;

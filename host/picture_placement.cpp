@@ -1,5 +1,6 @@
 #include "host/picture_placement.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "render/image.h"
@@ -39,6 +40,39 @@ PixelRect placePicture(int width, int height, Scaling scaling) {
     rect.x = offset(width, rect.width);
     rect.y = offset(height, rect.height);
     return rect;
+}
+
+std::vector<PictureSpot> placeOnMonitors(std::span<const PixelRect> monitors, int width, int height,
+                                         Scaling scaling) {
+    const PixelRect window{0, 0, width, height};
+    std::vector<PixelRect> seen;
+    for (const PixelRect& monitor : monitors) {
+        const PixelRect part = intersect(monitor, window);
+        if (!part.empty() && std::find(seen.begin(), seen.end(), part) == seen.end()) seen.push_back(part);
+    }
+    if (seen.empty() && !window.empty()) seen.push_back(window);
+    std::vector<PictureSpot> spots;
+    for (const PixelRect& monitor : seen) {
+        PixelRect picture = placePicture(monitor.width, monitor.height, scaling);
+        picture.x += monitor.x;
+        picture.y += monitor.y;
+        spots.push_back({picture, intersect(picture, monitor)});
+    }
+    return spots;
+}
+
+std::vector<PixelRect> barsAround(std::span<const PictureSpot> spots, int width, int height) {
+    std::vector<PixelRect> bars, rest, pieces;
+    if (width > 0 && height > 0) bars.push_back({0, 0, width, height});
+    for (const PictureSpot& spot : spots) {
+        rest.clear();
+        for (const PixelRect& bar : bars) {
+            subtract(bar, spot.shown, pieces);
+            rest.insert(rest.end(), pieces.begin(), pieces.end());
+        }
+        bars.swap(rest);
+    }
+    return bars;
 }
 
 std::optional<Scaling> scalingNamed(std::string_view name) {

@@ -29,37 +29,37 @@ void FlightPath::clear() {
     segments.clear();
 }
 
-Point3 offScreenPoint() {
-    const int side = nextRandom() % 3;
-    const std::int32_t z = nextRandom() % 100;
+Point3 offScreenPoint(RandomSource& random) {
+    const int side = random.nextRandom() % 3;
+    const std::int32_t z = random.nextRandom() % 100;
     switch (side) {
         case leftSide:
-            return Point3(leftOfPicture, nextRandom() % 480, z);
+            return Point3(leftOfPicture, random.nextRandom() % 480, z);
         case aboveSide:
-            return Point3(nextRandom() % 640, abovePicture, z);
+            return Point3(random.nextRandom() % 640, abovePicture, z);
         default:
-            return Point3(rightOfPicture, nextRandom() % 480, z);
+            return Point3(rightOfPicture, random.nextRandom() % 480, z);
     }
 }
 
-Point3 wanderPoint() {
-    const std::int32_t z = nextRandom() % 1500 + 50;
-    const std::int32_t y = nextRandom() % 720;
-    const std::int32_t x = nextRandom() % 960;
+Point3 wanderPoint(RandomSource& random) {
+    const std::int32_t z = random.nextRandom() % 1500 + 50;
+    const std::int32_t y = random.nextRandom() % 720;
+    const std::int32_t x = random.nextRandom() % 960;
     return Point3(x, y, z);
 }
 
-std::vector<Point3> chooseWaypoints(const std::vector<Point3>& attractors) {
+std::vector<Point3> chooseWaypoints(const std::vector<Point3>& attractors, RandomSource& random) {
     std::vector<Point3> waypoints;
-    waypoints.push_back(offScreenPoint());
-    const int n = nextRandom() % (maxAttractorsVisited + 1);
+    waypoints.push_back(offScreenPoint(random));
+    const int n = random.nextRandom() % (maxAttractorsVisited + 1);
     // With no attractors to pick from there is nothing to visit; r % 0 would be undefined.
     if (!attractors.empty()) {
         const int count = static_cast<int>(attractors.size());
         for (int i = 0; i < n; ++i)
-            waypoints.push_back(attractors[static_cast<std::size_t>(nextRandom() % count)]);
+            waypoints.push_back(attractors[static_cast<std::size_t>(random.nextRandom() % count)]);
     }
-    waypoints.push_back(offScreenPoint());
+    waypoints.push_back(offScreenPoint(random));
     return waypoints;
 }
 
@@ -80,13 +80,13 @@ Point3 splineSample(const Point3 control[4], double t) {
     return Point3(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), static_cast<std::int32_t>(z));
 }
 
-void buildSegment(const Point3& p, const Point3& q, PathSegment& segment) {
-    const Point3 r1 = wanderPoint();
-    const Point3 r2 = wanderPoint();
+void buildSegment(const Point3& p, const Point3& q, PathSegment& segment, RandomSource& random) {
+    const Point3 r1 = wanderPoint(random);
+    const Point3 r2 = wanderPoint(random);
     // Tripled end points make the curve start exactly at p and end (unsampled) exactly at q.
     const Point3 control[8] = {p, p, p, r1, r2, q, q, q};
     for (int j = 0; j < splineSpans; ++j) {
-        const int m = nextRandom() % 20 + 10;
+        const int m = random.nextRandom() % 20 + 10;
         for (int k = 0; k < m; ++k) {
             const double t = static_cast<double>(k) / m;
             segment.samples.push_back(splineSample(&control[j], t));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "insects/random.h"
 #include "render/geometry.h"
 
 class PathSegment {
@@ -38,17 +39,17 @@ constexpr int splineSpans = 5;
 
 // A point just outside the picture, left of it, above it or right of it (three draws: side, z, the
 // remaining coordinate).
-Point3 offScreenPoint();
+Point3 offScreenPoint(RandomSource& random);
 
 // A point that bends a segment away from the straight line (three draws: z, y, x).
-Point3 wanderPoint();
+Point3 wanderPoint(RandomSource& random);
 
 // Entry point, 0..7 copies of attractors (repeats allowed), exit point. An empty attractor array
 // contributes no copies.
-std::vector<Point3> chooseWaypoints(const std::vector<Point3>& attractors);
+std::vector<Point3> chooseWaypoints(const std::vector<Point3>& attractors, RandomSource& random);
 
 // The sample of the uniform cubic B-spline over control[0..3] at parameter t.
 Point3 splineSample(const Point3 control[4], double t);
 
 // Fills `segment` with the sampled curve from p to q (two wander points, then one count per span).
-void buildSegment(const Point3& p, const Point3& q, PathSegment& segment);
+void buildSegment(const Point3& p, const Point3& q, PathSegment& segment, RandomSource& random);

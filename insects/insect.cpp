@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "insects/random.h"
 #include "render/trigonometry.h"
 
 namespace {
@@ -17,28 +16,28 @@ constexpr std::int32_t restSpinLimit = 10;
 const Point3 bodyVertices[4] = {Point3(-20, 5, 0), Point3(20, 5, 0), Point3(20, -5, 0), Point3(-20, -5, 0)};
 
 // One random step of +1 or -1.
-std::int32_t randomNudge() {
-    return (nextRandom() % 2) * 2 - 1;
+std::int32_t randomNudge(RandomSource& random) {
+    return (random.nextRandom() % 2) * 2 - 1;
 }
 
 }  // namespace
 
-Insect::Insect(const std::vector<Point3>& attractors) {
-    wingAngle = nextRandom() % 180 - 90;
-    wingSpeed = nextRandom() % 60 + 30;
-    wingOpening = nextRandom() % 2 == 0 ? 1 : 0;
-    buildPath(chooseWaypoints(attractors));
-    body.setVertices(bodyVertices);
-    body.pose();
+Insect::Insect(const std::vector<Point3>& attractors, RandomSource& random) {
+    flight_.wingAngle = random.nextRandom() % 180 - 90;
+    flight_.wingSpeed = random.nextRandom() % 60 + 30;
+    flight_.wingOpening = random.nextRandom() % 2 == 0 ? 1 : 0;
+    buildPath(chooseWaypoints(attractors, random), random);
+    body_.setVertices(bodyVertices);
+    body_.pose();
 }
 
 Insect::~Insect() {
-    path.clear();
+    flight_.path.clear();
 }
 
-void Insect::buildPath(const std::vector<Point3>& waypoints) {
+void Insect::buildPath(const std::vector<Point3>& waypoints, RandomSource& random) {
     for (std::size_t i = 0; i + 1 < waypoints.size(); ++i)
-        buildSegment(waypoints[i], waypoints[i + 1], path.append());
+        buildSegment(waypoints[i], waypoints[i + 1], flight_.path.append(), random);
 }
 
 void Insect::setWingTexture(const BITMAPINFOHEADER* header, const std::uint8_t* frontPixels,
@@ -50,64 +49,70 @@ void Insect::setWingTexture(const BITMAPINFOHEADER* header, const std::uint8_t* 
     const std::int32_t b = w + a;
     const Point3 wing1Vertices[4] = {Point3(a, 0, 0), Point3(b, 0, 0), Point3(b, 0, h), Point3(a, 0, h)};
     const Point3 wing2Vertices[4] = {Point3(a, 0, 0), Point3(b, 0, 0), Point3(b, 0, -h), Point3(a, 0, -h)};
-    wing1.setTexture(header, frontPixels, backPixels, 0);
-    wing1.setVertices(wing1Vertices);
-    wing2.setTexture(header, frontPixels, backPixels, 1);
-    wing2.setVertices(wing2Vertices);
-    wing1.pose();
-    wing2.pose();
+    wing1_.setTexture(header, frontPixels, backPixels, 0);
+    wing1_.setVertices(wing1Vertices);
+    wing2_.setTexture(header, frontPixels, backPixels, 1);
+    wing2_.setVertices(wing2Vertices);
+    wing1_.pose();
+    wing2_.pose();
 }
 
 void Insect::setBodyTexture(const BITMAPINFOHEADER* header, const std::uint8_t* pixels) {
-    body.setTexture(header, pixels, pixels, 0);
+    body_.setTexture(header, pixels, pixels, 0);
+}
+
+void Insect::setPreparedTextures(const PreparedTexture* wing, const PreparedTexture* body) {
+    wing1_.setPreparedTexture(wing, wing);
+    wing2_.setPreparedTexture(wing, wing);
+    body_.setPreparedTexture(body, body);
 }
 
 void Insect::pose() {
-    wing1.pose();
-    wing2.pose();
-    body.pose();
+    wing1_.pose();
+    wing2_.pose();
+    body_.pose();
 }
 
 std::int32_t Insect::depth() const {
-    return body.depth();
+    return body_.depth();
 }
 
-std::int32_t Insect::stepAndDraw(std::uint8_t* frame) {
-    if (path.empty()) return 0;
-    const std::int32_t result = flying ? flyStep() : restStep();
+std::int32_t Insect::stepAndDraw(std::uint8_t* frame, RandomSource& random) {
+    if (flight_.path.empty()) return 0;
+    const std::int32_t result = flight_.flying ? flyStep(random) : restStep(random);
     // No depth buffer: the farther wing first, the nearer one last, over the body.
-    if (wing1.depth() > wing2.depth()) {
-        wing1.draw(frame);
-        body.draw(frame);
-        wing2.draw(frame);
+    if (wing1_.depth() > wing2_.depth()) {
+        wing1_.draw(frame);
+        body_.draw(frame);
+        wing2_.draw(frame);
     } else {
-        wing2.draw(frame);
-        body.draw(frame);
-        wing1.draw(frame);
+        wing2_.draw(frame);
+        body_.draw(frame);
+        wing1_.draw(frame);
     }
     return result;
 }
 
 void Insect::placeQuads(const Point3& position, const Point3& orientation, std::int32_t wingTilt) {
-    body.setRotation(0, orientation.y, orientation.z);
-    body.setTranslation(position.x, position.y, position.z);
-    wing1.setRotation(wingTilt, orientation.y, orientation.z);
-    wing1.setTranslation(position.x, position.y, position.z);
-    wing2.setRotation(-wingTilt, orientation.y, orientation.z);
-    wing2.setTranslation(position.x, position.y, position.z);
+    body_.setRotation(0, orientation.y, orientation.z);
+    body_.setTranslation(position.x, position.y, position.z);
+    wing1_.setRotation(wingTilt, orientation.y, orientation.z);
+    wing1_.setTranslation(position.x, position.y, position.z);
+    wing2_.setRotation(-wingTilt, orientation.y, orientation.z);
+    wing2_.setTranslation(position.x, position.y, position.z);
     pose();
 }
 
-std::int32_t Insect::flyStep() {
+std::int32_t Insect::flyStep(RandomSource& random) {
     beatWings();
 
-    const PathSegment& segment = path[segmentIndex];
-    Point3 position = segment[sampleIndex];
+    const PathSegment& segment = flight_.path[flight_.segmentIndex];
+    Point3 position = segment[flight_.sampleIndex];
     // Raised wings lower the body, lowered wings lift it.
-    position.y -= wingAngle / 8;
+    position.y -= flight_.wingAngle / 8;
 
     const std::int32_t target = targetHeading();
-    std::int32_t& heading = attitude.y;
+    std::int32_t& heading = flight_.attitude.y;
     const std::int32_t d = target - heading;
     if (d < turnStep || 360 - d < turnStep) {
         heading = target;
@@ -117,7 +122,7 @@ std::int32_t Insect::flyStep() {
         heading += turnStep;
     }
 
-    std::int32_t& bank = attitude.z;
+    std::int32_t& bank = flight_.attitude.z;
     if (bank > bankStep) {
         bank -= bankStep;
     } else if (bank < -bankStep) {
@@ -126,70 +131,70 @@ std::int32_t Insect::flyStep() {
         bank = 0;
     }
 
-    placeQuads(position, attitude, wingAngle);
+    placeQuads(position, flight_.attitude, flight_.wingAngle);
 
-    if (sampleIndex < segment.size() - 1) {
-        sampleIndex += 1;
+    if (flight_.sampleIndex < segment.size() - 1) {
+        flight_.sampleIndex += 1;
         return 1;
     }
     // The rest length is drawn at the end of the last segment too, where no rest follows.
-    sampleIndex = 0;
-    flying = 0;
-    restFrames = nextRandom() % 128 + 20;
-    restPosition = position;
-    restSpin = Point3(0, 0, 0);
-    if (segmentIndex < path.size() - 1) {
-        segmentIndex += 1;
+    flight_.sampleIndex = 0;
+    flight_.flying = 0;
+    flight_.restFrames = random.nextRandom() % 128 + 20;
+    flight_.restPosition = position;
+    flight_.restSpin = Point3(0, 0, 0);
+    if (flight_.segmentIndex < flight_.path.size() - 1) {
+        flight_.segmentIndex += 1;
         return 1;
     }
-    segmentIndex = 0;
+    flight_.segmentIndex = 0;
     return 0;
 }
 
-std::int32_t Insect::restStep() {
-    const std::int32_t n = restFrames;
-    restFrames -= 1;
+std::int32_t Insect::restStep(RandomSource& random) {
+    const std::int32_t n = flight_.restFrames;
+    flight_.restFrames -= 1;
     // The last frame of a rest only switches back to flying; the Quads keep their pose.
     if (n == 0) {
-        flying = 1;
+        flight_.flying = 1;
         return 1;
     }
 
-    restWings();
-    restSpin.y += randomNudge();
-    restSpin.z += randomNudge();
-    restSpin.y = std::clamp(restSpin.y, -restSpinLimit, restSpinLimit);
-    restSpin.z = std::clamp(restSpin.z, -restSpinLimit, restSpinLimit);
-    attitude.y += restSpin.y;
-    attitude.z = std::clamp(attitude.z + restSpin.z, -restBankLimit, restBankLimit);
+    restWings(random);
+    flight_.restSpin.y += randomNudge(random);
+    flight_.restSpin.z += randomNudge(random);
+    flight_.restSpin.y = std::clamp(flight_.restSpin.y, -restSpinLimit, restSpinLimit);
+    flight_.restSpin.z = std::clamp(flight_.restSpin.z, -restSpinLimit, restSpinLimit);
+    flight_.attitude.y += flight_.restSpin.y;
+    flight_.attitude.z = std::clamp(flight_.attitude.z + flight_.restSpin.z, -restBankLimit, restBankLimit);
 
-    placeQuads(restPosition, attitude, wingAngle);
+    placeQuads(flight_.restPosition, flight_.attitude, flight_.wingAngle);
     return 1;
 }
 
 void Insect::beatWings() {
-    wingAngle += wingSpeed;
-    if (wingAngle > wingLimit) {
-        wingAngle = wingLimit;
-        wingSpeed = -wingSpeed;
-    } else if (wingAngle < -wingLimit) {
-        wingAngle = -wingLimit;
-        wingSpeed = -wingSpeed;
+    flight_.wingAngle += flight_.wingSpeed;
+    if (flight_.wingAngle > wingLimit) {
+        flight_.wingAngle = wingLimit;
+        flight_.wingSpeed = -flight_.wingSpeed;
+    } else if (flight_.wingAngle < -wingLimit) {
+        flight_.wingAngle = -wingLimit;
+        flight_.wingSpeed = -flight_.wingSpeed;
     }
 }
 
-void Insect::restWings() {
-    if (wingOpening) {
-        wingAngle = std::min(wingAngle + restWingStep, wingLimit);
+void Insect::restWings(RandomSource& random) {
+    if (flight_.wingOpening) {
+        flight_.wingAngle = std::min(flight_.wingAngle + restWingStep, wingLimit);
     } else {
-        wingAngle = std::max(wingAngle - restWingStep, 0);
+        flight_.wingAngle = std::max(flight_.wingAngle - restWingStep, 0);
     }
-    if (nextRandom() % 10 == 0) wingOpening = 1 - wingOpening;
+    if (random.nextRandom() % 10 == 0) flight_.wingOpening = 1 - flight_.wingOpening;
 }
 
 std::int32_t Insect::targetHeading() const {
-    const PathSegment& s = path[segmentIndex];
-    const std::int32_t i = std::min(sampleIndex, s.size() - 2);
+    const PathSegment& s = flight_.path[flight_.segmentIndex];
+    const std::int32_t i = std::min(flight_.sampleIndex, s.size() - 2);
     const std::int32_t dx = s[i + 1].x - s[i].x;
     const std::int32_t dz = s[i + 1].z - s[i].z;
     return static_cast<std::int32_t>(arcTangent2(static_cast<double>(dx), static_cast<double>(dz)) * 180 /

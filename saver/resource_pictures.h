@@ -1,6 +1,6 @@
 #pragma once
 // The pictures built into the program as bitmap resources, found by number.
-#include "scene/picture_source.h"
+#include "pictures/picture_source.h"
 
 class ResourcePictures final : public PictureSource {
 public:

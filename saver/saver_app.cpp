@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "saver/config_dialog.h"
-#include "saver/saver_window.h"
 #include "saver/screen_layout.h"
 #include "saver/trace.h"
 
@@ -165,8 +164,6 @@ int SaverApp::ExitInstance() {
     traceClose();
     return code;
 }
-
-void SaverApp::WinHelp(DWORD_PTR, UINT) {}
 
 void SaverApp::configure() {
     ConfigDialog dialog;

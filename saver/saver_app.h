@@ -8,11 +8,11 @@
 #include "saver/direct_draw_display.h"
 #include "saver/display_output.h"
 #include "saver/resource_pictures.h"
+#include "saver/saver_window.h"
 #include "scene/saver_run.h"
 #include "winfw/app.h"
 #include "winfw/thread.h"
 
-class SaverWindow;
 
 // True when `argument`, less one leading '-' or '/', equals `option` ignoring case.
 bool matchOption(const char* argument, const char* option);
@@ -21,18 +21,16 @@ bool matchOption(const char* argument, const char* option);
 // that can hold a child (not the desktop or the shell's desktop windows), else null.
 HWND previewParent(const std::vector<std::string>& arguments);
 
-class SaverApp final : public winfw::App {
+class SaverApp final : public winfw::App, public RenderThreadControl {
 public:
     SaverApp();
     ~SaverApp() override;
 
     bool InitInstance() override;
     int ExitInstance() override;
-    void WinHelp(DWORD_PTR data, UINT command) override;
 
-    bool rendering() const { return renderThread != nullptr; }
-    // Stops the RenderThread between two frames and waits for its end; nothing when none runs.
-    void stopRenderThread();
+    bool rendering() const override { return renderThread != nullptr; }
+    void stopRenderThread() override;
 
 private:
     bool runPreview();

@@ -4,7 +4,6 @@
 
 #include "saver/direct_draw_display.h"
 #include "saver/resource_ids.h"
-#include "saver/saver_app.h"
 #include "saver/trace.h"
 
 bool MouseRule::moveCloses(int x, int y) {
@@ -58,9 +57,9 @@ LRESULT PreviewWindow::onCreate(WPARAM, LPARAM) {
 }
 
 LRESULT PreviewWindow::onDestroy(WPARAM, LPARAM) {
-    if (app_.rendering()) {
+    if (renderThread_.rendering()) {
         trace("preview window destroyed");
-        app_.stopRenderThread();
+        renderThread_.stopRenderThread();
     }
     return Default();
 }
@@ -100,7 +99,7 @@ LRESULT SaverWindow::onSysCommand(WPARAM wParam, LPARAM) {
 
 LRESULT SaverWindow::onDestroy(WPARAM, LPARAM) {
     trace("saver window destroyed");
-    app_.stopRenderThread();
+    renderThread_.stopRenderThread();
     if (directDraw_) directDraw_->release();
     PostQuitMessage(0);
     return Default();

@@ -8,7 +8,17 @@
 #include "winfw/window.h"
 
 class DirectDrawDisplay;
-class SaverApp;
+
+// What the windows need of the run they show: whether its RenderThread runs, and stopping it.
+class RenderThreadControl {
+public:
+    virtual bool rendering() const = 0;
+    // Stops the RenderThread between two frames and waits for its end; nothing when none runs.
+    virtual void stopRenderThread() = 0;
+
+protected:
+    ~RenderThreadControl() = default;
+};
 
 struct MousePosition {
     int x;
@@ -31,7 +41,7 @@ private:
 
 class PreviewWindow : public winfw::Window {
 public:
-    explicit PreviewWindow(SaverApp& app) : app_(app) {}
+    explicit PreviewWindow(RenderThreadControl& renderThread) : renderThread_(renderThread) {}
 
     // The class both windows use: the saver's cursor, no background brush.
     static std::string registerWindowClass();
@@ -44,7 +54,7 @@ public:
 protected:
     LRESULT onCreate(WPARAM, LPARAM);
 
-    SaverApp& app_;
+    RenderThreadControl& renderThread_;
 
 private:
     LRESULT onPaint(WPARAM, LPARAM);
@@ -54,7 +64,8 @@ private:
 class SaverWindow final : public PreviewWindow {
 public:
     // With `directDraw` the window's creation sets it up, and its destruction releases it.
-    SaverWindow(SaverApp& app, DirectDrawDisplay* directDraw) : PreviewWindow(app), directDraw_(directDraw) {}
+    SaverWindow(RenderThreadControl& renderThread, DirectDrawDisplay* directDraw)
+        : PreviewWindow(renderThread), directDraw_(directDraw) {}
 
     const winfw::MessageMap* GetMessageMap() const override;
     // A top-most popup over `screen`, in screen coordinates. False when the window could not be

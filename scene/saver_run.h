@@ -6,8 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "scene/folder_pictures.h"
-#include "scene/picture_source.h"
+#include "insects/random.h"
+#include "pictures/folder_pictures.h"
+#include "pictures/picture_source.h"
 #include "scene/render_loop.h"
 #include "scene/scene.h"
 
@@ -24,9 +25,9 @@ public:
     SaverRun(const SaverRun&) = delete;
     SaverRun& operator=(const SaverRun&) = delete;
 
-    // Reads the picture folder if one is named, seeds the generator, sets maxInsects and loads the
-    // Scene, in that order. Call once. On failure `error` is one sentence naming the picture (or
-    // the setting) and the fault.
+    // Reads the picture folder if one is named, seeds the run's generator and loads the Scene with
+    // the population ceiling, in that order. Call once. On failure `error` is one sentence naming the picture
+    // (or the setting) and the fault.
     bool start(const RunSettings& settings, std::string& error);
 
     // The seed start used, given or taken from the time.
@@ -57,7 +58,8 @@ private:
 
     FolderPictures folder_;
     ChosenPictures pictures_;
-    Scene scene_{pictures_};
+    Random random_;
+    Scene scene_{pictures_, random_};
     std::optional<RenderLoop> loop_;
     std::uint32_t seed_ = 0;
 };

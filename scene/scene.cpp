@@ -9,61 +9,65 @@
 #include "insects/random.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "scene/picture.h"
-
-int maxInsects = 20;
+#include "pictures/picture.h"
 
 static_assert(backgroundPicture.width == frameWidth && backgroundPicture.height == frameHeight,
               "the meadow is converted straight into the frame layout");
 
 namespace {
 
-void addTexture(const Picture& picture, std::vector<BITMAPINFOHEADER>& headers,
-                std::vector<std::uint8_t*>& pixels) {
+void addTexture(const Picture& picture, TextureBank& bank) {
     const Texture texture = pictureToTexture(picture);
-    headers.push_back(texture.header);
-    pixels.push_back(texture.pixels);
+    bank.headers.push_back(texture.header);
+    bank.pixels.push_back(texture.pixels);
 }
 
 }  // namespace
 
-Scene::Scene(const PictureSource& pictures) : frameHeader{}, pictures_(pictures) {}
+Scene::Scene(const PictureSource& pictures, RandomSource& random)
+    : pictures_(pictures), random_(random), frameHeader_{} {}
 
 Scene::~Scene() {
-    for (Insect* insect : insects) delete insect;
-    for (std::uint8_t* p : wingPixels) delete[] p;
-    for (std::uint8_t* p : bodyPixels) delete[] p;
-    delete[] backgroundPixels;
-    delete[] frameBufferPixels;
+    for (Insect* insect : insects_) delete insect;
+    for (std::uint8_t* p : wings_.pixels) delete[] p;
+    for (std::uint8_t* p : bodies_.pixels) delete[] p;
+    delete[] backgroundPixels_;
+    delete[] frameBufferPixels_;
 }
 
-bool Scene::load(std::string& error) {
-    frameHeader = makeImageHeader(frameWidth, frameHeight);
-    backgroundPixels = new (std::nothrow) std::uint8_t[frameBytes];
-    frameBufferPixels = new (std::nothrow) std::uint8_t[frameBytes];
-    if (backgroundPixels == nullptr || frameBufferPixels == nullptr) {
+bool Scene::load(int maxInsects, std::string& error) {
+    // A target is drawn as nextRandom() % maxInsects.
+    if (maxInsects < 1) {
+        error = "the population ceiling must be at least 1, not " + std::to_string(maxInsects);
+        return false;
+    }
+    maxInsects_ = maxInsects;
+    frameHeader_ = makeImageHeader(frameWidth, frameHeight);
+    backgroundPixels_ = new (std::nothrow) std::uint8_t[frameBytes];
+    frameBufferPixels_ = new (std::nothrow) std::uint8_t[frameBytes];
+    if (backgroundPixels_ == nullptr || frameBufferPixels_ == nullptr) {
         error = "not enough memory for the frame";
         return false;
     }
     // Insects keep pointers into the bank arrays, so they are sized once and never reallocated.
-    wingHeaders.reserve(wingPictures.size());
-    wingPixels.reserve(wingPictures.size());
-    bodyHeaders.reserve(bodyPictures.size());
-    bodyPixels.reserve(bodyPictures.size());
+    wings_.headers.reserve(wingPictures.size());
+    wings_.pixels.reserve(wingPictures.size());
+    bodies_.headers.reserve(bodyPictures.size());
+    bodies_.pixels.reserve(bodyPictures.size());
 
     for (const PictureEntry& entry : pictureTable) {
         Picture picture;
         if (!decodePicture(pictures_.find(entry.number), entry, picture, error)) return false;
         switch (entry.bank) {
             case PictureBank::background:
-                convertPicture(picture, frameHeader, backgroundPixels);
+                convertPicture(picture, frameHeader_, backgroundPixels_);
                 makeAttractors();
                 break;
             case PictureBank::wing:
-                addTexture(picture, wingHeaders, wingPixels);
+                addTexture(picture, wings_);
                 break;
             case PictureBank::body:
-                addTexture(picture, bodyHeaders, bodyPixels);
+                addTexture(picture, bodies_);
                 break;
         }
     }
@@ -72,25 +76,24 @@ bool Scene::load(std::string& error) {
 }
 
 void Scene::prepareTextures() {
-    wingPrepared.reserve(wingPixels.size());
-    bodyPrepared.reserve(bodyPixels.size());
-    for (std::size_t i = 0; i < wingPixels.size(); ++i)
-        wingPrepared.emplace_back(wingHeaders[i], wingPixels[i]);
-    for (std::size_t i = 0; i < bodyPixels.size(); ++i)
-        bodyPrepared.emplace_back(bodyHeaders[i], bodyPixels[i]);
+    for (TextureBank* bank : {&wings_, &bodies_}) {
+        bank->prepared.reserve(bank->pixels.size());
+        for (std::size_t i = 0; i < bank->pixels.size(); ++i)
+            bank->prepared.emplace_back(bank->headers[i], bank->pixels[i]);
+    }
 }
 
 void Scene::makeAttractors() {
-    attractors.reserve(attractorCount);
+    attractors_.reserve(attractorCount);
     for (int i = 0; i < attractorCount; ++i) {
-        const int x = nextRandom() % 1280 - 640;
-        const int z = nextRandom() % 1500 + 50;
-        attractors.emplace_back(x, 0, z);
+        const int x = random_.nextRandom() % 1280 - 640;
+        const int z = random_.nextRandom() % 1500 + 50;
+        attractors_.emplace_back(x, 0, z);
     }
 }
 
 std::uint8_t* Scene::framePixels() const {
-    return frameBufferPixels;
+    return frameBufferPixels_;
 }
 
 void Scene::invalidateFrame() {
@@ -98,8 +101,8 @@ void Scene::invalidateFrame() {
 }
 
 void Scene::restoreBackground() {
-    if (copyWholeBackground || !frameKnown_) {
-        std::memcpy(frameBufferPixels, backgroundPixels, frameHeader.biSizeImage);
+    if (copyWholeBackground_ || !frameKnown_) {
+        std::memcpy(frameBufferPixels_, backgroundPixels_, frameHeader_.biSizeImage);
         frameKnown_ = true;
     } else {
         for (const Box& box : drawn_) {
@@ -112,7 +115,7 @@ void Scene::restoreBackground() {
             // this short.
             for (int y = std::max(box.yMin, 0); y <= std::min(box.yMax, frameHeight - 1); ++y) {
                 const std::size_t at = framePixelOffset(xLo, y);
-                std::copy_n(backgroundPixels + at, bytes, frameBufferPixels + at);
+                std::copy_n(backgroundPixels_ + at, bytes, frameBufferPixels_ + at);
             }
         }
     }
@@ -123,8 +126,9 @@ void Scene::restoreBackground() {
 // keeps an older box, which costs a needless copy and nothing else. The three boxes of an insect
 // overlap mostly, so their union is copied once rather than each.
 void Scene::noteDrawn(const Insect& insect) {
-    Box box{insect.body.xMin, insect.body.xMax, insect.body.yMin, insect.body.yMax};
-    for (const Quad* quad : {&insect.wing1, &insect.wing2}) {
+    const Quad& body = insect.body();
+    Box box{body.xMin, body.xMax, body.yMin, body.yMax};
+    for (const Quad* quad : {&insect.wing1(), &insect.wing2()}) {
         box.xMin = std::min(box.xMin, quad->xMin);
         box.xMax = std::max(box.xMax, quad->xMax);
         box.yMin = std::min(box.yMin, quad->yMin);
@@ -148,19 +152,19 @@ void Scene::composeFrame() {
     // (their quads stay posed as placed). The list keeps last frame's order, so it is nearly
     // sorted and this costs about one comparison per insect; it gives the same list as the
     // neighbour-exchange ordering.
-    for (std::size_t i = 1; i < insects.size(); ++i) {
-        Insect* moving = insects[i];
+    for (std::size_t i = 1; i < insects_.size(); ++i) {
+        Insect* moving = insects_[i];
         const std::int32_t depth = moving->depth();
         std::size_t j = i;
-        while (j > 0 && insects[j - 1]->depth() < depth) {
-            insects[j] = insects[j - 1];
+        while (j > 0 && insects_[j - 1]->depth() < depth) {
+            insects_[j] = insects_[j - 1];
             --j;
         }
-        insects[j] = moving;
+        insects_[j] = moving;
     }
 
-    for (Insect*& insect : insects) {
-        const bool flying = insect->stepAndDraw(frameBufferPixels) != 0;
+    for (Insect*& insect : insects_) {
+        const bool flying = insect->stepAndDraw(frameBufferPixels_, random_) != 0;
         noteDrawn(*insect);
         if (!flying) {
             delete insect;
@@ -172,25 +176,40 @@ void Scene::composeFrame() {
 }
 
 void Scene::updatePopulation() {
-    std::erase(insects, nullptr);
+    std::erase(insects_, nullptr);
 
-    const auto count = static_cast<std::int32_t>(insects.size());
-    if (count == targetPopulation) {
-        targetPopulation = nextRandom() % maxInsects;
+    const auto count = static_cast<std::int32_t>(insects_.size());
+    if (count == targetPopulation_) {
+        targetPopulation_ = random_.nextRandom() % maxInsects_;
         return;
     }
-    if (count > targetPopulation) return;
-    if (nextRandom() % 16 != 0) return;
+    if (count > targetPopulation_) return;
+    if (random_.nextRandom() % 16 != 0) return;
 
-    auto* insect = new Insect(attractors);
-    insects.push_back(insect);
-    const int w = nextRandom() % static_cast<int>(wingHeaders.size());
-    insect->setWingTexture(&wingHeaders[w], wingPixels[w], wingPixels[w]);
-    const int b = nextRandom() % static_cast<int>(bodyHeaders.size());
-    insect->setBodyTexture(&bodyHeaders[b], bodyPixels[b]);
-    if (!wingPrepared.empty() && !bodyPrepared.empty()) {
-        for (Quad* wing : {&insect->wing1, &insect->wing2})
-            wing->setPreparedTexture(&wingPrepared[w], &wingPrepared[w]);
-        insect->body.setPreparedTexture(&bodyPrepared[b], &bodyPrepared[b]);
-    }
+    // The new insect draws its flight before the Scene draws its pictures.
+    Insect& insect = newInsect();
+    const int w = random_.nextRandom() % wings_.size();
+    const int b = random_.nextRandom() % bodies_.size();
+    dress(insect, w, b);
+}
+
+Insect& Scene::addInsect(int wing, int body) {
+    Insect& insect = newInsect();
+    dress(insect, wing, body);
+    return insect;
+}
+
+Insect& Scene::newInsect() {
+    auto* insect = new Insect(attractors_, random_);
+    insects_.push_back(insect);
+    return *insect;
+}
+
+void Scene::dress(Insect& insect, int wing, int body) {
+    const auto w = static_cast<std::size_t>(wing);
+    const auto b = static_cast<std::size_t>(body);
+    insect.setWingTexture(&wings_.headers[w], wings_.pixels[w], wings_.pixels[w]);
+    insect.setBodyTexture(&bodies_.headers[b], bodies_.pixels[b]);
+    if (!wings_.prepared.empty() && !bodies_.prepared.empty())
+        insect.setPreparedTextures(&wings_.prepared[w], &bodies_.prepared[b]);
 }

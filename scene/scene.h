@@ -7,40 +7,55 @@
 #include "render/dib.h"
 #include "render/geometry.h"
 #include "render/prepared_texture.h"
-#include "scene/picture_source.h"
+#include "pictures/picture_source.h"
 
 class Insect;
-
-// Population ceiling: the Scene keeps at most maxInsects - 1 insects. Set before Scene::load.
-extern int maxInsects;
+class RandomSource;
 
 constexpr int attractorCount = 40;
 
+// One bank's pictures. Entry i of each array is one Texture; insects point into them, so none of
+// them changes after load.
+struct TextureBank {
+    std::vector<BITMAPINFOHEADER> headers;
+    std::vector<std::uint8_t*> pixels;
+    // Each picture prepared for the fills once, at load; entry i describes pixels entry i.
+    std::vector<PreparedTexture> prepared;
+
+    int size() const { return static_cast<int>(pixels.size()); }
+};
+
 class Scene {
 public:
-    explicit Scene(const PictureSource& pictures);
+    // Every draw the Scene and its insects make comes from `random`, the run's generator.
+    Scene(const PictureSource& pictures, RandomSource& random);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Loads the Background, the Attractors and both banks, in that order. False when a picture
-    // is missing or malformed (only possible with pictures from outside the program), with the
-    // decoder's sentence in `error`; whatever was loaded is still released by the destructor.
-    // Call once, before the first frame.
-    bool load(std::string& error);
-    void makeAttractors();
+    // Loads the Background, the Attractors and both banks, in that order, for a population
+    // ceiling of `maxInsects` (at least 1: the Scene keeps at most maxInsects - 1 insects). False
+    // when a picture is missing or malformed (only possible with pictures from outside the
+    // program), with the decoder's sentence in `error`; whatever was loaded is still released by
+    // the destructor. Call once, before the first frame.
+    bool load(int maxInsects, std::string& error);
 
     void composeFrame();
     void updatePopulation();
+    // A new insect, as updatePopulation makes one, dressed with picture `wing` of the wing bank
+    // and `body` of the body bank; drawn last until the next frame orders it.
+    Insect& addInsect(int wing, int body);
 
     std::uint8_t* framePixels() const;  // the FrameBuffer, 921600 bytes
+    const BITMAPINFOHEADER& frameHeader() const { return frameHeader_; }
+    const std::uint8_t* backgroundPixels() const { return backgroundPixels_; }
 
     // A frame starts by restoring from the Background only the screen boxes of the quads drawn
     // in the frame before, which leaves the FrameBuffer as a whole copy would. Whoever writes
     // the FrameBuffer outside the Scene calls invalidateFrame, so the next frame copies it all.
     void invalidateFrame();
     // Copy the whole Background every frame, as the first frame does (for comparison).
-    bool copyWholeBackground = false;
+    void setCopyWholeBackground(bool whole) { copyWholeBackground_ = whole; }
 
     struct Box {
         std::int32_t xMin, xMax, yMin, yMax;  // screen pixels, inclusive, unclipped
@@ -50,29 +65,37 @@ public:
     // after invalidateFrame).
     bool changedBoxes(std::vector<Box>& boxes) const;
 
-    std::vector<Point3> attractors;
-    // Drawing order, farthest first. Null entries exist only inside composeFrame.
-    std::vector<Insect*> insects;
-    BITMAPINFOHEADER frameHeader;
-    std::uint8_t* backgroundPixels = nullptr;
-    std::uint8_t* frameBufferPixels = nullptr;
-    // Entry i of a bank's header and pixel arrays is one Texture. Insects point into both, so
-    // neither array changes after load.
-    std::vector<BITMAPINFOHEADER> wingHeaders;
-    std::vector<std::uint8_t*> wingPixels;
-    std::vector<BITMAPINFOHEADER> bodyHeaders;
-    std::vector<std::uint8_t*> bodyPixels;
-    // Each bank picture prepared for the fills once, at load; entry i describes pixels entry i.
-    std::vector<PreparedTexture> wingPrepared;
-    std::vector<PreparedTexture> bodyPrepared;
-    std::int32_t targetPopulation = 0;
+    int maxInsects() const { return maxInsects_; }
+    std::int32_t targetPopulation() const { return targetPopulation_; }
+    // For runs that keep the population at a chosen size (benchmarks, tests).
+    void setTargetPopulation(std::int32_t target) { targetPopulation_ = target; }
+    const std::vector<Point3>& attractors() const { return attractors_; }
+    // Drawing order, farthest first.
+    const std::vector<Insect*>& insects() const { return insects_; }
+    const TextureBank& wings() const { return wings_; }
+    const TextureBank& bodies() const { return bodies_; }
 
 private:
+    void makeAttractors();
     void prepareTextures();
     void restoreBackground();
     void noteDrawn(const Insect& insect);
+    Insect& newInsect();
+    void dress(Insect& insect, int wing, int body);
 
     const PictureSource& pictures_;
+    RandomSource& random_;
+    int maxInsects_ = 20;
+    std::vector<Point3> attractors_;
+    // Null entries exist only inside composeFrame.
+    std::vector<Insect*> insects_;
+    BITMAPINFOHEADER frameHeader_;
+    std::uint8_t* backgroundPixels_ = nullptr;
+    std::uint8_t* frameBufferPixels_ = nullptr;
+    TextureBank wings_;
+    TextureBank bodies_;
+    std::int32_t targetPopulation_ = 0;
+    bool copyWholeBackground_ = false;
     // The unclipped screen boxes of the quads drawn since the last restore.
     std::vector<Box> drawn_;
     std::vector<Box> restored_;  // this frame's

@@ -3,10 +3,12 @@
 # Usage: scripts/install-deps.sh [all|native|web]   (default: all)
 set -eu
 native="g++ make cmake pkg-config libgtest-dev libbenchmark-dev libpng-dev
- libx11-dev libxext-dev libxrender-dev libwebp-dev libmpfr-dev python3-mpmath
- clang libclang-rt-14-dev clang-tidy clang-format dpkg-dev fakeroot mandoc groff man-db file"
+ libx11-dev libxext-dev libxrender-dev libxrandr-dev libxinerama-dev libwebp-dev libmpfr-dev python3-mpmath
+ clang libclang-rt-14-dev clang-tidy clang-tools clang-format dpkg-dev fakeroot mandoc groff man-db file e2fsprogs
+ libwayland-dev wayland-protocols sway grim wtype swayidle wayland-utils"
 windows="g++-mingw-w64-x86-64 wine wine64 xvfb xdotool x11-apps x11-utils imagemagick zip
- xserver-xephyr xscreensaver xscreensaver-data"
+ xserver-xephyr xscreensaver xscreensaver-data lintian devscripts desktop-file-utils
+ mate-screensaver dbus-daemon dconf-service libglib2.0-bin"
 # The web page: emscripten builds it, node runs its tests and installs the browser driver from npm
 # (scripts/install-node-deps.sh), and the tests drive Debian's chromium.
 web="cmake make emscripten nodejs chromium imagemagick"

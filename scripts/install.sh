@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs the program, its settings file and its manual page under PREFIX (DESTDIR honoured) and
+# Installs the program, its settings file, its manual page and its MATE entry under PREFIX (DESTDIR honoured) and
 # records the directories this created, so scripts/uninstall.sh can remove them when left empty.
 # Usage: scripts/install.sh BUILD_DIR PREFIX RECORD
 set -eu
@@ -17,7 +17,7 @@ missing=""
 [ -d "$root" ] || missing="$root
 "
 for sub in libexec libexec/xscreensaver share share/xscreensaver share/xscreensaver/config \
-    share/man share/man/man6; do
+    share/man share/man/man6 share/applications share/applications/screensavers; do
     [ -d "$root/$sub" ] || missing="$missing$root/$sub
 "
 done

@@ -3,7 +3,8 @@
 # finding. The native build's compile database covers the portable core, the tools and the X11
 # host; the Windows build's covers the saver, the installer and the framework, read with the
 # mingw-w64 C++ headers. Generated sources under the build folders are left out.
-# Usage: scripts/lint.sh   (after `make native windows`; JOBS=n sets the parallelism)
+# Usage: scripts/lint.sh [--list]   (after `make native windows`; JOBS=n sets the parallelism;
+# --list prints the "<database> <file>" lines it would read, and nothing else)
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,6 +33,10 @@ for db in ("build/native", "build/windows"):
         seen.add(rel)
         print(db, rel)
 EOF
+if [ "${1:-}" = "--list" ]; then
+  cat "$list"
+  exit 0
+fi
 
 # The mingw-w64 C++ library headers, which clang does not find by itself for the cross compiler.
 mingw_cxx=""
@@ -40,7 +45,7 @@ for dir in $(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 | sed -n 's
 done
 
 export tidy out mingw_cxx
-header_filter="^$root/(render|insects|scene|pictures|bmp|cli|saver|setup|winfw|tools|bench|x11_host|fuzz|tests)/"
+header_filter="^$root/(render|insects|scene|pictures|bmp|cli|host|saver|setup|winfw|tools|bench|x11_host|wayland_host|web|fuzz|tests)/"
 export header_filter
 # -Wno-error: the compiler's own warnings come through as checks, so that WarningsAsErrors fails on
 # them and a justified NOLINT can silence one.

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks the format, lints, runs every test of the builds that `make test` has just made, and
+# Checks the format, lints, checks the include arrows, runs every test of the builds that `make test` has just made, and
 # fuzzes the picture readers for a bounded time.
 set -eu
 cd "$(dirname "$0")/.."
@@ -9,6 +9,7 @@ status=0
 run() { echo "== $1"; shift; "$@" || status=1; }
 run "format" scripts/check-format.sh
 run "lint" scripts/lint.sh
+run "include arrows" python3 scripts/check-includes.py
 run "native tests" ctest --test-dir build/native --output-on-failure -j "$jobs"
 # The X11 host's tests start their own Xvfb, so they run under the sanitizers too.
 run "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L 'portable|x11'

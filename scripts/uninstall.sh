@@ -1,6 +1,6 @@
 #!/bin/sh
 # Removes what `make install` put under the prefix given (DESTDIR already prepended), and nothing
-# else: the three files, then the directories that install recorded as created, when left empty.
+# else: the four files, then the directories that install recorded as created, when left empty.
 # Usage: scripts/uninstall.sh PREFIX [RECORD]
 set -eu
 if [ $# -lt 1 ] || [ $# -gt 2 ] || [ -z "$1" ]; then
@@ -10,7 +10,7 @@ fi
 root=${1%/}
 record=${2:-}
 for f in "$root/libexec/xscreensaver/zephyrine" "$root/share/xscreensaver/config/zephyrine.xml" \
-    "$root/share/man/man6/zephyrine.6.gz"; do
+    "$root/share/man/man6/zephyrine.6.gz" "$root/share/applications/screensavers/zephyrine.desktop"; do
     if [ -e "$f" ] || [ -L "$f" ]; then
         rm -f "$f"
         echo "Removed $f"

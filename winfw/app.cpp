@@ -2,12 +2,22 @@
 
 #include <cstdlib>
 
-#include "winfw/window.h"
 
 namespace winfw {
 namespace {
 App* theApp = nullptr;
+
+// The registry calls take names in the system's code page, as the file name used to arrive.
+std::string ansi(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return {};
+    std::string result(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), size, result.data(), length, nullptr, nullptr);
+    return result;
 }
+}  // namespace
 
 App::App() {
     theApp = this;
@@ -37,9 +47,7 @@ void App::OnHelp() {
 
 int App::run() {
     instance = GetModuleHandleA(nullptr);
-    char path[MAX_PATH + 1] = {};
-    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    appName = baseName(std::string(path, length));
+    appName = baseName(ansi(programPath()));
     arguments.clear();
     for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
 
@@ -103,6 +111,30 @@ std::string baseName(const std::string& path) {
     std::string::size_type dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
+}
+
+// A launcher may start the program by its 8.3 name; the long form keeps the settings key, which
+// comes from the name, the same for every name of the one file.
+std::wstring programPath() {
+    constexpr std::size_t longestPath = 32768;
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        if (path.size() >= longestPath) return {};
+        path.resize(path.size() * 2);
+    }
+    const DWORD needed = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0) return path;
+    std::wstring longPath(needed, L'\0');
+    const DWORD length = GetLongPathNameW(path.c_str(), longPath.data(), needed);
+    if (length == 0 || length >= needed) return path;
+    longPath.resize(length);
+    return longPath;
 }
 
 }  // namespace winfw

@@ -38,7 +38,7 @@ public:
     static App* current();
 
     HINSTANCE instance = nullptr;
-    std::string appName;                 // program file name without directory and extension
+    std::string appName;                 // long program file name without directory and extension
     std::vector<std::string> arguments;  // command-line arguments after the program name
     Window* mainWindow = nullptr;        // its destruction ends the message loop
 
@@ -51,5 +51,9 @@ private:
 
 // The program file's base name: "C:\\x\\Zephyrine.scr" gives "Zephyrine".
 std::string baseName(const std::string& path);
+
+// The full path of the program's own file, in its long form even when the program was started by
+// its short 8.3 name; empty when the system cannot say.
+std::wstring programPath();
 
 }  // namespace winfw

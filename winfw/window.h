@@ -49,21 +49,21 @@ template <class C>
 struct MethodClass<LRESULT (C::*)(WPARAM, LPARAM)> {
     using type = C;
 };
-template <auto Method>
+template <auto method>
 LRESULT invoke(Window& window, WPARAM wParam, LPARAM lParam) {
-    using C = typename MethodClass<decltype(Method)>::type;
-    return (static_cast<C&>(window).*Method)(wParam, lParam);
+    using C = typename MethodClass<decltype(method)>::type;
+    return (static_cast<C&>(window).*method)(wParam, lParam);
 }
 }  // namespace detail
 
 // A handler is a member `LRESULT handler(WPARAM, LPARAM)` of the window's class.
-template <auto Method>
+template <auto method>
 constexpr MessageEntry onMessage(UINT message) {
-    return {message, false, 0, 0, &detail::invoke<Method>};
+    return {message, false, 0, 0, &detail::invoke<method>};
 }
-template <auto Method>
+template <auto method>
 constexpr MessageEntry onCommand(WORD id, WORD code = BN_CLICKED) {
-    return {WM_COMMAND, true, id, code, &detail::invoke<Method>};
+    return {WM_COMMAND, true, id, code, &detail::invoke<method>};
 }
 
 class Window {

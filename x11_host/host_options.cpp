@@ -10,11 +10,14 @@ const char* const hostUsage =
     "\n"
     "  -root              draw on the root window (or the virtual root in XSCREENSAVER_WINDOW)\n"
     "  -window-id ID      draw into the existing window ID (decimal or 0x hex)\n"
-    "  -seed S            seed of the random generator (default: the time in seconds)\n"
+    "  -seed S            seed of the random generator (default: a fresh one, printed)\n"
     "  -max-insects M     population ceiling, 1..1000 (default 20: at most 19 insects)\n"
     "  -frames N          compose N frames, then keep showing the last one\n"
     "  -pictures DIR      read the 48 pictures from DIR/129.bmp, DIR/163.bmp, ...\n"
-    "  -fps               show the frame rate and CPU share in a corner (and on stderr)\n"
+    "  -scaling HOW       cover (the default: the whole window, the picture's shape kept, the\n"
+    "                     excess cropped evenly), fit (inside it, with black bars) or stretch\n"
+    "  -fps               show the frame rate and CPU share in a corner\n"
+    "  -fps-log           write them to standard error once a second\n"
     "  -no-xrender        scale frames in this program instead of the X server\n"
     "  -no-shm            send frames over the connection instead of shared memory\n"
     "  -help              show this text\n"
@@ -43,12 +46,18 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
     CommandLine line("-");
     line.flag("root", [] {});
     line.flag("fps", options.fps, true);
+    line.flag("fps-log", options.fpsLog, true);
     line.flag("no-xrender", options.useXRender, false);
     line.flag("no-shm", options.useShm, false);
     line.value("window-id", "a window id, decimal or 0x hex", [&options](const std::string& text) {
         const auto id = parseWindowId(text);
         options.windowId = id.value_or(0);
         return id.has_value();
+    });
+    line.value("scaling", "cover, fit or stretch", [&options](const std::string& text) {
+        const auto scaling = scalingNamed(text);
+        options.scaling = scaling.value_or(Scaling::cover);
+        return scaling.has_value();
     });
     line.number("seed", std::uint32_t{0}, std::numeric_limits<std::uint32_t>::max(), options.seed);
     line.number("max-insects", 1, 1000, options.maxInsects);

@@ -7,19 +7,22 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "host/picture_placement.h"
 
 enum class Target { ownWindow, root, windowId };
 
 struct HostOptions {
     Target target = Target::ownWindow;
     std::uint32_t windowId = 0;         // with Target::windowId
-    std::optional<std::uint32_t> seed;  // none: seed from the time, as the saver does
+    std::optional<std::uint32_t> seed;  // none: a fresh seed, printed
     int maxInsects = 20;
-    int frames = 0;        // 0: compose for ever; else stop there and keep the last
-    std::string pictures;  // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
-    bool fps = false;
+    int frames = 0;          // 0: compose for ever; else stop there and keep the last
+    std::string pictures;    // a folder of 129.bmp, 163.bmp, ... instead of the built-in art
+    bool fps = false;        // the rate drawn in the window
+    bool fpsLog = false;     // the rate written to standard error every second
     bool useXRender = true;  // false: scale in this program instead of the server
     bool useShm = true;
+    Scaling scaling = Scaling::cover;
 };
 
 // `args` excludes the program name. On a usage error `error` says what is wrong. A window id

@@ -1,6 +1,6 @@
 #pragma once
 // How frames reach the window: scaled by the X server through XRender, or scaled here. Either
-// way the 640x480 frame fills the whole window with its top row at the top.
+// way the 640x480 frame fills each of the window's picture spots with its top row at the top.
 #include <X11/Xlib.h>
 
 #include <array>
@@ -8,8 +8,10 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "host/frame_pixels.h"
+#include "host/picture_placement.h"
 
 class WindowOutput {
 public:
@@ -19,8 +21,10 @@ public:
     virtual std::array<std::uint32_t*, 3> slots() = 0;
     virtual PixelLayout layout() const = 0;
 
-    // The window's size, and the part of it on its screen: what can be seen, so all that is drawn.
-    virtual void reshape(int width, int height, const PixelRect& visible) = 0;
+    // The window's size, the part of it on its screen (what can be seen, so all that is drawn) and
+    // where the picture goes in it; the rest of the window is painted black.
+    virtual void reshape(int width, int height, const PixelRect& visible,
+                         std::span<const PictureSpot> spots) = 0;
     // Shows the frame whose pixels in `changed` fill slot `slot` one rectangle after another, each
     // rectangle's rows its width apart, the rest being the frame shown before's: only that is sent and
     // scaled, unless `whole` asks for the whole window to be drawn again.
@@ -43,10 +47,12 @@ struct OutputTarget {
     int height;
     bool shm;
     PixelRect visible;  // the part of the window on its screen
+    std::vector<PictureSpot> spots;
 };
 
-// Null when the server lacks what it needs (XRender 0.10, a 24-bit pixmap format); `why` says what.
+// Both take a TrueColor window of any depth.
+// Null when the server lacks what it needs (XRender 0.10, a 32-bit pixmap format); `why` says what.
 std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std::string& why);
 
-// Null when the window's visual is not a 24- or 32-bit TrueColor one; `why` says so.
+// Null when the server stores the window's depth in other than 16 or 32 bits a pixel; `why` says so.
 std::unique_ptr<WindowOutput> makeSoftwareOutput(const OutputTarget& target, std::string& why);

@@ -2,16 +2,20 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xinerama.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <poll.h>
 
 #include <algorithm>
+#include <bit>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "cli/start_up.h"
 #include "host/rate_text.h"
 #include "render/image.h"
 #include "x11_host/x11_errors.h"
@@ -43,17 +47,115 @@ std::string hex(unsigned long id) {
     return text;
 }
 
+// The display DISPLAY names, or null with `error` saying why. Xlib refuses a screen number past the
+// last but takes a negative one as the default screen, so both are checked here.
+Display* openDisplay(std::string& error) {
+    const char* variable = std::getenv("DISPLAY");
+    const std::string name = variable ? variable : "";
+    error = "cannot open the X display '" + name + "'";
+    const std::size_t colon = name.rfind(':');
+    const std::size_t dot = colon == std::string::npos ? std::string::npos : name.find('.', colon);
+    const std::string screen = dot == std::string::npos ? "" : name.substr(dot + 1);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        // Whether the server is there and only the screen is not.
+        if (screen.empty()) return nullptr;
+        Display* server = XOpenDisplay(name.substr(0, dot).c_str());
+        if (!server) return nullptr;
+        XCloseDisplay(server);
+        error += ": no screen " + screen;
+        return nullptr;
+    }
+    if (DefaultScreen(display) < 0 || DefaultScreen(display) >= ScreenCount(display)) {
+        error += ": no screen " + std::to_string(DefaultScreen(display));
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return display;
+}
+
+const char* visualClassName(int visualClass) {
+    switch (visualClass) {
+        case StaticGray:
+            return "StaticGray";
+        case GrayScale:
+            return "GrayScale";
+        case StaticColor:
+            return "StaticColor";
+        case PseudoColor:
+            return "PseudoColor";
+        case TrueColor:
+            return "TrueColor";
+        case DirectColor:
+            return "DirectColor";
+        default:
+            return "of an unknown class";
+    }
+}
+
+int colourBits(const XVisualInfo& info) {
+    return std::popcount(info.red_mask | info.green_mask | info.blue_mask);
+}
+
+// The visual for the program's own window: the screen's default when it is TrueColor, since that
+// needs no colormap of its own and no compositing, else the TrueColor visual with the most colour
+// bits (the shallowest of those: no alpha). None when the screen has no TrueColor visual.
+std::optional<XVisualInfo> ownWindowVisual(Display* display, int screen) {
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    wanted.c_class = TrueColor;
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    std::optional<XVisualInfo> best;
+    const VisualID defaultId = XVisualIDFromVisual(DefaultVisual(display, screen));
+    for (int i = 0; i < count; ++i) {
+        const XVisualInfo& info = found[i];
+        if (info.visualid == defaultId) {
+            best = info;
+            break;
+        }
+        if (!best || colourBits(info) > colourBits(*best) ||
+            (colourBits(info) == colourBits(*best) && info.depth < best->depth))
+            best = info;
+    }
+    if (found) XFree(found);
+    return best;
+}
+
+// The monitors the root spans, in root pixels: Xinerama's heads where it is active (also what
+// RandR gives on servers that have both), else RandR's monitors; none when neither says.
+std::vector<PixelRect> rootMonitors(Display* display, Window root) {
+    std::vector<PixelRect> monitors;
+    int eventBase = 0, errorBase = 0;
+    if (XineramaQueryExtension(display, &eventBase, &errorBase) && XineramaIsActive(display)) {
+        int count = 0;
+        XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
+        for (int i = 0; i < count; ++i)
+            monitors.push_back({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
+        if (heads) XFree(heads);
+        if (!monitors.empty()) return monitors;
+    }
+    int major = 0, minor = 0;
+    if (XRRQueryExtension(display, &eventBase, &errorBase) && XRRQueryVersion(display, &major, &minor) &&
+        (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* found = XRRGetMonitors(display, root, True, &count);
+        for (int i = 0; i < count; ++i)
+            monitors.push_back({found[i].x, found[i].y, found[i].width, found[i].height});
+        if (found) XRRFreeMonitors(found);
+    }
+    return monitors;
+}
+
 }  // namespace
 
 bool X11Host::init(std::string& error) {
     // The pictures first: a bad one is reported without a display.
-    if (!run_.start({options_.seed, options_.maxInsects, options_.pictures}, error)) return false;
-    display_ = XOpenDisplay(nullptr);
-    if (!display_) {
-        const char* name = std::getenv("DISPLAY");
-        error = std::string("cannot open the X display '") + (name ? name : "") + "'";
-        return false;
-    }
+    const std::uint32_t seed = options_.seed ? *options_.seed : freshSeed();
+    if (!run_.start({seed, options_.maxInsects, options_.pictures}, error)) return false;
+    if (!options_.seed) std::fprintf(stderr, "%s: seed %u\n", programName, static_cast<unsigned>(seed));
+    display_ = openDisplay(error);
+    if (!display_) return false;
     installErrorHandlers(onConnectionLost);
 
     bool windowReady = false;
@@ -68,10 +170,19 @@ bool X11Host::init(std::string& error) {
         windowReady = id && adoptWindow(*id, error);
     } else {
         alwaysDrawn_ = true;
+        onRoot_ = true;
         windowReady = adoptWindow(DefaultRootWindow(display_), error);
     }
     if (!windowReady) return false;
+    // Only a TrueColor visual shows a pixel value as its colour; any other needs a colormap set up
+    // for it, and a DirectColor one would show the frame through a colormap that may be all black.
+    if (target_.visual->c_class != TrueColor) {
+        error = "cannot draw into window " + hex(window_) + ": its visual is " +
+                visualClassName(target_.visual->c_class) + ", and only TrueColor visuals can be drawn";
+        return false;
+    }
     target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
+    target_.spots = pictureSpots();
 
     if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
     if (!output_) output_ = makeSoftwareOutput(target_, error);
@@ -85,12 +196,25 @@ bool X11Host::init(std::string& error) {
 
 bool X11Host::openWindow(std::string& error) {
     const int screen = DefaultScreen(display_);
+    const auto visual = ownWindowVisual(display_, screen);
+    if (!visual) {
+        error = std::string("screen ") + std::to_string(screen) + " has no TrueColor visual to draw with";
+        return false;
+    }
+    const auto layout = layoutForMasks(static_cast<std::uint32_t>(visual->red_mask),
+                                       static_cast<std::uint32_t>(visual->green_mask),
+                                       static_cast<std::uint32_t>(visual->blue_mask), visual->depth);
+    const Window root = RootWindow(display_, screen);
     XSetWindowAttributes attributes{};
-    attributes.background_pixel = BlackPixel(display_, screen);
+    attributes.background_pixel = layout ? layout->pixel(0, 0, 0) : 0;
+    attributes.border_pixel = 0;
     attributes.event_mask = StructureNotifyMask | ExposureMask | KeyPressMask | VisibilityChangeMask;
+    // A visual other than the root's needs a colormap of its own, even a TrueColor one.
+    colormap_ = XCreateColormap(display_, root, visual->visual, AllocNone);
+    attributes.colormap = colormap_;
     window_ =
-        XCreateWindow(display_, RootWindow(display_, screen), 0, 0, frameWidth, frameHeight, 0,
-                      CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+        XCreateWindow(display_, root, 0, 0, frameWidth, frameHeight, 0, visual->depth, InputOutput,
+                      visual->visual, CWBackPixel | CWBorderPixel | CWEventMask | CWColormap, &attributes);
     if (!window_) {
         error = "cannot create a window";
         return false;
@@ -98,6 +222,29 @@ bool X11Host::openWindow(std::string& error) {
     ownWindow_ = true;
     mapped_ = false;  // until the MapNotify
     XStoreName(display_, window_, windowTitle);
+    // Window managers place and size a window by these, and find its process by the host and pid.
+    XSizeHints* sizeHints = XAllocSizeHints();
+    if (sizeHints) {
+        sizeHints->flags = PSize | PMinSize;
+        sizeHints->width = frameWidth;
+        sizeHints->height = frameHeight;
+        sizeHints->min_width = 1;
+        sizeHints->min_height = 1;
+        XSetWMNormalHints(display_, window_, sizeHints);
+        XFree(sizeHints);
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* hostList[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(hostList, 1, &machine)) {
+            XSetWMClientMachine(display_, window_, &machine);
+            XFree(machine.value);
+        }
+    }
+    const long pid = getpid();
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_NAME", False),
                     XInternAtom(display_, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(windowTitle),
@@ -108,15 +255,9 @@ bool X11Host::openWindow(std::string& error) {
     deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     XMapWindow(display_, window_);
-    target_ = OutputTarget{display_,
-                           screen,
-                           window_,
-                           DefaultVisual(display_, screen),
-                           DefaultDepth(display_, screen),
-                           frameWidth,
-                           frameHeight,
-                           options_.useShm,
-                           {}};
+    target_ =
+        OutputTarget{display_,        screen, window_, visual->visual, visual->depth, frameWidth, frameHeight,
+                     options_.useShm, {},     {}};
     return true;
 }
 
@@ -147,13 +288,14 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
                            attributes.width,
                            attributes.height,
                            options_.useShm,
+                           {},
                            {}};
     return true;
 }
 
 bool X11Host::startScene(std::string&) {
     step_.emplace(run_.scene(), output_->layout(), options_.frames);
-    if (options_.fps) {
+    if (options_.fpsLog) {
         const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
         std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
                      static_cast<unsigned>(run_.seed()), output_->name(), why.c_str());
@@ -175,7 +317,7 @@ int X11Host::run() {
         composeIfDue();
         draw();
         XFlush(display_);
-        if (options_.fps) reportFrameRate();
+        if (options_.fps || options_.fpsLog) reportFrameRate();
         // A resize or exposure is drawn at once, even when no further frame is coming.
         if (!redraw_ || waitingForServer_) waitForWork();
     }
@@ -203,7 +345,7 @@ void X11Host::waitForWork() {
     std::optional<steady_clock::time_point> until;
     if (framesDue()) until = step_->due();
     if (holding && (!until || sentAt_ + serverPatience < *until)) until = sentAt_ + serverPatience;
-    if (options_.fps && (!until || rateStart_ + std::chrono::seconds(1) < *until))
+    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until))
         until = rateStart_ + std::chrono::seconds(1);
     timespec timeout{};
     if (until) {
@@ -228,10 +370,9 @@ void X11Host::reportFrameRate() {
     const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
     const int composed = step_->composedFrames();
     // The log line also counts composed frames: a window that cannot be seen gets none.
-    char line[128];
-    std::snprintf(line, sizeof line, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n",
-                  programName, fps, composed - rateComposed_, share);
-    std::fputs(line, stderr);
+    if (options_.fpsLog)
+        std::fprintf(stderr, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n", programName, fps,
+                     composed - rateComposed_, share);
     char text[48];
     std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
     rateText_ = text;
@@ -242,10 +383,21 @@ void X11Host::reportFrameRate() {
     rateCpuStart_ = cpu;
 }
 
+// The rate stands in the top-left corner of what the first monitor shows of the picture, scaled
+// with that.
+PixelRect X11Host::rateCorner() const {
+    return target_.spots.empty() ? PixelRect{} : target_.spots.front().shown;
+}
+
+int X11Host::rateScale() const {
+    const PixelRect corner = rateCorner();
+    return textScale(corner.width, corner.height);
+}
+
 // Over the picture, in the top-left corner; the outputs leave its box alone, so it never flickers.
 void X11Host::placeRate() {
     if (!rateGc_ || rateText_.empty()) return;
-    const PixelRect box = textBox(rateText_, textScale(target_.width, target_.height), 0, 0);
+    const PixelRect box = textBox(rateText_, rateScale(), rateCorner().x, rateCorner().y);
     if (box == rateBox_) return;
     rateBox_ = box;
     output_->reserve(box);
@@ -255,15 +407,13 @@ void X11Host::placeRate() {
 void X11Host::drawRate() {
     rateDirty_ = false;
     if (!rateGc_ || rateText_.empty()) return;
-    const int scale = textScale(target_.width, target_.height);
+    const int scale = rateScale();
     const PixelRect& box = rateBox_;
     const auto layout = layoutForMasks(static_cast<std::uint32_t>(target_.visual->red_mask),
                                        static_cast<std::uint32_t>(target_.visual->green_mask),
                                        static_cast<std::uint32_t>(target_.visual->blue_mask), target_.depth);
-    const unsigned long black = layout ? layout->opaque : BlackPixel(display_, target_.screen);
-    const unsigned long white = layout ? layout->opaque | 0xFFul << layout->redShift |
-                                             0xFFul << layout->greenShift | 0xFFul << layout->blueShift
-                                       : WhitePixel(display_, target_.screen);
+    const unsigned long black = layout ? layout->pixel(0, 0, 0) : BlackPixel(display_, target_.screen);
+    const unsigned long white = layout ? layout->pixel(255, 255, 255) : WhitePixel(display_, target_.screen);
     XSetForeground(display_, rateGc_, black);
     XFillRectangle(display_, window_, rateGc_, box.x, box.y, static_cast<unsigned>(box.width),
                    static_cast<unsigned>(box.height));
@@ -325,8 +475,16 @@ void X11Host::reshape(int width, int height) {
     // Moving the window (or a parent) on its screen changes what can be seen without a resize.
     if (const auto visible = visibleArea()) target_.visible = *visible;
     if (!resized && target_.visible == before) return;
-    output_->reshape(width, height, target_.visible);
+    target_.spots = pictureSpots();
+    output_->reshape(width, height, target_.visible, target_.spots);
     redraw_ = true;
+}
+
+// On the root, one picture on each monitor; elsewhere, one in the window.
+std::vector<PictureSpot> X11Host::pictureSpots() const {
+    const std::vector<PixelRect> monitors =
+        onRoot_ ? rootMonitors(display_, window_) : std::vector<PixelRect>{};
+    return placeOnMonitors(monitors, target_.width, target_.height, options_.scaling);
 }
 
 void X11Host::event(const XEvent& event) {
@@ -382,6 +540,8 @@ void X11Host::free() {
         if (rateGc_) XFreeGC(display_, rateGc_);
         rateGc_ = nullptr;
         if (ownWindow_ && !windowGone_) XDestroyWindow(display_, window_);
+        if (colormap_) XFreeColormap(display_, colormap_);
+        colormap_ = 0;
         XCloseDisplay(display_);
         display_ = nullptr;
     }

@@ -42,6 +42,9 @@ private:
     void composeIfDue();
     void waitForWork();
     void reportFrameRate();
+    std::vector<PictureSpot> pictureSpots() const;
+    PixelRect rateCorner() const;
+    int rateScale() const;
     void placeRate();
     void drawRate();
     // The part of the window on its screen, in window pixels; none when the window has gone.
@@ -51,10 +54,12 @@ private:
     HostOptions options_;
     Display* display_ = nullptr;
     Window window_ = 0;
+    Colormap colormap_ = 0;  // the own window's
     bool ownWindow_ = false;
     bool windowGone_ = false;
     // A window that cannot be seen gets no frames. The root and a virtual root are always drawn.
     bool alwaysDrawn_ = false;
+    bool onRoot_ = false;  // the root itself, not a virtual root: a picture on each monitor
     bool mapped_ = true;
     bool obscured_ = false;
     bool paused_ = false;

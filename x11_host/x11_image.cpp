@@ -10,15 +10,23 @@
 
 #include "x11_host/x11_errors.h"
 
-bool has32BitPixels(Display* display, int depth) {
+int bitsPerPixel(Display* display, int depth) {
     int count = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-    bool found = false;
+    int bits = 0;
     for (int i = 0; i < count; ++i)
-        if (formats[i].depth == depth && formats[i].bits_per_pixel == 32) found = true;
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
     if (formats) XFree(formats);
-    return found;
+    return bits;
 }
+
+namespace {
+
+bool writable(const XImage* image) {
+    return image->bits_per_pixel == 16 || image->bits_per_pixel == 32;
+}
+
+}  // namespace
 
 bool X11Image::create(Display* display, Visual* visual, int depth, int width, int height, bool shm) {
     release();
@@ -30,7 +38,7 @@ bool X11Image::create(Display* display, Visual* visual, int depth, int width, in
     if (!data) return false;
     image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
-    if (!image_ || image_->bits_per_pixel != 32) {
+    if (!image_ || !writable(image_)) {
         if (image_)
             XDestroyImage(image_);  // frees data too
         else
@@ -38,7 +46,7 @@ bool X11Image::create(Display* display, Visual* visual, int depth, int width, in
         image_ = nullptr;
         return false;
     }
-    // Pixels are written as native 32-bit values; Xlib swaps them for a server of the other order.
+    // Pixels are written as native values; Xlib swaps them for a server of the other byte order.
     // NOLINTNEXTLINE(clang-analyzer-unix.Malloc): image_ owns data now; XDestroyImage frees both.
     image_->byte_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
     return true;
@@ -48,7 +56,7 @@ bool X11Image::createShared(Visual* visual, int depth, int width, int height) {
     image_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
                              static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (!image_) return false;
-    if (image_->bits_per_pixel != 32) {
+    if (!writable(image_)) {
         XDestroyImage(image_);
         image_ = nullptr;
         return false;
@@ -95,14 +103,15 @@ void X11Image::release() {
 }
 
 void X11Image::putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify) {
-    const auto count = static_cast<std::size_t>(at.width) * static_cast<std::size_t>(at.height);
+    const auto count = static_cast<std::size_t>(packedStride(at.width)) * static_cast<std::size_t>(at.height);
     if (at.empty() || first > capacity() || count > capacity() - first) return;
     // The same memory seen as an image as wide as the rectangle, starting at its first pixel.
     XImage packed = *image_;
     packed.width = at.width;
     packed.height = at.height;
-    packed.bytes_per_line = at.width * 4;
-    packed.data = image_->data + 4 * first;
+    const int bytes = image_->bits_per_pixel / 8;
+    packed.bytes_per_line = packedStride(at.width) * bytes;
+    packed.data = image_->data + bytes * first;
     const auto w = static_cast<unsigned>(at.width), h = static_cast<unsigned>(at.height);
     if (!shared_) {
         XPutImage(display_, target, gc, &packed, 0, 0, at.x, at.y, w, h);  // copied at once

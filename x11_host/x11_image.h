@@ -1,5 +1,5 @@
 #pragma once
-// A 32-bit-per-pixel client image, in shared memory when the server offers MIT-SHM.
+// A client image of 16 or 32 bits a pixel, in shared memory when the server offers MIT-SHM.
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
@@ -12,27 +12,32 @@
 
 class X11Image {
 public:
-    // An image of `depth` (24 or 32, stored 32 bits a pixel). With `shm` it tries shared memory and
-    // quietly falls back to plain memory. False when neither could be made.
+    // An image of `depth`, stored as the server stores that depth; `visual` may be null. With `shm`
+    // it tries shared memory and quietly falls back to plain memory. False when neither could be
+    // made, or when the server stores the depth in other than 16 or 32 bits a pixel.
     bool create(Display* display, Visual* visual, int depth, int width, int height, bool shm);
     void release();
     ~X11Image() { release(); }
 
-    // The `at.width` x `at.height` pixels that follow each other row after row from pixel `first` of
-    // the image's memory, to `at` in `target`. From shared memory the server reads them later: with
-    // `notify` it says when, and until then reading() holds.
+    // The `at.width` x `at.height` pixels that follow each other row after row, packedStride(at.width)
+    // apart, from pixel `first` of the image's memory, to `at` in `target`. From shared memory the server
+    // reads them later: with `notify` it says when, and until then reading() holds.
     void putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify = false);
     // True while the server may still read the pixels of the last put with `notify`: they must not
     // change yet. Follows the replies and events Xlib has read; it reads none itself.
     bool reading() const;
 
+    int bitsPerPixel() const { return image_ ? image_->bits_per_pixel : 0; }
     std::uint32_t* pixels() const { return reinterpret_cast<std::uint32_t*>(image_->data); }
+    std::uint16_t* pixels16() const { return reinterpret_cast<std::uint16_t*>(image_->data); }
     // In pixels, rows with their padding.
     std::size_t capacity() const {
-        return image_ ? static_cast<std::size_t>(image_->bytes_per_line / 4) *
+        return image_ ? static_cast<std::size_t>(image_->bytes_per_line / (image_->bits_per_pixel / 8)) *
                             static_cast<std::size_t>(image_->height)
                       : 0;
     }
+    // Pixels from one packed row to the next: rows are padded to 32 bits, as the server reads them.
+    int packedStride(int width) const { return bitsPerPixel() == 16 ? (width + 1) & ~1 : width; }
     int width() const { return image_ ? image_->width : 0; }
     int height() const { return image_ ? image_->height : 0; }
     bool shared() const { return shared_; }
@@ -47,8 +52,8 @@ private:
     unsigned long notifyRequest_ = 0;  // the put's request number; 0: none outstanding
 };
 
-// True when the server lays out pixmaps of `depth` in 32 bits a pixel, as X11Image needs.
-bool has32BitPixels(Display* display, int depth);
+// The bits a pixel the server stores pixmaps of `depth` in, or 0 when it has none of that depth.
+int bitsPerPixel(Display* display, int depth);
 
 // The rectangles as the X protocol has them (16-bit positions and sizes, clamped).
 std::vector<XRectangle> xRectangles(std::span<const PixelRect> rects);

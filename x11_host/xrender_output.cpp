@@ -1,6 +1,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "render/image.h"
@@ -12,14 +14,15 @@ namespace {
 // The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
 class XRenderOutput final : public WindowOutput {
 public:
-    XRenderOutput(const OutputTarget& target, Visual* frameVisual, XRenderPictFormat* frameFormat,
-                  XRenderPictFormat* windowFormat)
+    XRenderOutput(const OutputTarget& target, XRenderPictFormat* frameFormat, XRenderPictFormat* windowFormat)
         : display_(target.display), window_(target.window) {
         const XRenderDirectFormat& direct = frameFormat->direct;
-        layout_ = PixelLayout{direct.red, direct.green, direct.blue, 0};
+        const auto alpha = static_cast<std::uint32_t>(direct.alphaMask) << direct.alpha;
+        layout_ = PixelLayout{direct.red, direct.green, direct.blue, alpha};
+        const int depth = frameFormat->depth;
         for (X11Image& frame : frames_)
-            ok_ = ok_ && frame.create(display_, frameVisual, 24, frameWidth, frameHeight, target.shm);
-        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, 24);
+            ok_ = ok_ && frame.create(display_, nullptr, depth, frameWidth, frameHeight, target.shm);
+        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
         gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
         XRenderPictureAttributes padded{};
         // Edge pixels that sample just outside the frame take the frame's edge, not black.
@@ -27,7 +30,7 @@ public:
         source_ = XRenderCreatePicture(display_, pixmap_, frameFormat, CPRepeat, &padded);
         XRenderSetPictureFilter(display_, source_, FilterNearest, nullptr, 0);
         target_ = XRenderCreatePicture(display_, window_, windowFormat, 0, nullptr);
-        reshape(target.width, target.height, PixelRect{});
+        reshape(target.width, target.height, PixelRect{}, target.spots);
     }
 
     ~XRenderOutput() override {
@@ -45,15 +48,13 @@ public:
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
 
-    void reshape(int width, int height, const PixelRect&) override {
+    void reshape(int width, int height, const PixelRect&, std::span<const PictureSpot> spots) override {
         if (width <= 0 || height <= 0) return;
         width_ = width;
         height_ = height;
-        // The transform maps window pixels to frame pixels.
-        XTransform scale{{{XDoubleToFixed(double(frameWidth) / width), 0, 0},
-                          {0, XDoubleToFixed(double(frameHeight) / height), 0},
-                          {0, 0, XDoubleToFixed(1)}}};
-        XRenderSetPictureTransform(display_, source_, &scale);
+        spots_.assign(spots.begin(), spots.end());
+        bars_ = barsAround(spots, width, height);
+        transformed_ = nullptr;
         clip();
     }
 
@@ -69,12 +70,23 @@ public:
             first += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
         }
         shown_ = &frame;
-        if (whole) {
-            composite(PixelRect{0, 0, width_, height_});
-            return;
+        // The first frame paints the bars too, whatever changed.
+        whole = whole || !painted_;
+        painted_ = true;
+        if (whole) fillBars();
+        for (const PictureSpot& spot : spots_) {
+            if (whole) {
+                composite(spot, spot.shown);
+                continue;
+            }
+            for (const PixelRect& rect : changed) {
+                PixelRect r =
+                    targetRect(rect, 1, frameWidth, frameHeight, spot.picture.width, spot.picture.height);
+                r.x += spot.picture.x;
+                r.y += spot.picture.y;
+                composite(spot, intersect(r, spot.shown));
+            }
         }
-        for (const PixelRect& rect : changed)
-            composite(targetRect(rect, 1, frameWidth, frameHeight, width_, height_));
     }
 
     bool reading() const override { return shown_ && shown_->reading(); }
@@ -85,10 +97,30 @@ public:
     }
 
 private:
-    void composite(const PixelRect& r) {
+    // Window pixels `r` of `spot`. The transform maps window pixels to frame pixels, the picture's
+    // corner to the frame's: the protocol's 16-bit source positions could not reach past a window
+    // of the largest size by the part a cover crops.
+    void composite(const PictureSpot& spot, const PixelRect& r) {
         if (r.empty()) return;
+        if (transformed_ != &spot) {
+            const double sx = double(frameWidth) / spot.picture.width;
+            const double sy = double(frameHeight) / spot.picture.height;
+            XTransform scale{{{XDoubleToFixed(sx), 0, XDoubleToFixed(-spot.picture.x * sx)},
+                              {0, XDoubleToFixed(sy), XDoubleToFixed(-spot.picture.y * sy)},
+                              {0, 0, XDoubleToFixed(1)}}};
+            XRenderSetPictureTransform(display_, source_, &scale);
+            transformed_ = &spot;
+        }
         XRenderComposite(display_, PictOpSrc, source_, None, target_, r.x, r.y, 0, 0, r.x, r.y,
                          static_cast<unsigned>(r.width), static_cast<unsigned>(r.height));
+    }
+
+    void fillBars() {
+        if (bars_.empty()) return;
+        const std::vector<XRectangle> bars = xRectangles(bars_);
+        const XRenderColor black{0, 0, 0, 0xFFFF};
+        XRenderFillRectangles(display_, PictOpSrc, target_, &black, bars.data(),
+                              static_cast<int>(bars.size()));
     }
 
     void clip() {
@@ -115,6 +147,10 @@ private:
     Picture target_ = 0;
     int width_ = 0;
     int height_ = 0;
+    std::vector<PictureSpot> spots_;
+    std::vector<PixelRect> bars_;
+    bool painted_ = false;                      // the whole window, once
+    const PictureSpot* transformed_ = nullptr;  // the spot the source's transform is set for
     PixelRect reserved_;
 };
 
@@ -127,15 +163,18 @@ std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std:
         why = "the X server has no XRender 0.10";
         return nullptr;
     }
-    XRenderPictFormat* frameFormat = XRenderFindStandardFormat(target.display, PictStandardRGB24);
+    // The frame as 32-bit pixels, composited into the window's own format whatever its depth: without
+    // alpha where the server keeps depth 24 in 32 bits, else with alpha always opaque.
+    XRenderPictFormat* frameFormat = nullptr;
+    for (const auto& [standard, depth] : {std::pair{PictStandardRGB24, 24}, {PictStandardARGB32, 32}})
+        if (!frameFormat && bitsPerPixel(target.display, depth) == 32)
+            frameFormat = XRenderFindStandardFormat(target.display, standard);
     XRenderPictFormat* windowFormat = XRenderFindVisualFormat(target.display, target.visual);
-    XVisualInfo frameVisual{};
-    if (!frameFormat || !windowFormat || !has32BitPixels(target.display, 24) ||
-        !XMatchVisualInfo(target.display, target.screen, 24, TrueColor, &frameVisual)) {
-        why = "XRender cannot draw this window's visual";
+    if (!frameFormat || !windowFormat) {
+        why = frameFormat ? "XRender cannot draw this window's visual" : "the X server has no 32-bit pixmaps";
         return nullptr;
     }
-    auto output = std::make_unique<XRenderOutput>(target, frameVisual.visual, frameFormat, windowFormat);
+    auto output = std::make_unique<XRenderOutput>(target, frameFormat, windowFormat);
     if (!output->ok()) {
         why = "no memory for the frame images";
         return nullptr;

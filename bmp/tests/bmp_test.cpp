@@ -2,34 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <span>
 #include <stdexcept>
 
 #include "render/image.h"
-#include "scene/folder_pictures.h"
-#include "scene/picture.h"
 
 namespace {
-
-// What the writer makes, the program's own decoder reads back: rows bottom-up, padded, and the
-// palette exactly as long as given.
-TEST(Bmp, EightBitPicturesReadBackThroughTheDecoder) {
-    const std::vector<bmp::PaletteEntry> palette{{255, 0, 0}, {10, 20, 30}, {200, 100, 50}};
-    // 5 x 2, top row first: the top row is all entry 1, the bottom row counts 0, 1, 2, 0, 1.
-    const std::vector<std::uint8_t> indices{1, 1, 1, 1, 1, 0, 1, 2, 0, 1};
-    const std::vector<std::uint8_t> file = bmp::encode8(5, 2, palette, indices);
-    ASSERT_EQ(file.size(), 14u + 40 + 3 * 4 + 2 * 8);
-
-    PictureBytes bytes;
-    std::string error;
-    ASSERT_TRUE(pictureFromFile(file.data(), file.size(), 7, bytes, error)) << error;
-    Picture picture;
-    ASSERT_TRUE(decodePicture(bytes, {7, PictureBank::wing, 5, 2, 3}, picture, error)) << error;
-    EXPECT_EQ(picture.paletteEntries, 3);
-    EXPECT_EQ(picture.rows[0 * 8 + 2], 2);  // first stored row is the bottom row
-    EXPECT_EQ(picture.rows[1 * 8 + 4], 1);
-    EXPECT_EQ(picture.rows[5], 0);  // padding
-    EXPECT_EQ(picture.palette[4 * 2 + 2], 50);
-}
 
 TEST(Bmp, RejectsPicturesItCannotWrite) {
     const std::vector<bmp::PaletteEntry> palette{{0, 0, 0}};
@@ -81,23 +60,21 @@ TEST(Bmp, FieldsAreLittleEndianAndSigned) {
 }
 
 TEST(Bmp, RowsArePaddedToFourBytes) {
-    const struct {
+    struct Case {
         int width;
         int bits;
         std::uint64_t stride;
-    } cases[] = {{1, 1, 4},
-                 {32, 1, 4},
-                 {33, 1, 8},
-                 {32, 4, 16},
-                 {5, 8, 8},
-                 {4, 8, 4},
-                 {1, 24, 4},
-                 {3, 24, 12},
-                 {640, 24, 1920},
-                 {1 << 30, 8, 1 << 30},
-                 {0x7FFFFFFF, 32, 0x1FFFFFFFCull}};
-    for (const auto& c : cases)
-        EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
+    };
+    const Case ordinary[] = {{1, 1, 4},  {32, 1, 4},  {33, 1, 8},      {32, 4, 16}, {5, 8, 8},  {4, 8, 4},
+                             {1, 24, 4}, {3, 24, 12}, {640, 24, 1920}, {0, 8, 0},   {-1, 8, 0}, {1, -8, 0}};
+    // The widest rows a hostile file can declare: none may wrap where std::size_t is 32 bits.
+    const Case widest[] = {{1 << 30, 8, 1ull << 30},
+                           {1 << 30, 32, 1ull << 32},
+                           {INT32_MAX, 8, 1ull << 31},
+                           {INT32_MAX, 32, (1ull << 33) - 4}};
+    for (const auto& table : {std::span<const Case>(ordinary), std::span<const Case>(widest)})
+        for (const Case& c : table)
+            EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
 }
 
 TEST(Bmp, FileHeaderIsChecked) {

@@ -62,6 +62,23 @@ TEST(CommandLine, HelpAndVersionStopTheParse) {
     EXPECT_FALSE(finishParse(ParseResult::ok, "prog", "", "", out.file(), err.file()).has_value());
 }
 
+// Output that cannot be written is a failure with a message, not a quiet success.
+TEST(CommandLine, HelpOrVersionThatCannotBeWrittenFails) {
+    const struct {
+        ParseResult result;
+        const char* message;
+    } cases[] = {{ParseResult::help, "prog: cannot write the help: No space left on device\n"},
+                 {ParseResult::version, "prog: cannot write the version: No space left on device\n"}};
+    for (const auto& c : cases) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        CapturedFile err;
+        EXPECT_EQ(finishParse(c.result, "prog", "usage: prog\n", "", full, err.file()), 1);
+        EXPECT_EQ(err.text(), c.message);
+        std::fclose(full);
+    }
+}
+
 TEST(CommandLine, FaultsAreNamed) {
     const struct {
         std::vector<std::string> args;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "render/image.h"
@@ -20,20 +21,49 @@ TEST(PixelLayout, FollowsTheVisualsMasks) {
         {0xFF0000, 0x00FF00, 0x0000FF, 32, true, {16, 8, 0, 0xFF000000u}},  // alpha set: opaque
         {0x0000FF, 0x00FF00, 0xFF0000, 24, true, {0, 8, 16, 0}},
         {0xFF000000u, 0xFF0000, 0xFF00, 32, true, {24, 16, 8, 0xFFu}},
-        {0xF800, 0x07E0, 0x001F, 16, false, {}},  // 16-bit: not a layout of 8-bit channels
-        {0x3FF00000, 0x000FFC00, 0x000003FF, 30, false, {}},
+        {0xF800, 0x07E0, 0x001F, 16, true, {11, 5, 0, 0, 5, 6, 5}},
+        {0x7C00, 0x03E0, 0x001F, 15, true, {10, 5, 0, 0, 5, 5, 5}},
+        {0x3FF00000, 0x000FFC00, 0x000003FF, 30, true, {20, 10, 0, 0, 10, 10, 10}},
+        {0x3FF00000, 0x000FFC00, 0x000003FF, 32, true, {20, 10, 0, 0xC0000000u, 10, 10, 10}},
         {0xFF0000, 0xFF0000, 0x0000FF, 24, false, {}},  // overlapping masks
-        {0xFF0000, 0x00FF00, 0x0000FF, 8, false, {}},
+        {0xFF0000, 0x00FF00, 0x0000FF, 8, false, {}},   // masks above the depth
+        {0xF0F000, 0x000F00, 0x0000FF, 24, false, {}},  // not contiguous
+        {0, 0x00FF00, 0x0000FF, 24, false, {}},
+        {0xFFFF0000u, 0x0000FF00, 0x000000FF, 32, true, {16, 8, 0, 0, 16, 8, 8}},
+        {0x1FFFF, 0x20000, 0x40000, 32, false, {}},  // 17 bits of red
     };
     for (const auto& c : cases) {
         const auto layout = layoutForMasks(c.red, c.green, c.blue, c.depth);
         ASSERT_EQ(layout.has_value(), c.ok) << std::hex << c.red << ' ' << c.green << ' ' << c.blue;
         if (!c.ok) continue;
-        EXPECT_EQ(layout->redShift, c.layout.redShift);
-        EXPECT_EQ(layout->greenShift, c.layout.greenShift);
-        EXPECT_EQ(layout->blueShift, c.layout.blueShift);
-        EXPECT_EQ(layout->opaque, c.layout.opaque);
+        EXPECT_EQ(std::tuple(layout->redShift, layout->greenShift, layout->blueShift, layout->opaque),
+                  std::tuple(c.layout.redShift, c.layout.greenShift, c.layout.blueShift, c.layout.opaque));
+        EXPECT_EQ(std::tuple(layout->redBits, layout->greenBits, layout->blueBits),
+                  std::tuple(c.layout.redBits, c.layout.greenBits, c.layout.blueBits));
     }
+}
+
+// Fewer bits keep the top ones; more repeat them, so that black, white and the steps between
+// land where the window's own channels have them.
+TEST(PixelLayout, ChannelsOfAnyWidthKeepBlackAndWhiteAndTheTopBits) {
+    const PixelLayout rgb565{11, 5, 0, 0, 5, 6, 5};
+    const PixelLayout rgb101010{20, 10, 0, 0xC0000000u, 10, 10, 10};
+    const struct {
+        const PixelLayout& layout;
+        std::uint8_t red, green, blue;
+        std::uint32_t pixel;
+    } cases[] = {
+        {rgb565, 0, 0, 0, 0x0000},
+        {rgb565, 255, 255, 255, 0xFFFF},
+        {rgb565, 0x80, 0x40, 0x20, 0x8204},
+        {rgb565, 0x07, 0x03, 0x07, 0x0000},  // below one step: black
+        {rgb101010, 0, 0, 0, 0xC0000000u},
+        {rgb101010, 255, 255, 255, 0xFFFFFFFFu},
+        {rgb101010, 0x80, 0x01, 0xFE, 0xC0000000u | 0x202u << 20 | 0x004u << 10 | 0x3FBu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.layout.pixel(c.red, c.green, c.blue), c.pixel)
+            << std::hex << int{c.red} << ' ' << int{c.green} << ' ' << int{c.blue};
 }
 
 // A 3x2 frame: rows of 9 colour bytes padded to 12, bottom row first.
@@ -55,8 +85,15 @@ TEST(ConvertFrame, TurnsBottomUpBgrRowsIntoTopDownPixels) {
 // Every width's remainder, in each variant, in the word-at-a-time layout and byte-at-a-time ones,
 // whole and in rectangles, against the plain per-pixel formula; pixels outside the rectangles stay.
 TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndRectangle) {
-    const PixelLayout layouts[] = {
-        {16, 8, 0, 0xFF000000u}, {16, 8, 0, 0}, {0, 8, 16, 0}, {24, 16, 8, 0xFF}, {4, 12, 20, 0}};
+    const PixelLayout layouts[] = {{16, 8, 0, 0xFF000000u},   {16, 8, 0, 0},  {0, 8, 16, 0},
+                                   {24, 16, 8, 0xFF},         {4, 12, 20, 0}, {11, 5, 0, 0, 5, 6, 5},
+                                   {20, 10, 0, 0, 10, 10, 10}};
+    // Each channel as the window has it: the top bits of the 8, or the 8 and their top bits again.
+    const auto channel = [](std::uint32_t value, int bits, int shift) {
+        const std::uint32_t wide =
+            bits <= 8 ? value >> (8 - bits) : value << (bits - 8) | value >> (16 - bits);
+        return wide << shift;
+    };
     constexpr std::uint32_t untouched = 0xDEADBEEF;
     for (const auto variant : {FrameConverter::Variant::scalar, FrameConverter::Variant::shuffle})
         for (const int width : {1, 4, 5, 6, 7, 16, 17, 33, 640}) {
@@ -88,9 +125,9 @@ TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndR
                             const std::uint8_t* p = bgr.data() + (height - 1 - y) * rowStride(width) + 3 * x;
                             const bool inside = !intersect(rect, PixelRect{x, y, 1, 1}).empty();
                             const std::uint32_t expected =
-                                inside ? layout.opaque | std::uint32_t{p[2]} << layout.redShift |
-                                             std::uint32_t{p[1]} << layout.greenShift |
-                                             std::uint32_t{p[0]} << layout.blueShift
+                                inside ? layout.opaque | channel(p[2], layout.redBits, layout.redShift) |
+                                             channel(p[1], layout.greenBits, layout.greenShift) |
+                                             channel(p[0], layout.blueBits, layout.blueShift)
                                        : untouched;
                             ASSERT_EQ(out[static_cast<std::size_t>(y * width + x)], expected)
                                 << converter.name() << " width " << width << " pixel " << x << ',' << y

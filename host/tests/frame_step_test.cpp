@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "insects/random.h"
 #include "render/image.h"
 #include "scene/scene.h"
 #include "scene/tests/synthetic_pictures.h"
@@ -19,10 +20,11 @@ constexpr std::size_t framePixels = static_cast<std::size_t>(frameWidth) * frame
 struct LoadedScene : testing::Test {
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(scene.load(error)) << error;
+        ASSERT_TRUE(scene.load(20, error)) << error;
     }
     SyntheticPictures pictures;
-    Scene scene{pictures};
+    Random draws;
+    Scene scene{pictures, draws};
 };
 
 using FrameStepTest = LoadedScene;
@@ -51,7 +53,7 @@ TEST_F(FrameStepTest, WhatEachTakeConvertsKeepsACopyEqualToTheNewestFrame) {
                 std::copy_n(from, r.width, kept.begin() + row * frameWidth + r.x);
         }
         if (take > 0) smallest = std::min(smallest, area);
-        convertFrame(scene.frameHeader, scene.framePixels(), layout, expected.data(), frameWidth);
+        convertFrame(scene.frameHeader(), scene.framePixels(), layout, expected.data(), frameWidth);
         ASSERT_EQ(kept, expected) << "take " << take;
         ASSERT_EQ(strided, expected) << "take " << take;
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 struct Case {
@@ -65,6 +68,44 @@ TEST(PicturePlacement, NamesRoundTrip) {
         EXPECT_EQ(scalingNamed(scalingName(scaling)), scaling);
     EXPECT_FALSE(scalingNamed("Cover"));
     EXPECT_FALSE(scalingNamed(""));
+}
+
+// Two heads side by side, as a daemon's root spans them: each shows the whole picture by the rule,
+// nothing crosses the bezel, and what no picture covers is the bars.
+TEST(PicturePlacement, EachMonitorGetsItsOwnPicture) {
+    const std::vector<PixelRect> heads{{0, 0, 1280, 1024}, {1280, 0, 1920, 1080}};
+    const auto cover = placeOnMonitors(heads, 3200, 1080, Scaling::cover);
+    ASSERT_EQ(cover.size(), 2u);
+    EXPECT_EQ(cover[0], (PictureSpot{{-42, 0, 1365, 1024}, {0, 0, 1280, 1024}}));
+    EXPECT_EQ(cover[1], (PictureSpot{{1280, -180, 1920, 1440}, {1280, 0, 1920, 1080}}));
+    // The first head is lower than the root: below it is a bar.
+    EXPECT_EQ(barsAround(cover, 3200, 1080), (std::vector<PixelRect>{{0, 1024, 1280, 56}}));
+
+    const auto fit = placeOnMonitors(heads, 3200, 1080, Scaling::fit);
+    ASSERT_EQ(fit.size(), 2u);
+    EXPECT_EQ(fit[1], (PictureSpot{{1520, 0, 1440, 1080}, {1520, 0, 1440, 1080}}));
+    std::int64_t barPixels = 0;
+    for (const PixelRect& bar : barsAround(fit, 3200, 1080))
+        barPixels += static_cast<std::int64_t>(bar.width) * bar.height;
+    EXPECT_EQ(barPixels, 3200 * 1080 - 1280 * 960 - 1440 * 1080);
+}
+
+TEST(PicturePlacement, NoMonitorsClonesAndMonitorsOutsideTheWindow) {
+    const PictureSpot whole{{0, -180, 1920, 1440}, {0, 0, 1920, 1080}};
+    const struct {
+        const char* what;
+        std::vector<PixelRect> monitors;
+        std::vector<PictureSpot> spots;
+    } monitorCases[] = {
+        {"none: the window is one", {}, {whole}},
+        {"a clone", {{0, 0, 1920, 1080}, {0, 0, 1920, 1080}}, {whole}},
+        {"outside the window", {{1920, 0, 800, 600}}, {whole}},
+        {"partly outside: the part inside", {{-100, 0, 740, 480}}, {{{0, 0, 640, 480}, {0, 0, 640, 480}}}},
+    };
+    for (const auto& c : monitorCases)
+        EXPECT_EQ(placeOnMonitors(c.monitors, 1920, 1080, Scaling::cover), c.spots) << c.what;
+    EXPECT_TRUE(placeOnMonitors({}, 0, 0, Scaling::cover).empty());
+    EXPECT_TRUE(barsAround({}, 0, 0).empty());
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "insects/random.h"
-#include "insects/scripted_draws.h"
+#include "insects/tests/scripted_draws.h"
 
 namespace {
 
@@ -24,29 +24,29 @@ TEST(OffScreenPoint, SideThenDepthThenTheFreeCoordinate) {
         {2, 5, 480, Point3(960, 0, 5)},     {32765, 199, 32767, Point3(960, 32767 % 480, 99)},
     };
     for (const Case& c : cases) {
-        ScriptedDraws script({c.side, c.z, c.third});
-        EXPECT_EQ(offScreenPoint(), c.expected) << "side draw " << c.side;
-        EXPECT_EQ(script.pending(), 0);
+        ScriptedDraws random({c.side, c.z, c.third});
+        EXPECT_EQ(offScreenPoint(random), c.expected) << "side draw " << c.side;
+        EXPECT_EQ(random.pending(), 0);
     }
 }
 
 TEST(WanderPoint, DrawsDepthThenHeightThenColumn) {
-    ScriptedDraws script({1549, 721, 962});
-    EXPECT_EQ(wanderPoint(), Point3(2, 1, 99));
+    ScriptedDraws random({1549, 721, 962});
+    EXPECT_EQ(wanderPoint(random), Point3(2, 1, 99));
 }
 
 TEST(ChooseWaypoints, VisitsZeroToSevenAttractorsWithRepeats) {
     const std::vector<Point3> attractors = {Point3(10, 0, 50), Point3(20, 0, 60), Point3(30, 0, 70)};
     {
-        ScriptedDraws script({0, 1, 2, 8, 1, 2, 3});
-        const std::vector<Point3> w = chooseWaypoints(attractors);
+        ScriptedDraws random({0, 1, 2, 8, 1, 2, 3});
+        const std::vector<Point3> w = chooseWaypoints(attractors, random);
         EXPECT_EQ(w, (std::vector<Point3>{Point3(-320, 2, 1), Point3(3, 720, 2)}));
-        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(random.pending(), 0);
     }
     {
         // n = 7, the same attractor twice in a row, then the exit on the entry's side.
-        ScriptedDraws script({2, 0, 0, 7, 1, 4, 2, 0, 3, 5, 6, 2, 9, 9});
-        const std::vector<Point3> w = chooseWaypoints(attractors);
+        ScriptedDraws random({2, 0, 0, 7, 1, 4, 2, 0, 3, 5, 6, 2, 9, 9});
+        const std::vector<Point3> w = chooseWaypoints(attractors, random);
         ASSERT_EQ(w.size(), 9u);
         EXPECT_EQ(w.front(), Point3(960, 0, 0));
         EXPECT_EQ(w[1], attractors[1]);
@@ -54,14 +54,14 @@ TEST(ChooseWaypoints, VisitsZeroToSevenAttractorsWithRepeats) {
         EXPECT_EQ(w[3], attractors[2]);
         EXPECT_EQ(w[7], attractors[0]);
         EXPECT_EQ(w.back(), Point3(960, 9, 9));
-        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(random.pending(), 0);
     }
 }
 
 TEST(ChooseWaypoints, EmptyAttractorArrayGoesStraightFromEntryToExit) {
-    ScriptedDraws script({0, 0, 0, 7, 1, 1, 1});
-    EXPECT_EQ(chooseWaypoints({}).size(), 2u);
-    EXPECT_EQ(script.pending(), 0);
+    ScriptedDraws random({0, 0, 0, 7, 1, 1, 1});
+    EXPECT_EQ(chooseWaypoints({}, random).size(), 2u);
+    EXPECT_EQ(random.pending(), 0);
 }
 
 TEST(SplineSample, StartsExactlyOnTrebledPoint) {
@@ -92,22 +92,22 @@ TEST(BuildSegment, FiveSpansOfTheirDrawnCounts) {
     };
     const Case cases[] = {{{0, 0, 0, 0, 0}, 50}, {{19, 19, 19, 19, 19}, 145}, {{0, 19, 25, 10, 32767}, 91}};
     for (const Case& c : cases) {
-        ScriptedDraws script(
+        ScriptedDraws random(
             {seq, seq, seq, seq, seq, seq, c.spans[0], c.spans[1], c.spans[2], c.spans[3], c.spans[4]});
         PathSegment segment;
-        buildSegment(Point3(-320, 10, 20), Point3(960, 30, 40), segment);
+        buildSegment(Point3(-320, 10, 20), Point3(960, 30, 40), segment, random);
         EXPECT_EQ(segment.size(), c.samples);
-        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(random.pending(), 0);
     }
 }
 
 TEST(BuildSegment, RunsFromItsStartToWithinOneUnitOfItsEnd) {
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-        seedRandom(seed);
-        const Point3 p = offScreenPoint();
-        const Point3 q = seed % 5 == 0 ? p : offScreenPoint();
+        Random random(seed);
+        const Point3 p = offScreenPoint(random);
+        const Point3 q = seed % 5 == 0 ? p : offScreenPoint(random);
         PathSegment segment;
-        buildSegment(p, q, segment);
+        buildSegment(p, q, segment, random);
         ASSERT_GE(segment.size(), 50);
         ASSERT_LE(segment.size(), 145);
         EXPECT_EQ(segment[0], p) << "seed " << seed;
@@ -119,10 +119,10 @@ TEST(BuildSegment, RunsFromItsStartToWithinOneUnitOfItsEnd) {
 }
 
 TEST(BuildSegment, SameStartAndEndStillWanders) {
-    seedRandom(7);
+    Random random(7);
     const Point3 p(100, 0, 500);
     PathSegment segment;
-    buildSegment(p, p, segment);
+    buildSegment(p, p, segment, random);
     EXPECT_EQ(segment[0], p);
     int farthest = 0;
     for (const Point3& s : segment.samples)

@@ -9,11 +9,25 @@
 #include <vector>
 
 #include "insects/random.h"
-#include "insects/scripted_draws.h"
+#include "insects/tests/insect_probe.h"
+#include "insects/tests/scripted_draws.h"
 #include "render/image.h"
 #include "render/trigonometry.h"
 
 namespace {
+
+FlightState& state(Insect& insect) {
+    return InsectProbe::flight(insect);
+}
+Quad& body(Insect& insect) {
+    return InsectProbe::body(insect);
+}
+Quad& wing1(Insect& insect) {
+    return InsectProbe::wing1(insect);
+}
+Quad& wing2(Insect& insect) {
+    return InsectProbe::wing2(insect);
+}
 
 constexpr int seq = fromSequence;
 constexpr COLORREF red = 0x0000FF;
@@ -43,8 +57,8 @@ std::vector<Point3> line(Point3 start, int dx, int dz, int count) {
 }
 
 void replacePath(Insect& insect, const std::vector<std::vector<Point3>>& segments) {
-    insect.path.clear();
-    for (const auto& samples : segments) insect.path.append().samples = samples;
+    state(insect).path.clear();
+    for (const auto& samples : segments) state(insect).path.append().samples = samples;
 }
 
 class InsectTest : public testing::Test {
@@ -60,19 +74,19 @@ protected:
     void dressFlat(Insect& insect) {
         insect.setWingTexture(&wingPicture.header, nullptr, nullptr);
         insect.setBodyTexture(&bodyPicture.header, nullptr);
-        insect.wing1.flatColour = red;
-        insect.wing2.flatColour = green;
-        insect.body.flatColour = blue;
+        wing1(insect).flatColour = red;
+        wing2(insect).flatColour = green;
+        body(insect).flatColour = blue;
     }
 
     // An insect that flies the given straight path without beating or bobbing.
     void flyStraight(Insect& insect, const std::vector<std::vector<Point3>>& segments) {
         replacePath(insect, segments);
-        insect.segmentIndex = 0;
-        insect.sampleIndex = 0;
-        insect.flying = 1;
-        insect.wingAngle = 0;
-        insect.wingSpeed = 0;
+        state(insect).segmentIndex = 0;
+        state(insect).sampleIndex = 0;
+        state(insect).flying = 1;
+        state(insect).wingAngle = 0;
+        state(insect).wingSpeed = 0;
     }
 
     bool frameTouched() const {
@@ -81,6 +95,8 @@ protected:
         return false;
     }
 
+    // The draws of every insect a test makes: the sequence from seed 1 unless scripted or seeded.
+    ScriptedDraws random;
     GreyTexture wingPicture;
     GreyTexture bodyPicture;
     std::vector<std::uint8_t> frame;
@@ -99,28 +115,28 @@ TEST_F(InsectTest, ConstructionDrawsTheWingStateFirst) {
     };
     const std::vector<Point3> attractors = meadow();
     for (const Case& c : cases) {
-        seedRandom(5);
-        ScriptedDraws script({c.draws[0], c.draws[1], c.draws[2]});
-        Insect insect(attractors);
-        EXPECT_EQ(insect.wingAngle, c.angle);
-        EXPECT_EQ(insect.wingSpeed, c.speed);
-        EXPECT_EQ(insect.wingOpening, c.opening);
-        EXPECT_EQ(insect.flying, 1);
-        EXPECT_EQ(insect.segmentIndex, 0);
-        EXPECT_EQ(insect.sampleIndex, 0);
-        EXPECT_EQ(insect.attitude, Point3(0, 0, 0));
-        EXPECT_EQ(insect.restSpin, Point3(0, 0, 0));
-        EXPECT_GE(insect.path.size(), 1);
+        random.seedRandom(5);
+        random.append({c.draws[0], c.draws[1], c.draws[2]});
+        Insect insect(attractors, random);
+        EXPECT_EQ(state(insect).wingAngle, c.angle);
+        EXPECT_EQ(state(insect).wingSpeed, c.speed);
+        EXPECT_EQ(state(insect).wingOpening, c.opening);
+        EXPECT_EQ(state(insect).flying, 1);
+        EXPECT_EQ(state(insect).segmentIndex, 0);
+        EXPECT_EQ(state(insect).sampleIndex, 0);
+        EXPECT_EQ(state(insect).attitude, Point3(0, 0, 0));
+        EXPECT_EQ(state(insect).restSpin, Point3(0, 0, 0));
+        EXPECT_GE(state(insect).path.size(), 1);
     }
 }
 
 TEST_F(InsectTest, PathDrawsFollowTheWingDraws) {
     // Entry (960, 9, 9), n = 0, exit (3, 720, 2): one segment starting at the entry.
-    ScriptedDraws script({0, 0, 0, 2, 9, 9, 8, 1, 2, 3});
-    Insect insect(meadow());
-    ASSERT_EQ(insect.path.size(), 1);
-    EXPECT_EQ(insect.path[0][0], Point3(960, 9, 9));
-    const Point3& last = insect.path[0][insect.path[0].size() - 1];
+    random.append({0, 0, 0, 2, 9, 9, 8, 1, 2, 3});
+    Insect insect(meadow(), random);
+    ASSERT_EQ(state(insect).path.size(), 1);
+    EXPECT_EQ(state(insect).path[0][0], Point3(960, 9, 9));
+    const Point3& last = state(insect).path[0][state(insect).path[0].size() - 1];
     EXPECT_NEAR(last.x, 3, 1);
     EXPECT_NEAR(last.y, 720, 1);
     EXPECT_NEAR(last.z, 2, 1);
@@ -134,8 +150,8 @@ TEST_F(InsectTest, WingGeometryFollowsThePicture) {
     const Case cases[] = {{89, -44, 45}, {88, -44, 44}, {2, -1, 1}, {1, 0, 1}};
     const std::vector<Point3> attractors = meadow();
     for (const Case& c : cases) {
-        seedRandom(1);
-        Insect insect(attractors);
+        random.seedRandom(1);
+        Insect insect(attractors, random);
         GreyTexture picture(c.width, 30);
         insect.setWingTexture(&picture.header, picture.pixels.data(), picture.pixels.data());
         const Point3 expected1[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, 30),
@@ -143,25 +159,25 @@ TEST_F(InsectTest, WingGeometryFollowsThePicture) {
         const Point3 expected2[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, -30),
                                      Point3(c.a, 0, -30)};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(insect.wing1.model[i], expected1[i]) << "width " << c.width << " vertex " << i;
-            EXPECT_EQ(insect.wing2.model[i], expected2[i]) << "width " << c.width << " vertex " << i;
+            EXPECT_EQ(wing1(insect).model[i], expected1[i]) << "width " << c.width << " vertex " << i;
+            EXPECT_EQ(wing2(insect).model[i], expected2[i]) << "width " << c.width << " vertex " << i;
         }
-        EXPECT_EQ(insect.wing1.mirror, 0);
-        EXPECT_EQ(insect.wing2.mirror, 1);
-        EXPECT_EQ(insect.wing2.textureHeader.biWidth, c.width);
+        EXPECT_EQ(wing1(insect).mirror, 0);
+        EXPECT_EQ(wing2(insect).mirror, 1);
+        EXPECT_EQ(wing2(insect).textureHeader.biWidth, c.width);
     }
 }
 
 TEST_F(InsectTest, EveryBodyPictureCoversTheSameRectangle) {
     const Point3 rectangle[4] = {Point3(-20, 5, 0), Point3(20, 5, 0), Point3(20, -5, 0), Point3(-20, -5, 0)};
     for (const GreyTexture& picture : {GreyTexture(2, 2), GreyTexture(64, 17)}) {
-        seedRandom(1);
-        Insect insect(meadow());
+        random.seedRandom(1);
+        Insect insect(meadow(), random);
         insect.setBodyTexture(&picture.header, picture.pixels.data());
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(insect.body.model[i], rectangle[i]);
-        EXPECT_EQ(insect.body.mirror, 0);
-        EXPECT_EQ(insect.body.frontPixels, picture.pixels.data());
-        EXPECT_EQ(insect.body.backPixels, picture.pixels.data());
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(body(insect).model[i], rectangle[i]);
+        EXPECT_EQ(body(insect).mirror, 0);
+        EXPECT_EQ(body(insect).frontPixels, picture.pixels.data());
+        EXPECT_EQ(body(insect).backPixels, picture.pixels.data());
     }
 }
 
@@ -173,14 +189,14 @@ TEST_F(InsectTest, WingBeatStopsAtEightyAndTurnsBack) {
         {-90, 30, -60, 30}, {-90, 89, -1, 89},   {60, 30, 80, -30},    {50, 30, 80, 30},
         {80, -89, -9, -89}, {-10, -89, -80, 89}, {-50, -30, -80, -30}, {89, 30, 80, -30},
     };
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     for (const Case& c : cases) {
-        insect.wingAngle = c.angle;
-        insect.wingSpeed = c.speed;
+        state(insect).wingAngle = c.angle;
+        state(insect).wingSpeed = c.speed;
         insect.beatWings();
-        EXPECT_EQ(insect.wingAngle, c.nextAngle) << c.angle << " + " << c.speed;
-        EXPECT_EQ(insect.wingSpeed, c.nextSpeed) << c.angle << " + " << c.speed;
+        EXPECT_EQ(state(insect).wingAngle, c.nextAngle) << c.angle << " + " << c.speed;
+        EXPECT_EQ(state(insect).wingSpeed, c.nextSpeed) << c.angle << " + " << c.speed;
     }
 }
 
@@ -189,19 +205,19 @@ TEST_F(InsectTest, WingsBobTheBody) {
         std::int32_t wingAngle, yOffset;
     };
     const Case cases[] = {{80, -10}, {-80, 10}, {-60, 7}, {15, -1}, {7, 0}, {-7, 0}};
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     for (const Case& c : cases) {
         flyStraight(insect, {line(Point3(100, 50, 300), 1, 0, 60)});
-        insect.sampleIndex = 10;
-        insect.attitude = Point3(0, 90, 0);
-        insect.wingAngle = c.wingAngle;
-        insect.flyStep();
-        EXPECT_EQ(insect.body.translation, Point3(110, 50 + c.yOffset, 300)) << "wing angle " << c.wingAngle;
-        EXPECT_EQ(insect.wing1.translation, insect.body.translation);
-        EXPECT_EQ(insect.wing1.angles, Point3(c.wingAngle, 90, 0));
-        EXPECT_EQ(insect.wing2.angles, Point3(-c.wingAngle, 90, 0));
+        state(insect).sampleIndex = 10;
+        state(insect).attitude = Point3(0, 90, 0);
+        state(insect).wingAngle = c.wingAngle;
+        insect.flyStep(random);
+        EXPECT_EQ(body(insect).translation, Point3(110, 50 + c.yOffset, 300)) << "wing angle " << c.wingAngle;
+        EXPECT_EQ(wing1(insect).translation, body(insect).translation);
+        EXPECT_EQ(wing1(insect).angles, Point3(c.wingAngle, 90, 0));
+        EXPECT_EQ(wing2(insect).angles, Point3(-c.wingAngle, 90, 0));
     }
 }
 
@@ -214,22 +230,22 @@ TEST_F(InsectTest, TargetHeadingIsTheHorizontalDirectionOfTheNextStep) {
         {0, 0, 0},      {0, 5, 0},        {7, 0, 90},       {-7, 0, -90},  {0, -5, 180},    {1, 1, 45},
         {-1, -1, -135}, {-119, 100, -49}, {-120, 100, -50}, {47, 100, 25}, {17, -100, 170}, {18, -100, 169},
     };
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     for (const Case& c : cases) {
         // The step's vertical part does not count.
         std::vector<Point3> samples = {Point3(5, 5, 5), Point3(5 + c.dx, 40, 5 + c.dz), Point3(0, 0, 0)};
         replacePath(insect, {samples});
-        insect.sampleIndex = 0;
+        state(insect).sampleIndex = 0;
         EXPECT_EQ(insect.targetHeading(), c.target) << c.dx << ", " << c.dz;
     }
 }
 
 TEST_F(InsectTest, TargetHeadingAtTheLastSampleUsesTheLastStep) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     replacePath(insect, {{Point3(0, 0, 0), Point3(0, 0, 9), Point3(9, 0, 9)}});
-    insect.sampleIndex = 2;
+    state(insect).sampleIndex = 2;
     EXPECT_EQ(insect.targetHeading(), 90);
 }
 
@@ -250,16 +266,16 @@ TEST_F(InsectTest, TurnsTowardTheTarget) {
         {-700, 7, 0, {90}},
         {-270, 0, 5, {-280, -290}},
     };
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     for (const Case& c : cases) {
         flyStraight(insect, {line(Point3(300, 100, 400), c.dx, c.dz, 60)});
-        insect.attitude.y = c.heading;
+        state(insect).attitude.y = c.heading;
         std::vector<std::int32_t> headings;
         for (std::size_t i = 0; i < c.headings.size(); ++i) {
-            insect.flyStep();
-            headings.push_back(insect.attitude.y);
+            insect.flyStep(random);
+            headings.push_back(state(insect).attitude.y);
         }
         EXPECT_EQ(headings, c.headings) << "from heading " << c.heading;
     }
@@ -271,56 +287,56 @@ TEST_F(InsectTest, FlyingLevelsTheBank) {
         std::vector<std::int32_t> banks;
     };
     const Case cases[] = {{20, {10, 0}}, {-20, {-10, 0}}, {-15, {-5, 0}}, {11, {1, 0}}, {10, {0}}, {-7, {0}}};
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     for (const Case& c : cases) {
         flyStraight(insect, {line(Point3(300, 100, 400), 0, 1, 60)});
-        insect.attitude.z = c.bank;
+        state(insect).attitude.z = c.bank;
         std::vector<std::int32_t> banks;
         for (std::size_t i = 0; i < c.banks.size(); ++i) {
-            insect.flyStep();
-            banks.push_back(insect.attitude.z);
+            insect.flyStep(random);
+            banks.push_back(state(insect).attitude.z);
         }
         EXPECT_EQ(banks, c.banks) << "from bank " << c.bank;
     }
 }
 
 TEST_F(InsectTest, FlyingDrawsOnlyAtTheEndOfASegment) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     flyStraight(insect, {line(Point3(300, 100, 400), 0, 1, 50), line(Point3(300, 100, 450), 1, 0, 50)});
-    insect.wingAngle = -60;  // bob +7
-    const std::uint64_t before = drawsMade();
-    for (int i = 0; i < 49; ++i) ASSERT_EQ(insect.flyStep(), 1);
-    EXPECT_EQ(drawsMade(), before);
-    EXPECT_EQ(insect.sampleIndex, 49);
+    state(insect).wingAngle = -60;  // bob +7
+    const std::uint64_t before = random.drawsMade();
+    for (int i = 0; i < 49; ++i) ASSERT_EQ(insect.flyStep(random), 1);
+    EXPECT_EQ(random.drawsMade(), before);
+    EXPECT_EQ(state(insect).sampleIndex, 49);
 
-    ScriptedDraws script({32767});
-    EXPECT_EQ(insect.flyStep(), 1);
-    EXPECT_EQ(drawsMade(), before + 1);
-    EXPECT_EQ(insect.flying, 0);
-    EXPECT_EQ(insect.restFrames, 32767 % 128 + 20);
-    EXPECT_EQ(insect.restPosition, Point3(300, 107, 449));
-    EXPECT_EQ(insect.restSpin, Point3(0, 0, 0));
-    EXPECT_EQ(insect.segmentIndex, 1);
-    EXPECT_EQ(insect.sampleIndex, 0);
+    random.append({32767});
+    EXPECT_EQ(insect.flyStep(random), 1);
+    EXPECT_EQ(random.drawsMade(), before + 1);
+    EXPECT_EQ(state(insect).flying, 0);
+    EXPECT_EQ(state(insect).restFrames, 32767 % 128 + 20);
+    EXPECT_EQ(state(insect).restPosition, Point3(300, 107, 449));
+    EXPECT_EQ(state(insect).restSpin, Point3(0, 0, 0));
+    EXPECT_EQ(state(insect).segmentIndex, 1);
+    EXPECT_EQ(state(insect).sampleIndex, 0);
 }
 
 TEST_F(InsectTest, TheLastSampleOfTheLastSegmentEndsTheFlight) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     flyStraight(insect, {line(Point3(0, 0, 100), 1, 0, 50), line(Point3(50, 0, 100), 1, 0, 50)});
-    insect.segmentIndex = 1;
-    insect.sampleIndex = 49;
-    const std::uint64_t before = drawsMade();
-    EXPECT_EQ(insect.flyStep(), 0);
-    EXPECT_EQ(drawsMade(), before + 1) << "the rest length is drawn also where no rest follows";
-    EXPECT_EQ(insect.segmentIndex, 0);
-    EXPECT_EQ(insect.sampleIndex, 0);
-    EXPECT_EQ(insect.flying, 0);
+    state(insect).segmentIndex = 1;
+    state(insect).sampleIndex = 49;
+    const std::uint64_t before = random.drawsMade();
+    EXPECT_EQ(insect.flyStep(random), 0);
+    EXPECT_EQ(random.drawsMade(), before + 1) << "the rest length is drawn also where no rest follows";
+    EXPECT_EQ(state(insect).segmentIndex, 0);
+    EXPECT_EQ(state(insect).sampleIndex, 0);
+    EXPECT_EQ(state(insect).flying, 0);
 }
 
 TEST_F(InsectTest, ARestMovesTheWingsSlowly) {
@@ -334,62 +350,62 @@ TEST_F(InsectTest, ARestMovesTheWingsSlowly) {
         {75, 1, {80, 80}},
         {30, 0, {10, 0, 0}},
     };
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     for (const Case& c : cases) {
-        insect.flying = 0;
-        insect.restFrames = 100;
-        insect.wingAngle = c.wingAngle;
-        insect.wingOpening = c.opening;
+        state(insect).flying = 0;
+        state(insect).restFrames = 100;
+        state(insect).wingAngle = c.wingAngle;
+        state(insect).wingOpening = c.opening;
         std::vector<std::int32_t> angles;
         for (std::size_t i = 0; i < c.angles.size(); ++i) {
-            ScriptedDraws script({1, seq, seq});  // no reversal
-            EXPECT_EQ(insect.restStep(), 1);
-            angles.push_back(insect.wingAngle);
+            random.append({1, seq, seq});  // no reversal
+            EXPECT_EQ(insect.restStep(random), 1);
+            angles.push_back(state(insect).wingAngle);
         }
         EXPECT_EQ(angles, c.angles) << "from " << c.wingAngle << (c.opening ? " opening" : " closing");
     }
 }
 
 TEST_F(InsectTest, ARestReversesTheWingsOnOneDrawInTen) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
-    insect.flying = 0;
-    insect.restFrames = 100;
-    insect.wingAngle = 40;
-    insect.wingOpening = 1;
-    ScriptedDraws script({10, 0, 0, 9, 0, 0, 20, 0, 0});
-    insect.restStep();
-    EXPECT_EQ(insect.wingAngle, 60);
-    EXPECT_EQ(insect.wingOpening, 0);
-    insect.restStep();
-    EXPECT_EQ(insect.wingAngle, 40);
-    EXPECT_EQ(insect.wingOpening, 0);
-    insect.restStep();
-    EXPECT_EQ(insect.wingAngle, 20);
-    EXPECT_EQ(insect.wingOpening, 1);
+    state(insect).flying = 0;
+    state(insect).restFrames = 100;
+    state(insect).wingAngle = 40;
+    state(insect).wingOpening = 1;
+    random.append({10, 0, 0, 9, 0, 0, 20, 0, 0});
+    insect.restStep(random);
+    EXPECT_EQ(state(insect).wingAngle, 60);
+    EXPECT_EQ(state(insect).wingOpening, 0);
+    insect.restStep(random);
+    EXPECT_EQ(state(insect).wingAngle, 40);
+    EXPECT_EQ(state(insect).wingOpening, 0);
+    insect.restStep(random);
+    EXPECT_EQ(state(insect).wingAngle, 20);
+    EXPECT_EQ(state(insect).wingOpening, 1);
 }
 
 TEST_F(InsectTest, ARestSpinsHeadingAndBankWithinLimits) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
-    insect.flying = 0;
-    insect.restFrames = 100;
-    insect.restPosition = Point3(200, 30, 600);
-    insect.attitude = Point3(0, 45, 0);
+    state(insect).flying = 0;
+    state(insect).restFrames = 100;
+    state(insect).restPosition = Point3(200, 30, 600);
+    state(insect).attitude = Point3(0, 45, 0);
     // Heading spin always +1, bank spin always -1, never a reversal.
     std::vector<std::int32_t> spins, headings, banks;
     for (int i = 0; i < 13; ++i) {
-        ScriptedDraws script({1, 1, 0});
-        insect.restStep();
-        spins.push_back(insect.restSpin.y);
-        headings.push_back(insect.attitude.y);
-        banks.push_back(insect.attitude.z);
-        EXPECT_EQ(insect.restSpin.z, -insect.restSpin.y);
-        EXPECT_EQ(insect.body.translation, insect.restPosition);
+        random.append({1, 1, 0});
+        insect.restStep(random);
+        spins.push_back(state(insect).restSpin.y);
+        headings.push_back(state(insect).attitude.y);
+        banks.push_back(state(insect).attitude.z);
+        EXPECT_EQ(state(insect).restSpin.z, -state(insect).restSpin.y);
+        EXPECT_EQ(body(insect).translation, state(insect).restPosition);
     }
     EXPECT_EQ(spins, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10}));
     EXPECT_EQ(headings, (std::vector<std::int32_t>{46, 48, 51, 55, 60, 66, 73, 81, 90, 100, 110, 120, 130}));
@@ -398,29 +414,29 @@ TEST_F(InsectTest, ARestSpinsHeadingAndBankWithinLimits) {
 }
 
 TEST_F(InsectTest, TheLastFrameOfARestOnlySwitchesBackToFlying) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dress(insect);
     flyStraight(insect, {line(Point3(0, 0, 100), 1, 0, 50), line(Point3(50, 0, 100), 0, 1, 50)});
-    insect.sampleIndex = 49;
-    ScriptedDraws script({0});  // a rest of 20 resting frames
-    insect.flyStep();
-    ASSERT_EQ(insect.restFrames, 20);
-    for (int i = 0; i < 20; ++i) ASSERT_EQ(insect.restStep(), 1);
-    ASSERT_EQ(insect.flying, 0);
+    state(insect).sampleIndex = 49;
+    random.append({0});  // a rest of 20 resting frames
+    insect.flyStep(random);
+    ASSERT_EQ(state(insect).restFrames, 20);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(insect.restStep(random), 1);
+    ASSERT_EQ(state(insect).flying, 0);
 
-    const Point3 posed = insect.wing1.posed[2];
-    const Point3 angles = insect.wing1.angles;
-    const std::uint64_t before = drawsMade();
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 1);
-    EXPECT_EQ(insect.flying, 1);
-    EXPECT_EQ(drawsMade(), before);
-    EXPECT_EQ(insect.wing1.posed[2], posed);
-    EXPECT_EQ(insect.wing1.angles, angles);
+    const Point3 posed = wing1(insect).posed[2];
+    const Point3 angles = wing1(insect).angles;
+    const std::uint64_t before = random.drawsMade();
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 1);
+    EXPECT_EQ(state(insect).flying, 1);
+    EXPECT_EQ(random.drawsMade(), before);
+    EXPECT_EQ(wing1(insect).posed[2], posed);
+    EXPECT_EQ(wing1(insect).angles, angles);
 
-    insect.wingAngle = 0;
-    insect.stepAndDraw(frame.data());
-    EXPECT_EQ(insect.body.translation, Point3(50, 0, 100)) << "the next segment starts at its first sample";
+    state(insect).wingAngle = 0;
+    insect.stepAndDraw(frame.data(), random);
+    EXPECT_EQ(body(insect).translation, Point3(50, 0, 100)) << "the next segment starts at its first sample";
 }
 
 TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
@@ -432,22 +448,22 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
     // them apart); at 80 the nearer wing is drawn last.
     const Case cases[] = {{0, 90, red}, {0, 80, green}, {180, 80, red}};
     for (const Case& c : cases) {
-        seedRandom(1);
-        Insect insect(meadow());
+        random.seedRandom(1);
+        Insect insect(meadow(), random);
         dressFlat(insect);
         replacePath(insect, {line(Point3(320, 240, 0), 0, 1, 60)});
         // The last frame of a rest keeps the pose it is given.
-        insect.flying = 0;
-        insect.restFrames = 0;
+        state(insect).flying = 0;
+        state(insect).restFrames = 0;
         insect.placeQuads(Point3(320, 240, 0), Point3(0, c.heading, 0), c.wingAngle);
         if (c.wingAngle == 90) {
-            ASSERT_EQ(insect.wing1.depth(), insect.wing2.depth());
+            ASSERT_EQ(wing1(insect).depth(), wing2(insect).depth());
         }
         std::fill(frame.begin(), frame.end(), 0);
-        ASSERT_EQ(insect.stepAndDraw(frame.data()), 1);
+        ASSERT_EQ(insect.stepAndDraw(frame.data(), random), 1);
 
         int x = 0, y = 0;
-        for (const Point3& p : insect.wing2.posed) {
+        for (const Point3& p : wing2(insect).posed) {
             x += p.x;
             y += p.y;
         }
@@ -461,27 +477,27 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
 }
 
 TEST_F(InsectTest, TheFrameThatEndsTheFlightStillShowsTheInsect) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dressFlat(insect);
     flyStraight(insect, {line(Point3(300, 240, 100), 2, 0, 50)});
-    insect.sampleIndex = 48;
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 1);
+    state(insect).sampleIndex = 48;
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 1);
     std::fill(frame.begin(), frame.end(), 0);
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 0);
-    EXPECT_EQ(insect.body.translation, Point3(398, 240, 100));
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 0);
+    EXPECT_EQ(body(insect).translation, Point3(398, 240, 100));
     EXPECT_TRUE(frameTouched());
 }
 
 TEST_F(InsectTest, AnEmptyPathEndsAtOnceAndDrawsNothing) {
-    seedRandom(1);
-    Insect insect(meadow());
+    random.seedRandom(1);
+    Insect insect(meadow(), random);
     dressFlat(insect);
-    insect.path.clear();
-    const std::uint64_t before = drawsMade();
-    EXPECT_EQ(insect.stepAndDraw(frame.data()), 0);
+    state(insect).path.clear();
+    const std::uint64_t before = random.drawsMade();
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 0);
     EXPECT_FALSE(frameTouched());
-    EXPECT_EQ(drawsMade(), before);
+    EXPECT_EQ(random.drawsMade(), before);
 }
 
 struct Flight {
@@ -492,15 +508,15 @@ struct Flight {
 };
 
 // Flies a dressed insect to the end, stepping and drawing it as the Scene does.
-Flight flyToTheEnd(Insect& insect, std::uint8_t* frame) {
+Flight flyToTheEnd(Insect& insect, std::uint8_t* frame, RandomSource& random) {
     Flight flight;
     while (flight.lastResult != 0 && flight.frames < 100000) {
-        const std::int32_t wasFlying = insect.flying;
-        flight.lastResult = insect.stepAndDraw(frame);
+        const std::int32_t wasFlying = state(insect).flying;
+        flight.lastResult = insect.stepAndDraw(frame, random);
         ++flight.frames;
-        if (wasFlying && !insect.flying && flight.lastResult != 0) {
+        if (wasFlying && !state(insect).flying && flight.lastResult != 0) {
             ++flight.rests;
-            flight.restFrames += insect.restFrames + 1;
+            flight.restFrames += state(insect).restFrames + 1;
         }
     }
     return flight;
@@ -509,12 +525,12 @@ Flight flyToTheEnd(Insect& insect, std::uint8_t* frame) {
 TEST_F(InsectTest, AWholeFlightLastsItsSamplesPlusEveryRest) {
     const std::vector<Point3> attractors = meadow();
     for (std::uint32_t seed = 1; seed <= 60; ++seed) {
-        seedRandom(seed * 7919);
-        Insect insect(attractors);
+        random.seedRandom(seed * 7919);
+        Insect insect(attractors, random);
         dress(insect);
-        const std::int32_t samples = insect.path.totalSamples();
-        const std::int32_t segments = insect.path.size();
-        const Flight flight = flyToTheEnd(insect, frame.data());
+        const std::int32_t samples = state(insect).path.totalSamples();
+        const std::int32_t segments = state(insect).path.size();
+        const Flight flight = flyToTheEnd(insect, frame.data(), random);
         EXPECT_EQ(flight.lastResult, 0) << "seed " << seed;
         EXPECT_EQ(flight.rests, segments - 1) << "seed " << seed;
         EXPECT_EQ(flight.frames, samples + flight.restFrames) << "seed " << seed;
@@ -524,17 +540,17 @@ TEST_F(InsectTest, AWholeFlightLastsItsSamplesPlusEveryRest) {
 // The Scene orders insects by their quads as they stand, without posing them again: from the
 // dressing on, through flights, rests and the frames between, the quads are posed as placed.
 TEST_F(InsectTest, TheQuadsAreAlwaysPosedAsPlaced) {
-    seedRandom(7);
-    Insect insect(meadow());
+    random.seedRandom(7);
+    Insect insect(meadow(), random);
     dress(insect);
     std::int32_t result = 1;
     for (int step = 0; result != 0 && step < 100000; ++step) {
-        for (const Quad* quad : {&insect.body, &insect.wing1, &insect.wing2}) {
+        for (const Quad* quad : {&body(insect), &wing1(insect), &wing2(insect)}) {
             Quad posedAgain = *quad;
             posedAgain.pose();
             ASSERT_TRUE(std::equal(quad->posed, quad->posed + 4, posedAgain.posed)) << "step " << step;
         }
-        result = insect.stepAndDraw(frame.data());
+        result = insect.stepAndDraw(frame.data(), random);
     }
     EXPECT_EQ(result, 0);
 }
@@ -550,14 +566,14 @@ TEST_F(InsectTest, WithoutAttractorsAnInsectNeverRests) {
         {"empty attractor array", {}, {seq, seq, seq, seq, seq, seq, 7}},
     };
     for (const Case& c : cases) {
-        seedRandom(3);
-        ScriptedDraws script({});
-        for (int d : c.draws) script.append({d});
-        Insect insect(c.attractors);
+        random.seedRandom(3);
+        random.clear();
+        for (int d : c.draws) random.append({d});
+        Insect insect(c.attractors, random);
         dress(insect);
-        ASSERT_EQ(insect.path.size(), 1) << c.name;
-        const std::int32_t samples = insect.path.totalSamples();
-        const Flight flight = flyToTheEnd(insect, frame.data());
+        ASSERT_EQ(state(insect).path.size(), 1) << c.name;
+        const std::int32_t samples = state(insect).path.totalSamples();
+        const Flight flight = flyToTheEnd(insect, frame.data(), random);
         EXPECT_EQ(flight.rests, 0) << c.name;
         EXPECT_EQ(flight.frames, samples) << c.name;
     }
@@ -566,19 +582,19 @@ TEST_F(InsectTest, WithoutAttractorsAnInsectNeverRests) {
 TEST_F(InsectTest, SevenAttractorsGiveEightSegmentsEachStartingOnItsWaypoint) {
     const std::vector<Point3> attractors = meadow();
     for (std::uint32_t seed = 1; seed <= 50; ++seed) {
-        seedRandom(seed);
-        ScriptedDraws script({seq, seq, seq, seq, seq, seq, 7});
-        Insect insect(attractors);
-        ASSERT_EQ(insect.path.size(), 8);
-        const Point3& entry = insect.path[0][0];
+        random.seedRandom(seed);
+        random.append({seq, seq, seq, seq, seq, seq, 7});
+        Insect insect(attractors, random);
+        ASSERT_EQ(state(insect).path.size(), 8);
+        const Point3& entry = state(insect).path[0][0];
         EXPECT_TRUE(entry.x == -320 || entry.x == 960 || entry.y == 720) << "seed " << seed;
-        for (std::int32_t s = 1; s < insect.path.size(); ++s) {
-            const Point3& start = insect.path[s][0];
+        for (std::int32_t s = 1; s < state(insect).path.size(); ++s) {
+            const Point3& start = state(insect).path[s][0];
             EXPECT_EQ(start.y, 0) << "seed " << seed << " segment " << s;
             bool isAttractor = false;
             for (const Point3& a : attractors) isAttractor = isAttractor || a == start;
             EXPECT_TRUE(isAttractor) << "seed " << seed << " segment " << s;
-            const PathSegment& before = insect.path[s - 1];
+            const PathSegment& before = state(insect).path[s - 1];
             const Point3& end = before[before.size() - 1];
             EXPECT_LE(std::abs(end.x - start.x) + std::abs(end.y - start.y) + std::abs(end.z - start.z), 3);
         }
@@ -613,23 +629,23 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
     };
     const std::vector<Point3> attractors = meadow();
     for (const Case& c : cases) {
-        seedRandom(c.seed);
-        Insect insect(attractors);
+        random.seedRandom(c.seed);
+        Insect insect(attractors, random);
         dress(insect);
-        EXPECT_EQ(pathChecksum(insect.path), c.pathSum) << "seed " << c.seed;
+        EXPECT_EQ(pathChecksum(state(insect).path), c.pathSum) << "seed " << c.seed;
 
         std::uint64_t flightSum = 0;
         int frames = 0;
         std::int32_t result = 1;
         while (result != 0 && frames < 100000) {
-            result = insect.stepAndDraw(frame.data());
+            result = insect.stepAndDraw(frame.data(), random);
             ++frames;
-            const Point3& at = insect.body.translation;
-            for (std::int32_t v :
-                 {at.x, at.y, at.z, insect.attitude.y, insect.attitude.z, insect.wingAngle, result})
+            const Point3& at = body(insect).translation;
+            for (std::int32_t v : {at.x, at.y, at.z, state(insect).attitude.y, state(insect).attitude.z,
+                                   state(insect).wingAngle, result})
                 flightSum = mix(flightSum, v);
         }
-        flightSum = mix(flightSum, nextRandom());
+        flightSum = mix(flightSum, random.nextRandom());
         EXPECT_EQ(frames, c.frames) << "seed " << c.seed;
         EXPECT_EQ(flightSum, c.flightSum) << "seed " << c.seed;
     }
@@ -641,9 +657,9 @@ TEST_F(InsectTest, PathsOfManySeedsMatchTheReferenceModel) {
     const std::vector<Point3> attractors = meadow();
     std::uint64_t sum = 0;
     for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
-        seedRandom(seed);
-        const Insect insect(attractors);
-        sum = pathChecksum(insect.path, sum);
+        random.seedRandom(seed);
+        const Insect insect(attractors, random);
+        sum = pathChecksum(insect.flight().path, sum);
     }
     EXPECT_EQ(sum, 0x8C216975B0AAD9FEu);
 }
@@ -656,13 +672,13 @@ TEST_F(InsectTest, HeadingsOfManySeedsMatchTheCLibrarysArcTangent) {
     long differing = 0;
     long headings = 0;
     for (std::uint32_t seed = 1; seed <= 2000; ++seed) {
-        seedRandom(seed);
-        Insect insect(attractors);
-        for (std::int32_t s = 0; s < insect.path.size(); ++s) {
-            const PathSegment& segment = insect.path[s];
+        random.seedRandom(seed);
+        Insect insect(attractors, random);
+        for (std::int32_t s = 0; s < state(insect).path.size(); ++s) {
+            const PathSegment& segment = state(insect).path[s];
             for (std::int32_t i = 0; i < segment.size(); ++i) {
-                insect.segmentIndex = s;
-                insect.sampleIndex = i;
+                state(insect).segmentIndex = s;
+                state(insect).sampleIndex = i;
                 const std::int32_t j = std::min(i, segment.size() - 2);
                 const double dx = segment[j + 1].x - segment[j].x;
                 const double dz = segment[j + 1].z - segment[j].z;

@@ -13,8 +13,8 @@
 #include "pictures/builtin_pictures.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "scene/folder_pictures.h"
-#include "scene/picture.h"
+#include "pictures/folder_pictures.h"
+#include "pictures/picture.h"
 
 namespace {
 

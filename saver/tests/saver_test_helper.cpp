@@ -7,6 +7,7 @@
 //   metrics                              prints the screen size, the virtual screen, the
 //                                        monitor count and the DPI
 //   desktop                              prints the desktop's and the shell's window handles
+//   short <file>                         prints the file's short 8.3 path
 #include <windows.h>
 
 #include <cstdio>
@@ -210,6 +211,13 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(GetShellWindow())));
         return 0;
     }
-    std::fprintf(stderr, "usage: saver_test_helper host|dialog|probe|send|metrics|desktop ...\n");
+    if (command == "short" && argc == 3) {
+        char path[MAX_PATH];
+        const DWORD length = GetShortPathNameA(argv[2], path, sizeof path);
+        if (length == 0 || length >= sizeof path) return 1;
+        std::printf("%s\n", path);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: saver_test_helper host|dialog|probe|send|metrics|desktop|short ...\n");
     return 2;
 }

@@ -80,6 +80,19 @@ saver_program=Other.scr run_dialog 1 ok
 check "another file name writes its own key" [ "$(reg_value 'HKCU\Software\Quelt Screen Savers\Other\ZEPHYRINE')" = 0x1 ]
 check "... and leaves this one alone" [ -z "$(reg_value "$key")" ]
 
+# Started by its short 8.3 name, as some launchers do, it is still the same program: it reads the
+# long name's setting and writes it back there.
+clear_settings
+set_value 1
+short=$(timeout 30 wine helper.exe short "Z:$dir/Zephyrine.scr" | tr -d '\r')
+short_base=${short##*[\\/]}; short_base=${short_base%.*}
+check "the saver has a short name ($short)" [ -n "$short_base" -a "$short_base" != Zephyrine ]
+saver_program=$short run_dialog 1 ok
+check "the short name reads the long name's setting (box shows $shown)" [ "$shown" = 1 ]
+check "... and writes it there" [ "$(reg_value "$key")" = 0x0 ]
+timeout 30 wine reg query "HKCU\\Software\\Quelt Screen Savers\\$short_base" > /dev/null 2>&1; made=$?
+check "... and makes no key of its own" [ "$made" -ne 0 ]
+
 # The home-page button: the scratch file exists only for the look-up, an existing one stays.
 start_saver /c
 timeout 30 wine helper.exe dialog 0 homepage > /dev/null

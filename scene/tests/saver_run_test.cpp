@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 class SaverRunTest : public testing::Test {
 protected:
-    void TearDown() override { maxInsects = 20; }
     SyntheticPictures pictures;
 };
 
@@ -29,16 +28,16 @@ TEST_F(SaverRunTest, SeedsSetsTheCeilingAndLoadsInThatOrder) {
     std::string error;
     ASSERT_TRUE(run.start({7, 12, {}}, error)) << error;
     EXPECT_EQ(run.seed(), 7u);
-    EXPECT_EQ(maxInsects, 12);
+    EXPECT_EQ(run.scene().maxInsects(), 12);
     // The Attractors are the first draws after the seed: nothing drew before the load.
-    seedRandom(7);
-    for (const Point3& a : run.scene().attractors) {
-        const int x = nextRandom() % 1280 - 640;
-        const int z = nextRandom() % 1500 + 50;
+    Random replayed(7);
+    for (const Point3& a : run.scene().attractors()) {
+        const int x = replayed.nextRandom() % 1280 - 640;
+        const int z = replayed.nextRandom() % 1500 + 50;
         ASSERT_EQ(Point3(x, 0, z), a);
     }
-    EXPECT_EQ(run.scene().wingPixels.size(), wingPictures.size());
-    EXPECT_EQ(run.scene().bodyPixels.size(), bodyPictures.size());
+    EXPECT_EQ(run.scene().wings().size(), static_cast<int>(wingPictures.size()));
+    EXPECT_EQ(run.scene().bodies().size(), static_cast<int>(bodyPictures.size()));
 }
 
 TEST_F(SaverRunTest, WithoutASeedTheTimeSeedsAndIsReported) {
@@ -49,7 +48,7 @@ TEST_F(SaverRunTest, WithoutASeedTheTimeSeedsAndIsReported) {
     const auto after = static_cast<std::uint32_t>(std::time(nullptr));
     EXPECT_GE(run.seed(), before);
     EXPECT_LE(run.seed(), after);
-    EXPECT_EQ(maxInsects, 20);
+    EXPECT_EQ(run.scene().maxInsects(), 20);
 }
 
 TEST_F(SaverRunTest, RefusesACeilingBelowOne) {
@@ -128,7 +127,7 @@ TEST_F(SaverRunTest, AFolderReplacesTheHostsPictures) {
     SaverRun run(pictures);
     std::string error;
     ASSERT_TRUE(run.start({1, 20, folder.path.string()}, error)) << error;
-    const std::uint8_t* pixel = run.scene().backgroundPixels + framePixelOffset(320, 240);
+    const std::uint8_t* pixel = run.scene().backgroundPixels() + framePixelOffset(320, 240);
     EXPECT_EQ(pixel[0] << 16 | pixel[1] << 8 | pixel[2], 0x0000FF);
 }
 

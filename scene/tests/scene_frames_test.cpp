@@ -30,10 +30,7 @@ constexpr int referenceFrames = 2500;
 class SceneFrames : public testing::TestWithParam<int> {
 protected:
     void SetUp() override { chosen_ = &activeFills(); }
-    void TearDown() override {
-        maxInsects = 20;
-        useFills(*chosen_);
-    }
+    void TearDown() override { useFills(*chosen_); }
     const QuadFills* chosen_ = nullptr;
 
     // Seeds, sets the ceiling and loads as every host does, then hashes `frames` frames made by
@@ -49,7 +46,7 @@ protected:
             compose(scene, frame);
             hashes.push_back(frameHash(scene.framePixels()));
         }
-        EXPECT_FALSE(scene.insects.empty()) << "a run that ends with no insect tests little";
+        EXPECT_FALSE(scene.insects().empty()) << "a run that ends with no insect tests little";
         return hashes;
     }
 };
@@ -67,7 +64,7 @@ const std::uint32_t seeds[] = {7, 2026, 31337};
 TEST_P(SceneFrames, RestoringTheDrawnBoxesGivesTheWholeCopyFrames) {
     for (const std::uint32_t seed : seeds) {
         const auto whole = run(seed, restoreFrames, [](Scene& s, int) {
-            s.copyWholeBackground = true;
+            s.setCopyWholeBackground(true);
             s.composeFrame();
         });
         const auto restored = run(seed, restoreFrames, [](Scene& s, int) { s.composeFrame(); });
@@ -79,7 +76,7 @@ TEST_P(SceneFrames, RestoringTheDrawnBoxesGivesTheWholeCopyFrames) {
 TEST_P(SceneFrames, AFrameWrittenOutsideTheSceneIsCopiedWhole) {
     const std::uint32_t seed = seeds[0];
     const auto whole = run(seed, 800, [](Scene& s, int) {
-        s.copyWholeBackground = true;
+        s.setCopyWholeBackground(true);
         s.composeFrame();
     });
     const auto scribbled = run(seed, 800, [](Scene& s, int frame) {
@@ -98,7 +95,7 @@ TEST_P(SceneFrames, FramesMatchTheReferenceFillsOverAWholeCopy) {
     for (const std::uint32_t seed : {seeds[1], seeds[2]}) {
         useFills(referenceFills());
         const auto reference = run(seed, referenceFrames, [](Scene& s, int) {
-            s.copyWholeBackground = true;
+            s.setCopyWholeBackground(true);
             s.composeFrame();
         });
         for (const FillVariant variant : fillVariants) {

@@ -10,6 +10,7 @@
 
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "insects/tests/insect_probe.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
 #include "scene/saver_run.h"
@@ -19,53 +20,52 @@ namespace {
 
 constexpr std::uint32_t sceneSeed = 11;
 
-// Started as every host starts it: seed, ceiling, load.
+// An insect dressed as the Scene dresses one, left where its first step will fly.
+Insect* addInsect(Scene& scene) {
+    return &scene.addInsect(0, 0);
+}
+// One that reports the end of its flight at its next step.
+Insect* addFinishingInsect(Scene& scene) {
+    Insect* insect = addInsect(scene);
+    InsectProbe::flight(*insect).path.clear();
+    return insect;
+}
+Insect* addInsectAtDepth(Scene& scene, int depth) {
+    Insect* insect = addInsect(scene);
+    InsectProbe::body(*insect).setTranslation(0, 0, depth);
+    insect->pose();
+    return insect;
+}
+
+// Started as every host starts it: seed, ceiling, load. The test keeps the generator, to reseed
+// it before a frame that must take one branch.
 class SceneTest : public testing::Test {
 protected:
     void load(int ceiling = 20, std::uint32_t seed = sceneSeed) {
+        random.seedRandom(seed);
         std::string error;
-        ASSERT_TRUE(run.start({seed, ceiling, {}}, error)) << error;
+        ASSERT_TRUE(scene.load(ceiling, error)) << error;
     }
-    void TearDown() override { maxInsects = 20; }
-
-    // An insect dressed as the Scene dresses one, left where its first step will fly.
-    Insect* addInsect() {
-        auto* insect = new Insect(scene.attractors);
-        insect->setWingTexture(&scene.wingHeaders[0], scene.wingPixels[0], scene.wingPixels[0]);
-        insect->setBodyTexture(&scene.bodyHeaders[0], scene.bodyPixels[0]);
-        scene.insects.push_back(insect);
-        return insect;
-    }
-    // One that reports the end of its flight at its next step.
-    Insect* addFinishingInsect() {
-        Insect* insect = addInsect();
-        insect->path.clear();
-        return insect;
-    }
-    Insect* addInsectAtDepth(int depth) {
-        Insect* insect = addInsect();
-        insect->body.setTranslation(0, 0, depth);
-        insect->pose();
-        return insect;
-    }
+    Insect* addInsect() { return ::addInsect(scene); }
+    Insect* addFinishingInsect() { return ::addFinishingInsect(scene); }
 
     SyntheticPictures pictures;
-    SaverRun run{pictures};
-    Scene& scene = run.scene();
+    Random random;
+    Scene scene{pictures, random};
 };
 
-// Replays the generator from `seed`, `skip` draws in, to predict what the Scene drew.
-void replay(std::uint32_t seed, int skip) {
-    seedRandom(seed);
-    for (int i = 0; i < skip; ++i) nextRandom();
+// The generator from `seed`, `skip` draws in, to predict what the Scene drew.
+Random replay(std::uint32_t seed, int skip) {
+    Random random(seed);
+    for (int i = 0; i < skip; ++i) random.nextRandom();
+    return random;
 }
 
 // The smallest seed whose first draw satisfies `wanted`, for frames that must take one branch.
 template <typename Wanted>
 std::uint32_t seedWhoseFirstDraw(Wanted wanted) {
     for (std::uint32_t seed = 1;; ++seed) {
-        seedRandom(seed);
-        if (wanted(nextRandom())) return seed;
+        if (wanted(Random(seed).nextRandom())) return seed;
     }
 }
 
@@ -75,7 +75,7 @@ std::vector<Insect*> listOf(std::initializer_list<Insect*> insects) {
 
 TEST_F(SceneTest, FrameHeaderDescribesThe640x480Frame) {
     load();
-    const BITMAPINFOHEADER& h = scene.frameHeader;
+    const BITMAPINFOHEADER& h = scene.frameHeader();
     EXPECT_EQ(40u, h.biSize);
     EXPECT_EQ(640, h.biWidth);
     EXPECT_EQ(480, h.biHeight);
@@ -89,10 +89,10 @@ TEST_F(SceneTest, FrameHeaderDescribesThe640x480Frame) {
 
 TEST_F(SceneTest, BanksHoldThePicturesInTableOrder) {
     load();
-    ASSERT_EQ(37u, scene.wingHeaders.size());
-    ASSERT_EQ(37u, scene.wingPixels.size());
-    ASSERT_EQ(10u, scene.bodyHeaders.size());
-    ASSERT_EQ(10u, scene.bodyPixels.size());
+    ASSERT_EQ(37u, scene.wings().headers.size());
+    ASSERT_EQ(37u, scene.wings().pixels.size());
+    ASSERT_EQ(10u, scene.bodies().headers.size());
+    ASSERT_EQ(10u, scene.bodies().pixels.size());
 
     // A texel inside the key frame identifies the picture: its colour depends on the number.
     auto checkBank = [](const auto& table, const auto& headers, const auto& pixels) {
@@ -106,17 +106,17 @@ TEST_F(SceneTest, BanksHoldThePicturesInTableOrder) {
                 << "bank index " << i << " should hold picture " << e.number;
         }
     };
-    checkBank(wingPictures, scene.wingHeaders, scene.wingPixels);
-    checkBank(bodyPictures, scene.bodyHeaders, scene.bodyPixels);
+    checkBank(wingPictures, scene.wings().headers, scene.wings().pixels);
+    checkBank(bodyPictures, scene.bodies().headers, scene.bodies().pixels);
 
     struct Size {
         const BITMAPINFOHEADER& header;
         std::uint32_t sizeImage;
     };
-    for (const Size& s : {Size{scene.wingHeaders[0], 6912},    // 163, 64 x 36
-                          Size{scene.wingHeaders[13], 15872},  // 233, 82 x 64
-                          Size{scene.wingHeaders[6], 23316},   // 216, 89 x 87
-                          Size{scene.bodyHeaders[3], 864}}) {  // 279, 35 x 8
+    for (const Size& s : {Size{scene.wings().headers[0], 6912},     // 163, 64 x 36
+                          Size{scene.wings().headers[13], 15872},   // 233, 82 x 64
+                          Size{scene.wings().headers[6], 23316},    // 216, 89 x 87
+                          Size{scene.bodies().headers[3], 864}}) {  // 279, 35 x 8
         EXPECT_EQ(s.sizeImage, s.header.biSizeImage);
         EXPECT_EQ(24, s.header.biBitCount);
     }
@@ -131,9 +131,9 @@ TEST_F(SceneTest, TexturesCarryTheExactPaletteColoursAndZeroPadding) {
     };
     // 233's rows begin right after its 241 palette entries; 279's rows have 3 padding bytes.
     const Case cases[] = {
-        {"wing 233", scene.wingPixels[13], wingPictures[13]},
-        {"body 279", scene.bodyPixels[3], bodyPictures[3]},
-        {"background 129", scene.backgroundPixels, backgroundPicture},
+        {"wing 233", scene.wings().pixels[13], wingPictures[13]},
+        {"body 279", scene.bodies().pixels[3], bodyPictures[3]},
+        {"background 129", scene.backgroundPixels(), backgroundPicture},
     };
     for (const Case& c : cases) {
         const int stride = rowStride(c.entry.width);
@@ -153,11 +153,11 @@ TEST_F(SceneTest, TexturesCarryTheExactPaletteColoursAndZeroPadding) {
 
 TEST_F(SceneTest, AttractorsAreTheFirstEightyDrawsXBeforeZ) {
     load();
-    ASSERT_EQ(40u, scene.attractors.size());
-    replay(sceneSeed, 0);
-    for (const Point3& a : scene.attractors) {
-        const int x = nextRandom() % 1280 - 640;
-        const int z = nextRandom() % 1500 + 50;
+    ASSERT_EQ(40u, scene.attractors().size());
+    Random replayed = replay(sceneSeed, 0);
+    for (const Point3& a : scene.attractors()) {
+        const int x = replayed.nextRandom() % 1280 - 640;
+        const int z = replayed.nextRandom() % 1500 + 50;
         EXPECT_EQ(Point3(x, 0, z), a);
         EXPECT_TRUE(a.x >= -640 && a.x <= 639 && a.z >= 50 && a.z <= 1549);
     }
@@ -182,10 +182,10 @@ TEST(SceneLoad, FailsOnAMissingOrMalformedPictureWithTheDecodersSentence) {
     for (const Spoil& spoil : spoils) {
         SyntheticPictures pictures;
         spoil.apply(pictures.bytes[spoil.number]);
-        Scene scene(pictures);
-        seedRandom(1);
+        Random random(1);
+        Scene scene(pictures, random);
         std::string error;
-        EXPECT_FALSE(scene.load(error)) << spoil.what;
+        EXPECT_FALSE(scene.load(20, error)) << spoil.what;
         EXPECT_EQ(error, spoil.message) << spoil.what;
     }
 }
@@ -193,30 +193,26 @@ TEST(SceneLoad, FailsOnAMissingOrMalformedPictureWithTheDecodersSentence) {
 TEST_F(SceneTest, FirstFrameShowsTheBackgroundAndOnlyDrawsATarget) {
     load();
     scene.composeFrame();
-    EXPECT_EQ(0, std::memcmp(scene.framePixels(), scene.backgroundPixels, frameBytes));
-    EXPECT_TRUE(scene.insects.empty());
-    const int afterFrame = nextRandom();
+    EXPECT_EQ(0, std::memcmp(scene.framePixels(), scene.backgroundPixels(), frameBytes));
+    EXPECT_TRUE(scene.insects().empty());
+    const int afterFrame = random.nextRandom();
 
-    replay(sceneSeed, 80);
-    EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
-    EXPECT_EQ(nextRandom(), afterFrame) << "the first frame makes exactly one draw";
+    Random replayed = replay(sceneSeed, 80);
+    EXPECT_EQ(replayed.nextRandom() % 20, scene.targetPopulation());
+    EXPECT_EQ(replayed.nextRandom(), afterFrame) << "the first frame makes exactly one draw";
 }
 
 TEST_F(SceneTest, ATargetOfZeroIsDrawnAgainNextFrame) {
     // A seed whose 81st draw, the first target, is a multiple of 20.
     std::uint32_t seed = 1;
-    for (;; ++seed) {
-        replay(seed, 80);
-        if (nextRandom() % 20 == 0) break;
-    }
+    while (replay(seed, 80).nextRandom() % 20 != 0) ++seed;
     load(20, seed);
     scene.composeFrame();
-    ASSERT_EQ(0, scene.targetPopulation);
+    ASSERT_EQ(0, scene.targetPopulation());
     scene.composeFrame();
-    EXPECT_TRUE(scene.insects.empty());
+    EXPECT_TRUE(scene.insects().empty());
 
-    replay(seed, 81);
-    EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
+    EXPECT_EQ(replay(seed, 81).nextRandom() % 20, scene.targetPopulation());
 }
 
 TEST(ScenePopulation, StaysBelowTheCeiling) {
@@ -229,28 +225,25 @@ TEST(ScenePopulation, StaysBelowTheCeiling) {
         std::size_t most = 0;
         for (int frame = 0; frame < 6000; ++frame) {
             longRun.composeFrame();
-            ASSERT_LE(longRun.insects.size(), static_cast<std::size_t>(ceiling - 1)) << "frame " << frame;
-            ASSERT_EQ(longRun.insects.end(),
-                      std::find(longRun.insects.begin(), longRun.insects.end(), nullptr));
-            most = std::max(most, longRun.insects.size());
+            const std::vector<Insect*>& insects = longRun.insects();
+            ASSERT_LE(insects.size(), static_cast<std::size_t>(ceiling - 1)) << "frame " << frame;
+            ASSERT_EQ(insects.end(), std::find(insects.begin(), insects.end(), nullptr));
+            most = std::max(most, insects.size());
         }
         EXPECT_EQ(static_cast<std::size_t>(ceiling - 1), most) << "ceiling " << ceiling;
     }
-    maxInsects = 20;
 }
 
 TEST_F(SceneTest, AboveTheTargetNothingHappensUntilTheCountComesDown) {
     load();
     for (int i = 0; i < 5; ++i) addInsect();
-    scene.targetPopulation = 2;
+    scene.setTargetPopulation(2);
 
-    seedRandom(99);
+    random.seedRandom(99);
     scene.composeFrame();
-    EXPECT_EQ(5u, scene.insects.size());
-    EXPECT_EQ(2, scene.targetPopulation);
-    const int afterFrame = nextRandom();
-    seedRandom(99);
-    EXPECT_EQ(nextRandom(), afterFrame) << "no draw while above the target";
+    EXPECT_EQ(5u, scene.insects().size());
+    EXPECT_EQ(2, scene.targetPopulation());
+    EXPECT_EQ(Random(99).nextRandom(), random.nextRandom()) << "no draw while above the target";
 }
 
 TEST_F(SceneTest, ComingDownExactlyToTheTargetDrawsANewOne) {
@@ -258,13 +251,12 @@ TEST_F(SceneTest, ComingDownExactlyToTheTargetDrawsANewOne) {
     addInsect();
     addInsect();
     addFinishingInsect();
-    scene.targetPopulation = 2;
+    scene.setTargetPopulation(2);
 
-    seedRandom(99);
+    random.seedRandom(99);
     scene.composeFrame();
-    EXPECT_EQ(2u, scene.insects.size());
-    seedRandom(99);
-    EXPECT_EQ(nextRandom() % 20, scene.targetPopulation);
+    EXPECT_EQ(2u, scene.insects().size());
+    EXPECT_EQ(Random(99).nextRandom() % 20, scene.targetPopulation());
 }
 
 TEST_F(SceneTest, FallingBelowTheTargetGoesOnCreatingTowardIt) {
@@ -272,16 +264,15 @@ TEST_F(SceneTest, FallingBelowTheTargetGoesOnCreatingTowardIt) {
     addFinishingInsect();
     addInsect();
     addFinishingInsect();
-    scene.targetPopulation = 2;
+    scene.setTargetPopulation(2);
 
-    seedRandom(seedWhoseFirstDraw([](int r) { return r % 16 == 0; }));
+    random.seedRandom(seedWhoseFirstDraw([](int r) { return r % 16 == 0; }));
     scene.composeFrame();
-    EXPECT_EQ(2u, scene.insects.size()) << "one survivor and one new insect";
-    EXPECT_EQ(2, scene.targetPopulation);
+    EXPECT_EQ(2u, scene.insects().size()) << "one survivor and one new insect";
+    EXPECT_EQ(2, scene.targetPopulation());
 }
 
 TEST_F(SceneTest, DepthOrderIsFarthestFirstAndStable) {
-    load();
     struct Case {
         std::vector<int> depths;
         std::vector<int> order;  // indexes into depths, as the list must be after the frame
@@ -292,15 +283,16 @@ TEST_F(SceneTest, DepthOrderIsFarthestFirstAndStable) {
         {{300, 100, 200, 100, 300}, {0, 4, 2, 1, 3}},
     };
     for (const Case& c : cases) {
+        Scene caseScene(pictures, random);
+        std::string error;
+        ASSERT_TRUE(caseScene.load(20, error)) << error;
         std::vector<Insect*> made;
-        for (int depth : c.depths) made.push_back(addInsectAtDepth(depth));
-        scene.targetPopulation = 100;  // keeps updatePopulation from drawing a new target
-        scene.composeFrame();
-        ASSERT_GE(scene.insects.size(), made.size());
+        for (int depth : c.depths) made.push_back(addInsectAtDepth(caseScene, depth));
+        caseScene.setTargetPopulation(100);  // keeps updatePopulation from drawing a new target
+        caseScene.composeFrame();
+        ASSERT_GE(caseScene.insects().size(), made.size());
         for (std::size_t i = 0; i < c.order.size(); ++i)
-            EXPECT_EQ(made[c.order[i]], scene.insects[i]) << "position " << i;
-        for (Insect* insect : scene.insects) delete insect;
-        scene.insects.clear();
+            EXPECT_EQ(made[c.order[i]], caseScene.insects()[i]) << "position " << i;
     }
 }
 
@@ -312,9 +304,9 @@ TEST_F(SceneTest, FinishedInsectsLeaveAndTheOthersKeepTheirPlaces) {
     Insect* n = addInsect();
     (void)k;
     (void)m;
-    scene.targetPopulation = 2;  // the two survivors meet it: no insect is created
+    scene.setTargetPopulation(2);  // the two survivors meet it: no insect is created
     scene.composeFrame();
-    EXPECT_EQ(listOf({l, n}), scene.insects);
+    EXPECT_EQ(listOf({l, n}), scene.insects());
 }
 
 TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
@@ -322,27 +314,28 @@ TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
     const std::uint32_t seed = seedWhoseFirstDraw([](int r) { return r % 16 == 0; });
 
     // What the draws give: the one-in-16 test, the constructor's own, then wing and body.
-    replay(seed, 1);
-    Insect probe(scene.attractors);
-    const int w = nextRandom() % 37;
-    const int b = nextRandom() % 10;
-    const int following = nextRandom();
+    Random replayed = replay(seed, 1);
+    Insect probe(scene.attractors(), replayed);
+    const int w = replayed.nextRandom() % 37;
+    const int b = replayed.nextRandom() % 10;
+    const int following = replayed.nextRandom();
 
-    scene.targetPopulation = 3;
-    seedRandom(seed);
+    scene.setTargetPopulation(3);
+    random.seedRandom(seed);
     scene.composeFrame();
-    ASSERT_EQ(1u, scene.insects.size());
-    EXPECT_EQ(following, nextRandom());
-    const Insect& made = *scene.insects[0];
-    EXPECT_EQ(probe.wingAngle, made.wingAngle);
-    EXPECT_EQ(probe.path.totalSamples(), made.path.totalSamples());
-    for (const Quad* wing : {&made.wing1, &made.wing2}) {
-        EXPECT_EQ(scene.wingPixels[w], wing->frontPixels);
-        EXPECT_EQ(scene.wingPixels[w], wing->backPixels) << "one buffer is front and back";
-        EXPECT_EQ(scene.wingHeaders[w].biWidth, wing->textureHeader.biWidth);
+    ASSERT_EQ(1u, scene.insects().size());
+    EXPECT_EQ(following, random.nextRandom());
+    const Insect& made = *scene.insects()[0];
+    EXPECT_EQ(probe.flight().wingAngle, made.flight().wingAngle);
+    EXPECT_EQ(probe.flight().path.totalSamples(), made.flight().path.totalSamples());
+    const TextureBank& wings = scene.wings();
+    for (const Quad* wing : {&made.wing1(), &made.wing2()}) {
+        EXPECT_EQ(wings.pixels[w], wing->frontPixels);
+        EXPECT_EQ(wings.pixels[w], wing->backPixels) << "one buffer is front and back";
+        EXPECT_EQ(wings.headers[w].biWidth, wing->textureHeader.biWidth);
     }
-    EXPECT_EQ(scene.bodyPixels[b], made.body.frontPixels);
-    EXPECT_EQ(scene.bodyPixels[b], made.body.backPixels);
+    EXPECT_EQ(scene.bodies().pixels[b], made.body().frontPixels);
+    EXPECT_EQ(scene.bodies().pixels[b], made.body().backPixels);
 }
 
 // The frame after a fixed number of frames from a fixed seed. A changed value means a changed
@@ -359,8 +352,8 @@ TEST_F(SceneTest, GoldenFrame) {
     }
     if (std::getenv("ZEPHYRINE_PRINT_GOLDEN") != nullptr)
         std::printf("golden frame: 0x%016llxull, %zu insects\n", static_cast<unsigned long long>(hash),
-                    scene.insects.size());
-    EXPECT_FALSE(scene.insects.empty());
+                    scene.insects().size());
+    EXPECT_FALSE(scene.insects().empty());
     EXPECT_EQ(golden, hash);
 }
 

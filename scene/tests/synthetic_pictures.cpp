@@ -19,7 +19,7 @@ std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
         SyntheticPictures::paletteColour(entry.number, i, bgr);
         out.insert(out.end(), {bgr[0], bgr[1], bgr[2], 0});
     }
-    const std::size_t indexStride = bmp::rowStride(entry.width, 8);
+    const auto indexStride = static_cast<std::size_t>(bmp::rowStride(entry.width, 8));
     const std::size_t rowsAt = out.size();
     out.resize(rowsAt + indexStride * static_cast<std::size_t>(entry.height), 0);
     for (int y = 0; y < entry.height; ++y)

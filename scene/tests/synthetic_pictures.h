@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "scene/picture_source.h"
+#include "pictures/picture_source.h"
 
 class SyntheticPictures : public PictureSource {
 public:

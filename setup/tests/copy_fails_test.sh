@@ -11,7 +11,7 @@ before=$(prefix_state)
 
 start_setup
 probe key "$CAPTION" return || fail "directory: cannot press OK"   # posted: OK shows a modal box
-expect_copy_failure directory
+expect_failure directory
 echo "message: $FAILURE_TEXT"
 shopt -s nocasematch   # the Windows directory's case is the system's
 case $FAILURE_TEXT in
@@ -32,7 +32,7 @@ before=$(prefix_state)
 rm "$WORK/Zephyrine.scr"
 start_setup
 probe key "$CAPTION" return || fail "no saver: cannot press OK"
-expect_copy_failure "no saver"
+expect_failure "no saver"
 echo "message: $FAILURE_TEXT"
 case $FAILURE_TEXT in
     *"Zephyrine.scr could not be copied to"*"(error 2)"*) ;;

@@ -51,10 +51,11 @@ boot_screen_saver() {
         inBoot && toupper($1) == "SCRNSAVE.EXE" { print substr($0, index($0, "=") + 1) }'
 }
 
-# Starts Setup from $WORK and waits for its dialog; SETUP_PID is the wine process.
+# Starts Setup and waits for its dialog; SETUP_PID is the wine process. Setup runs in $WORK, the
+# package's folder, unless SETUP_FROM names another working directory.
 start_setup() {
-    cd "$WORK" || fail "no $WORK"
-    timeout 60 wine Setup.exe &
+    cd "${SETUP_FROM:-$WORK}" || fail "no ${SETUP_FROM:-$WORK}"
+    timeout 60 wine "$WORK/Setup.exe" &
     SETUP_PID=$!
     cd - >/dev/null || true
     probe wait "$CAPTION" 30 >/dev/null || fail "the Setup dialog did not appear"
@@ -82,10 +83,9 @@ prefix_state() {
     echo "started: $(cat "$STARTED_LOG" 2>/dev/null)"
 }
 
-# After OK on a copy that cannot succeed: one message box that names the file, the destination
-# and the system's reason (its text in $FAILURE_TEXT), dismissed with its OK button; then Setup
-# ends with status 1.
-expect_copy_failure() {
+# After OK on an installation that cannot succeed: one message box (its C-escaped text in
+# $FAILURE_TEXT), dismissed with its OK button; then Setup ends with status 1.
+expect_failure() {
     probe wait "$FAILED_CAPTION" 30 >/dev/null || fail "$1: no failure message"
     FAILURE_TEXT=$(probe controls "$FAILED_CAPTION" | tr -d '\r' | grep '^control -1 Static ' | sed 's/.*"\(.*\)"$/\1/')
     probe click "$FAILED_CAPTION" 1 || probe click "$FAILED_CAPTION" 2 || fail "$1: cannot dismiss the message"

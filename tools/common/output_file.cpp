@@ -3,12 +3,17 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -19,7 +24,7 @@ struct Plan {
     Mode mode = Mode::replace;
     std::string target;     // the file that ends up holding the bytes
     bool existing = false;  // a regular file is there already
-    mode_t keepMode = 0;    // its permission bits, which the replacement keeps
+    struct stat old {};     // that file, whose permissions, owner and group a replacement keeps
     int descriptor = -1;    // streamed through this open descriptor rather than opened anew
 };
 
@@ -88,36 +93,41 @@ int standardStreamOn(const struct stat& st) {
 
 bool planOutput(const std::string& path, Plan& plan, std::string& error) {
     if (path.empty()) return fail(error, path, "the name is empty");
+    plan = Plan{};
+    plan.target = path;
     struct stat own;
     if (lstat(path.c_str(), &own) != 0) {
         if (errno != ENOENT) return fail(error, path, std::strerror(errno));
-        plan = {Mode::replace, path, false, 0};
         return true;
     }
     struct stat st;
     if (stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) return fail(error, path, std::strerror(errno));
         int code = 0;
-        std::string target;
-        if (!danglingTarget(path, target, code)) return fail(error, path, std::strerror(code));
-        plan = {Mode::replace, target, false, 0};
+        if (!danglingTarget(path, plan.target, code)) return fail(error, path, std::strerror(code));
         return true;
     }
     if (S_ISDIR(st.st_mode)) return fail(error, path, "it is a directory");
     if (!S_ISREG(st.st_mode)) {
-        plan = {Mode::stream, path, false, 0};
+        plan.mode = Mode::stream;
         return true;
     }
     // Replacing must not get round a file's own protection.
     if (access(path.c_str(), W_OK) != 0) return fail(error, path, std::strerror(errno));
+    plan.existing = true;
+    plan.old = st;
     if (const int fd = standardStreamOn(st); fd >= 0) {
-        plan = {Mode::stream, path, true, 0, fd};
+        plan.mode = Mode::stream;
+        plan.descriptor = fd;
         return true;
     }
-    plan = {Mode::replace, path, true, st.st_mode & 07777};
-    if (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target)) plan = {Mode::inPlace, path, true, 0};
+    // The file's other names must see the new bytes too, as cp writes them.
+    if (st.st_nlink > 1 || (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target)))
+        plan.mode = Mode::inPlace;
     return true;
 }
+
+constexpr int interrupts[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The temporary file being written, for the signal handler: a fixed buffer, because the handler
 // may only make async-signal-safe calls.
@@ -137,7 +147,15 @@ extern "C" void removePendingAndDie(int signal) {
 void catchInterrupts() {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // Past a file size limit (ulimit -f) a write then fails with EFBIG, reported and cleaned
+        // up like a full disk, instead of the signal ending the program beside its temporary file.
+        struct sigaction limit {};
+        sigaction(SIGXFSZ, nullptr, &limit);
+        if (limit.sa_handler == SIG_DFL) {
+            limit.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &limit, nullptr);
+        }
+        for (int signal : interrupts) {
             struct sigaction old {};
             sigaction(signal, nullptr, &old);
             if (old.sa_handler == SIG_IGN) continue;  // started ignoring it (nohup): keep that
@@ -149,34 +167,60 @@ void catchInterrupts() {
     });
 }
 
-std::string temporaryFor(const std::string& target) {
-    return target + ".part-" + std::to_string(static_cast<long>(getpid()));
+// Holds SIGINT, SIGTERM and SIGHUP back for its lifetime; one that arrives meanwhile takes effect
+// at its end.
+class InterruptsHeld {
+public:
+    InterruptsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : interrupts) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
+
+constexpr char temporaryPrefix[] = ".zephyrine-";
+
+// A fresh name in `folder`: the prefix and six letters or digits, however long the target's name.
+std::string temporaryName(const std::string& folder) {
+    static std::uint64_t made = 0;
+    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::uint64_t x = (static_cast<std::uint64_t>(getpid()) << 32) ^ now ^ (++made * 0x9E3779B97F4A7C15u);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    constexpr char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = folder + "/" + temporaryPrefix;
+    for (int i = 0; i < 6; ++i, x /= 36) name += letters[x % 36];
+    return name;
 }
 
-// Creates the temporary file beside `target`; -1 with errno set on failure.
-int createTemporary(const std::string& name, bool keep, mode_t mode) {
-    if (name.size() >= sizeof pendingPath) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+// Creates an empty temporary file in `folder`; -1 with `code` set on failure. The signal handler
+// knows its name from the moment it exists.
+int createTemporary(const std::string& folder, std::string& name, int& code) {
     catchInterrupts();
-    std::memcpy(pendingPath, name.c_str(), name.size() + 1);
-    pending.store(true);
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(name.c_str(), flags, keep ? mode : 0666);
-    if (fd < 0 && errno == EEXIST) {
-        // Left by an earlier run that had this process id and was killed outright.
-        unlink(name.c_str());
-        fd = open(name.c_str(), flags, keep ? mode : 0666);
+    const InterruptsHeld held;
+    code = EEXIST;
+    for (int attempt = 0; attempt < 100 && code == EEXIST; ++attempt) {
+        name = temporaryName(folder);
+        if (name.size() >= sizeof pendingPath) {
+            code = ENAMETOOLONG;
+            break;
+        }
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::memcpy(pendingPath, name.c_str(), name.size() + 1);
+            pending.store(true);
+            return fd;
+        }
+        code = errno;
     }
-    if (fd < 0) {
-        const int code = errno;
-        pending.store(false);
-        errno = code;
-        return -1;
-    }
-    if (keep) fchmod(fd, mode);  // the umask must not change a replaced file's permissions
-    return fd;
+    return -1;
 }
 
 void dropTemporary(const std::string& name) {
@@ -188,36 +232,19 @@ bool cannotCreateHere(int code) {
     return code == EACCES || code == EPERM || code == EROFS;
 }
 
-// Opens what the plan writes to: the temporary file, the file itself or the pipe or device.
-int openFor(Plan& plan, const std::string& temporary) {
-    if (plan.mode == Mode::replace) {
-        const int fd = createTemporary(temporary, plan.existing, plan.keepMode);
-        if (fd >= 0 || !plan.existing || !cannotCreateHere(errno)) return fd;
-        plan.mode = Mode::inPlace;  // an existing file in a folder this program cannot write
-    }
-    if (plan.descriptor >= 0) return fcntl(plan.descriptor, F_DUPFD_CLOEXEC, 3);
-    const int flags = plan.mode == Mode::inPlace ? O_WRONLY | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CLOEXEC;
-    return open(plan.target.c_str(), flags);
+// Gives the new file the old one's owner, group and permissions; false when this program may not
+// give it that owner or group.
+bool takeOver(int fd, const struct stat& old) {
+    struct stat made;
+    if (fstat(fd, &made) != 0) return false;
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    // After fchown, which may clear the set-id bits; the umask must not change them either.
+    return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-}  // namespace
-
-bool writeOutputFile(const std::string& path, const FileWriter& write, std::string& error) {
-    Plan plan;
-    if (!planOutput(path, plan, error)) return false;
-    const std::string temporary = temporaryFor(plan.target);
-    const int fd = openFor(plan, temporary);
-    if (fd < 0) return fail(error, path, std::strerror(errno));
-    const bool replacing = plan.mode == Mode::replace;
-    std::FILE* file = fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int code = errno;
-        close(fd);
-        if (replacing) dropTemporary(temporary);
-        return fail(error, path, std::strerror(code));
-    }
-
-    std::string why;
+// Runs `write` on `file` and closes it; false with `why` saying what failed.
+bool produce(std::FILE* file, const FileWriter& write, std::string& why) {
     errno = 0;
     bool good = write(file, why);
     int code = errno;
@@ -230,16 +257,119 @@ bool writeOutputFile(const std::string& path, const FileWriter& write, std::stri
         good = false;
         code = errno;
     }
-    if (good && replacing && std::rename(temporary.c_str(), plan.target.c_str()) != 0) {
-        good = false;
-        code = errno;
+    if (!good && why.empty()) why = std::strerror(code != 0 ? code : EIO);
+    return good;
+}
+
+enum class Outcome { written, failed, inPlace };
+
+Outcome replaceFile(const std::string& path, const Plan& plan, const FileWriter& write, std::string& error) {
+    std::string temporary;
+    int code = 0;
+    const int fd = createTemporary(folderOf(plan.target), temporary, code);
+    if (fd < 0) {
+        if (plan.existing && cannotCreateHere(code)) return Outcome::inPlace;  // a folder it cannot write
+        fail(error, path, std::strerror(code));
+        return Outcome::failed;
     }
-    if (!good) {
-        if (replacing) dropTemporary(temporary);
-        return fail(error, path, !why.empty() ? why : std::strerror(code != 0 ? code : EIO));
+    if (plan.existing && !takeOver(fd, plan.old)) {
+        close(fd);
+        dropTemporary(temporary);
+        return Outcome::inPlace;
     }
-    if (replacing) pending.store(false);
-    return true;
+    std::string why;
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        why = std::strerror(errno);
+        close(fd);
+    } else if (produce(file, write, why)) {
+        if (std::rename(temporary.c_str(), plan.target.c_str()) == 0) {
+            pending.store(false);
+            return Outcome::written;
+        }
+        why = std::strerror(errno);
+    }
+    dropTemporary(temporary);
+    fail(error, path, why);
+    return Outcome::failed;
+}
+
+bool writeInPlace(const std::string& path, const Plan& plan, const FileWriter& write, std::string& error) {
+    // All the new bytes first: nothing of the old file changes unless they are complete.
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* memory = open_memstream(&bytes, &size);
+    if (memory == nullptr) return fail(error, path, std::strerror(errno));
+    std::string why;
+    const bool made = produce(memory, write, why);
+    const std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);
+    if (!made) return fail(error, path, why);
+
+    // A file size limit would stop the write midway; no reservation knows of it.
+    if (struct rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        return fail(error, path, std::strerror(EFBIG));
+    const int fd = open(plan.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return fail(error, path, std::strerror(errno));
+    const auto length = static_cast<off_t>(size);
+    // Room for every new byte before the first old one changes; the size stays as it is. A file
+    // system that cannot reserve ahead gets the bytes without that promise.
+    if (size > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        const int code = errno;
+        close(fd);
+        return fail(error, path, std::strerror(code));
+    }
+    // An interrupt now would leave half a file; it takes effect once the file is whole.
+    const InterruptsHeld held;
+    std::size_t done = 0;
+    int code = 0;
+    while (done < size && code == 0) {
+        const ssize_t n = pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+        else if (n == 0)
+            code = EIO;
+        else if (errno != EINTR)
+            code = errno;
+    }
+    if (code == 0 && ftruncate(fd, length) != 0) code = errno;
+    // A write the disk refuses late must still fail the run.
+    if (code == 0 && fdatasync(fd) != 0) code = errno;
+    if (close(fd) != 0 && code == 0) code = errno;
+    if (code == 0) return true;
+    return fail(error, path,
+                std::string(std::strerror(code)) +
+                    (done > 0 ? "; the file is damaged: its old contents are partly overwritten" : ""));
+}
+
+bool writeStream(const std::string& path, const Plan& plan, const FileWriter& write, std::string& error) {
+    const int fd = plan.descriptor >= 0 ? fcntl(plan.descriptor, F_DUPFD_CLOEXEC, 3)
+                                        : open(plan.target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return fail(error, path, std::strerror(errno));
+    std::FILE* file = fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int code = errno;
+        close(fd);
+        return fail(error, path, std::strerror(code));
+    }
+    std::string why;
+    return produce(file, write, why) || fail(error, path, why);
+}
+
+}  // namespace
+
+bool writeOutputFile(const std::string& path, const FileWriter& write, std::string& error) {
+    catchInterrupts();
+    Plan plan;
+    if (!planOutput(path, plan, error)) return false;
+    if (plan.mode == Mode::replace) {
+        const Outcome outcome = replaceFile(path, plan, write, error);
+        if (outcome != Outcome::inPlace) return outcome == Outcome::written;
+        plan.mode = Mode::inPlace;
+    }
+    return plan.mode == Mode::inPlace ? writeInPlace(path, plan, write, error)
+                                      : writeStream(path, plan, write, error);
 }
 
 bool writeOutputFile(const std::string& path, const std::uint8_t* data, std::size_t size,
@@ -256,14 +386,14 @@ bool checkOutputFile(const std::string& path, std::string& error) {
         if (access(path.c_str(), W_OK) != 0) return fail(error, path, std::strerror(errno));
         return true;
     }
-    const std::string temporary = temporaryFor(plan.target);
-    const int fd = createTemporary(temporary, plan.existing, plan.keepMode);
-    if (fd >= 0) {
-        close(fd);
-        dropTemporary(temporary);
-        return true;
+    std::string temporary;
+    int code = 0;
+    const int fd = createTemporary(folderOf(plan.target), temporary, code);
+    if (fd < 0) {
+        if (plan.existing && cannotCreateHere(code)) return true;  // written in place; access checked above
+        return fail(error, path, std::strerror(code));
     }
-    const int code = errno;
-    if (plan.existing && cannotCreateHere(code)) return true;  // written in place; access checked above
-    return fail(error, path, std::strerror(code));
+    close(fd);
+    dropTemporary(temporary);
+    return true;
 }

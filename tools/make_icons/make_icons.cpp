@@ -26,8 +26,8 @@ using Picture = std::vector<std::vector<int>>;
 // A DIB for an icon or cursor directory entry: header with doubled height, palette, XOR rows
 // bottom-up, then the 1-bit AND mask (1 = transparent).
 Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bits) {
-    const std::size_t xorStride = bmp::rowStride(side, bits);
-    const std::size_t andStride = bmp::rowStride(side, 1);
+    const auto xorStride = static_cast<std::size_t>(bmp::rowStride(side, bits));
+    const auto andStride = static_cast<std::size_t>(bmp::rowStride(side, 1));
     BITMAPINFOHEADER header =
         bmp::infoHeader(side, side * 2, bits, static_cast<std::uint32_t>(palette.size()));
     header.biSizeImage = static_cast<std::uint32_t>((xorStride + andStride) * side);

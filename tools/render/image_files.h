@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pictures/picture_source.h"
 #include "render/dib.h"
-#include "scene/picture_source.h"
 
 // The file header, `header`, then header.biSizeImage bytes of `pixels` (bottom-up rows).
 bool writeBmp(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,

@@ -8,7 +8,7 @@ const char* const renderUsage =
     "usage: zephyrine-render [options]\n"
     "Composes frames of the meadow without a window and writes them as images.\n"
     "\n"
-    "  --seed S             seed of the random generator (default: the time in seconds)\n"
+    "  --seed S             seed of the random generator (default: a fresh one, printed)\n"
     "  --frames N           frames to compose, 1..1000000000 (default 600)\n"
     "  --max-insects M      population ceiling, 1..1000 (default 20: at most 19 insects)\n"
     "  --out FILE           write the last frame to FILE: PNG if it ends in .png, else BMP;\n"

@@ -4,9 +4,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "cli/start_up.h"
 #include "pictures/builtin_pictures.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
-#include "scene/picture.h"
 #include "scene/saver_run.h"
 #include "tools/common/output_file.h"
 #include "tools/render/image_files.h"
@@ -69,7 +70,8 @@ int runRenderer(const RenderOptions& options, std::FILE* err, bool progress) {
 
     std::string error;
     SaverRun run(builtinPictures());
-    if (!run.start({options.seed, options.maxInsects, options.pictures}, error)) return fail(err, error);
+    const std::uint32_t seed = options.seed ? *options.seed : freshSeed();
+    if (!run.start({seed, options.maxInsects, options.pictures}, error)) return fail(err, error);
 
     // Outputs are checked before the run so a long render is not lost to a typo.
     if (!options.out.empty() && !checkOutputFile(options.out, error)) return fail(err, error);
@@ -94,19 +96,19 @@ int runRenderer(const RenderOptions& options, std::FILE* err, bool progress) {
     for (int frame = 1; frame <= options.frames; ++frame) {
         scene->composeFrame();
         if (animation && frame % options.every == 0 &&
-            !animation->add(scene->frameHeader, scene->framePixels(), error))
+            !animation->add(scene->frameHeader(), scene->framePixels(), error))
             return fail(err, error);
         if (!options.outDir.empty() && frame % options.every == 0) {
             const std::string path =
                 (std::filesystem::path(options.outDir) / sequenceFileName(frame)).string();
-            if (!writePng(path, scene->frameHeader, scene->framePixels(), error)) return fail(err, error);
+            if (!writePng(path, scene->frameHeader(), scene->framePixels(), error)) return fail(err, error);
         }
         shown.frameDone(frame);
     }
     if (animation) {
         if (!animation->write(options.out, error)) return fail(err, error);
     } else if (!options.out.empty() &&
-               !writeImage(options.out, scene->frameHeader, scene->framePixels(), error)) {
+               !writeImage(options.out, scene->frameHeader(), scene->framePixels(), error)) {
         return fail(err, error);
     }
     return exitOk;

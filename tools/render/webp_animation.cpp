@@ -1,16 +1,13 @@
 #include "tools/render/webp_animation.h"
 
-#include <unistd.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "render/image.h"
+#include "tools/common/output_file.h"
 
 struct WebpAnimation::Encoder {
     WebPAnimEncoder* anim = nullptr;
@@ -95,23 +92,7 @@ bool WebpAnimation::write(const std::string& path, std::string& error) {
         WebPDataClear(&data);
         return false;
     }
-    // A regular file is replaced only when complete; a device or pipe is written in place.
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    const bool inPlace = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-    const std::string part = inPlace ? path : path + ".part-" + std::to_string(static_cast<long>(getpid()));
-    std::FILE* file = std::fopen(part.c_str(), "wb");
-    int code = file ? 0 : errno;
-    if (file) {
-        if (std::fwrite(data.bytes, 1, data.size, file) != data.size) code = errno ? errno : EIO;
-        if (std::fclose(file) != 0 && code == 0) code = errno;
-        if (code == 0 && !inPlace && std::rename(part.c_str(), path.c_str()) != 0) code = errno;
-        if (code != 0 && !inPlace) std::remove(part.c_str());
-    }
+    const bool written = writeOutputFile(path, data.bytes, data.size, error);
     WebPDataClear(&data);
-    if (code != 0) {
-        error = "cannot write '" + path + "': " + std::strerror(code);
-        return false;
-    }
-    return true;
+    return written;
 }

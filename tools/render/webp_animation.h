@@ -29,7 +29,7 @@ public:
 
     // A 24-bit bottom-up frame of the size given above.
     bool add(const BITMAPINFOHEADER& header, const std::uint8_t* pixels, std::string& error);
-    // Encodes what was added and writes it to `path` through a temporary file beside it.
+    // Encodes what was added and writes it to `path` as tools/common/output_file.h writes files.
     bool write(const std::string& path, std::string& error);
 
 private:

@@ -19,13 +19,12 @@ std::vector<std::uint32_t> wholeFrame(std::uint32_t seed, int frames) {
     EXPECT_TRUE(run.start({seed, 20, ""}, error)) << error;
     for (int i = 0; i < frames; ++i) run.scene().composeFrame();
     std::vector<std::uint32_t> pixels(framePixelCount);
-    convertFrame(run.scene().frameHeader, run.scene().framePixels(), rgbaLayout, pixels.data(), frameWidth);
+    convertFrame(run.scene().frameHeader(), run.scene().framePixels(), rgbaLayout, pixels.data(), frameWidth);
     return pixels;
 }
 
 // Only the changed parts are converted, at irregular wakes of several frames each, and yet the
-// canvas's copy equals the whole frame at every point. (Runs one after the other: the generator
-// belongs to the process.)
+// canvas's copy equals the whole frame at every point.
 TEST(WebSaver, ChangedPartsAddUpToTheWholeFrame) {
     std::map<int, std::vector<std::uint32_t>> shown;
     {

@@ -2,8 +2,8 @@
 # Measures what the X11 program costs: its CPU time and the X server's over wall time while it fills
 # a 1920x1080 window on Xvfb for a while, against the CPU time of composing the same number of frames
 # alone (zephyrine-render), and while its window is unmapped; first, what waking every 10 ms costs the
-# machine by itself. Prints shares of one core next to the figures measured the same way before the
-# program sent only what changed; not a test, nothing here can fail on a slow machine.
+# machine by itself. Prints shares of one core; not a test, nothing here can fail on a slow machine.
+# To compare with earlier code, run this script on both on the same machine.
 # Usage: x11_host/tests/cpu_share.sh BUILD_DIR [SECONDS]   (default 30), or the x11_cpu_share target.
 set -eu
 build=${1:?usage: $0 BUILD_DIR [SECONDS]}
@@ -29,7 +29,7 @@ x_thread_ticks() { awk '{print $14 + $15}' "/proc/$1/task/$1/stat"; }
 # Prints "<frames per second> <share of one core> <share of the X thread> <X server's share>" for one
 # run of the program with options "$@"; with MEASURE_UNMAPPED=1 the window is unmapped meanwhile.
 measure() {
-    "$program" -seed 1 -fps "$@" 2>"$work/fps" &
+    "$program" -seed 1 -fps-log "$@" 2>"$work/fps" &
     local pid=$!
     running=$pid
     local window=""
@@ -63,15 +63,6 @@ measure() {
                      (sa - sb) / t / (e - s)}' "$work/fps"
 }
 
-# The program's and the X server's shares of one core, measured by this script on the code as it was
-# before frames were sent in changed rectangles only and before an unmapped window stopped composing.
-# Figures from one machine: compare them with the new ones only from runs on the same machine.
-declare -A before=(
-    ["XRender, shared memory"]="7.4 19.7"
-    ["software, shared memory"]="19.5 10.9"
-    ["XRender, window unmapped"]="8.0 2.6"
-)
-
 # The render thread's share is the process's less the X thread's; the two are counted in whole clock
 # ticks apart, so an idle process can come out a tick below zero, shown as 0.
 report() {
@@ -84,11 +75,9 @@ report() {
         compose=$( { TIMEFORMAT='%U %S'; time "$renderer" --seed 1 --frames "$frames" --out "$work/last.bmp" >/dev/null 2>&1; } 2>&1 |
             tail -1 | awk -v n="$frames" '{printf "%.6f", ($1 + $2) / n}')
     fi
-    awk -v name="$name" -v fps="$fps" -v share="$share" -v x="$xshare" -v sv="$server" -v c="$compose" \
-        -v was="${before[$name]}" 'BEGIN {
-        split(was, w, " ")
-        printf "%-25s %5.1f frames/s  program %5.1f%% (render thread %4.1f%%, X thread %4.1f%%)  X server %5.1f%%  composing alone %4.1f%%  | before: program %5.1f%%  X server %5.1f%%\n",
-               name, fps, 100 * share, 100 * (share > x ? share - x : 0), 100 * x, 100 * sv, 100 * c * fps, w[1], w[2] }'
+    awk -v name="$name" -v fps="$fps" -v share="$share" -v x="$xshare" -v sv="$server" -v c="$compose" 'BEGIN {
+        printf "%-25s %5.1f frames/s  program %5.1f%% (render thread %4.1f%%, X thread %4.1f%%)  X server %5.1f%%  composing alone %4.1f%%\n",
+               name, fps, 100 * share, 100 * (share > x ? share - x : 0), 100 * x, 100 * sv, 100 * c * fps }'
 }
 
 echo "Shares of one core at 1920x1080 on Xvfb over ${seconds} s (goal: program <= 2%, X server <= 5%)"

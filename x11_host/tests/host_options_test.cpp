@@ -26,11 +26,14 @@ TEST(HostOptions, DefaultsAreOwnWindowTwentyInsectsTimeSeed) {
     EXPECT_TRUE(p.options.useXRender);
     EXPECT_TRUE(p.options.useShm);
     EXPECT_FALSE(p.options.fps);
+    EXPECT_FALSE(p.options.fpsLog);
+    EXPECT_EQ(p.options.scaling, Scaling::cover);
 }
 
 TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
-    const Parsed p = parse({"-window-id", "0x1a00005", "--seed=4294967295", "-max-insects", "1", "--frames",
-                            "50", "-pictures", "art", "-fps", "--no-xrender", "-no-shm"});
+    const Parsed p =
+        parse({"-window-id", "0x1a00005", "--seed=4294967295", "-max-insects", "1", "--frames", "50",
+               "-pictures", "art", "-fps", "--no-xrender", "-no-shm", "--fps-log", "-scaling=fit"});
     ASSERT_EQ(p.result, ParseResult::ok) << p.error;
     EXPECT_EQ(p.options.target, Target::windowId);
     EXPECT_EQ(p.options.windowId, 0x1a00005u);
@@ -41,6 +44,9 @@ TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
     EXPECT_TRUE(p.options.fps);
     EXPECT_FALSE(p.options.useXRender);
     EXPECT_FALSE(p.options.useShm);
+    EXPECT_TRUE(p.options.fpsLog);
+    EXPECT_EQ(p.options.scaling, Scaling::fit);
+    EXPECT_EQ(parse({"-scaling", "stretch"}).options.scaling, Scaling::stretch);
 
     EXPECT_EQ(parse({"--root"}).options.target, Target::root);
     EXPECT_EQ(parse({"-root", "-fps", "-root"}).result, ParseResult::ok);
@@ -124,6 +130,8 @@ TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
         {{"-fps=1"}, "option -fps takes no value"},
         {{"-seed", "1", "--seed", "2"}, "option -seed is given twice"},
         {{"-window-id", "-root"}, "option -window-id needs a value"},
+        {{"-scaling", "Fit"}, "bad value 'Fit' for -scaling: expected cover, fit or stretch"},
+        {{"-scaling"}, "option -scaling needs a value"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);

@@ -1,6 +1,6 @@
 #!/bin/sh
-# `make install` lays down exactly the program, its settings file and its manual page where
-# screen-saver daemons and man look, honouring DESTDIR; scripts/uninstall.sh removes exactly those
+# `make install` lays down exactly the program, its settings file, its manual page and its MATE
+# entry where screen-saver daemons and man look, honouring DESTDIR; scripts/uninstall.sh removes exactly those
 # files and the directories the install created, when left empty.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -eu
@@ -17,8 +17,8 @@ record="$work/created"
 echo "/elsewhere/libexec" >"$record"
 DESTDIR="$work/stage" "$source/scripts/install.sh" "$build" /opt/z "$record" >/dev/null
 installed=$(cd "$work/stage" && find . -type f | sort | tr '\n' ' ')
-expected="./opt/z/libexec/xscreensaver/zephyrine ./opt/z/share/man/man6/zephyrine.6.gz\
- ./opt/z/share/xscreensaver/config/zephyrine.xml "
+expected="./opt/z/libexec/xscreensaver/zephyrine ./opt/z/share/applications/screensavers/zephyrine.desktop\
+ ./opt/z/share/man/man6/zephyrine.6.gz ./opt/z/share/xscreensaver/config/zephyrine.xml "
 [ "$installed" = "$expected" ] || fail "installed [$installed], expected [$expected]"
 z=$work/stage/opt/z
 [ -x "$z/libexec/xscreensaver/zephyrine" ] || fail "the program is not executable"

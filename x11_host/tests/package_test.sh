@@ -1,14 +1,16 @@
 #!/bin/sh
-# The Debian package, installed into a private root (never this machine's), run the way a
-# screen-saver daemon runs it: the command composed from the installed settings file with
-# XSCREENSAVER_WINDOW naming a window, and the settings tool's preview (the same command with
+# The Debian package, checked as Debian checks packages (lintian, the hardening of the program, the
+# licence and changelog it carries), then installed into a private root (never this machine's) and
+# run the way a screen-saver daemon runs it: the command composed from the installed settings file
+# with XSCREENSAVER_WINDOW naming a window, and the settings tool's preview (the same command with
 # --window-id appended). Both must show the meadow and end on SIGTERM leaving no process behind.
 # Then, when an unprivileged user is at hand, the daemon itself activates and deactivates it.
-# Usage: package_test.sh BUILD_DIR VERSION PLAIN_WINDOW
+# Usage: package_test.sh BUILD_DIR SOURCE_DIR VERSION PLAIN_WINDOW
 set -eu
 build=$1
-version=$2
-plain_window=$3
+source=$2
+version=$3
+plain_window=$4
 work=$(mktemp -d)
 pids=""
 cleanup() {
@@ -20,27 +22,57 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 fail() { echo "FAIL: $*" >&2; exit 1; }
 chmod 755 "$work"
+# shellcheck source=x11_host/tests/package_lib.sh
+. "$(dirname "$0")/package_lib.sh"
 
-# Build and unpack the package.
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null || fail "cpack failed"
-deb=$(ls "$work"/pkg/zephyrine_*.deb)
+build_package "$build"
 arch=$(dpkg --print-architecture)
 [ "$(basename "$deb")" = "zephyrine_${version}_$arch.deb" ] || fail "package named $(basename "$deb")"
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Enhances)" = "xscreensaver" ] || fail "Enhances: $(field Enhances)"
+[ "$(field Enhances)" = "xscreensaver, mate-screensaver" ] || fail "Enhances: $(field Enhances)"
 for lib in libc6 libx11-6 libxext6 libxrender1; do
     field Depends | grep -q "$lib" || fail "Depends lacks $lib: $(field Depends)"
 done
-dpkg-deb -x "$deb" "$work/root"
-program=$work/root/usr/libexec/xscreensaver/zephyrine
 settings=$work/root/usr/share/xscreensaver/config/zephyrine.xml
-[ -f "$settings" ] || fail "no settings file"
-[ -f "$work/root/usr/share/man/man6/zephyrine.6.gz" ] || fail "no manual page"
-file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
+doc=$work/root/usr/share/doc/zephyrine
 files=$(cd "$work/root" && find . -type f | sort | tr '\n' ' ')
-[ "$files" = "./usr/libexec/xscreensaver/zephyrine ./usr/share/man/man6/zephyrine.6.gz ./usr/share/xscreensaver/config/zephyrine.xml " ] ||
-    fail "the package holds [$files]"
+[ "$files" = "./usr/libexec/xscreensaver/zephyrine ./usr/share/applications/screensavers/zephyrine.desktop\
+ ./usr/share/doc/zephyrine/changelog.gz ./usr/share/doc/zephyrine/copyright ./usr/share/man/man6/zephyrine.6.gz\
+ ./usr/share/xscreensaver/config/zephyrine.xml " ] || fail "the package holds [$files]"
+
+# Debian's checker, every tag at every level. Only the placeholder Maintainer may stand, in the
+# control file and in the changelog it signs; `make deb MAINTAINER=...` names a real one.
+status=0
+lintian -I --pedantic --tag-display-limit 0 --fail-on none "$deb" >"$work/lintian.txt" 2>"$work/lintian.err" || status=$?
+[ "$status" -eq 0 ] || fail "lintian could not check the package: $(cat "$work/lintian.err")"
+tags=$(grep -v -E '^E: zephyrine: bogus-mail-host(-in-debian-changelog)? .*zephyrine@invalid' "$work/lintian.txt" || true)
+[ -z "$tags" ] || fail "lintian: $tags"
+# Control-flow protection is not among the flags this dpkg asks for; the rest must all be there.
+hardening-check --nocfprotection "$program" >"$work/hardening.txt" 2>&1 ||
+    fail "the program lacks hardening: $(cat "$work/hardening.txt")"
+file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
+
+# The licence as LICENSE states it, in Debian's machine-readable form.
+python3 - "$doc/copyright" "$source/LICENSE" <<'PY' || fail "the copyright file does not carry LICENSE"
+import sys
+fields, body = {}, []
+lines = open(sys.argv[1]).read().split("\n")
+for line in lines:
+    if line.startswith(" "): body.append("" if line == " ." else line[1:])
+    elif ":" in line: key, _, value = line.partition(":"); fields[key] = value.strip()
+license = open(sys.argv[2]).read().split("\n")
+assert fields["Format"] == "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/", fields
+assert fields["Files"] == "*" and fields["License"] == "Expat", fields
+assert "Copyright (c) " + fields["Copyright"] in license, fields["Copyright"]
+text = license[license.index("Copyright (c) " + fields["Copyright"]) + 2:]
+while text and not text[-1]: text.pop()
+assert body == text, body
+PY
+gzip -dc "$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] || fail "the changelog's newest entry is not $version"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$(field Maintainer)" ] ||
+    fail "the changelog is signed by $(dpkg-parsechangelog -l "$work/changelog" -S Maintainer), not the Maintainer"
 
 # The command the settings tool saves with "Show frame rate" ticked and the sliders at their defaults.
 command=$(python3 - "$settings" <<'PY'
@@ -55,34 +87,8 @@ PY
 )
 case "$command" in --root*-fps*) ;; *) fail "composed command [$command]" ;; esac
 
-"$build/tools/zephyrine-render" --export-pictures "$work/art" >/dev/null
-convert "$work/art/129.bmp" "$work/meadow.png"
-
-# A private display, 640x480 so that windows filling it show the frame unscaled.
-# Everything started runs under timeout, so nothing outlives a test that is killed outright.
-timeout 110 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids="$pids $!"
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-
-# Any process of the unpacked program, whoever started it.
-running() { pgrep -f "^$program" || true; }
-
-# Waits up to TRIES quarter seconds (default 40) for the window to show the Background, allowing
-# what the insects and the frame rate cover.
-shows_meadow() {
-    for _ in $(seq "${2:-40}"); do
-        sleep 0.25
-        import -window "$1" "$work/shot.png" 2>/dev/null || continue
-        differing=$(compare -metric AE "$work/shot.png" "$work/meadow.png" null: 2>&1 || true)
-        case "$differing" in '' | *[!0-9]*) continue ;; esac
-        [ "$differing" -lt 30720 ] && return 0  # a tenth of the pixels
-    done
-    echo "last screenshot differs from the Background in [$differing] pixels" >&2
-    return 1
-}
+meadow_picture "$build"
+start_xvfb 170
 
 # SIGTERM to the program itself, as a daemon sends it, not to the timeout that bounds it.
 ends_on_sigterm() {
@@ -94,7 +100,7 @@ ends_on_sigterm() {
 }
 
 # A plain window the test owns, as a daemon's would be.
-timeout 110 "$plain_window" 640 480 >"$work/window" &
+timeout 170 "$plain_window" 640 480 >"$work/window" &
 window_pid=$!
 pids="$pids $window_pid"
 for _ in $(seq 50); do [ -s "$work/window" ] && break; sleep 0.1; done
@@ -114,39 +120,52 @@ preview=$!
 pids="$pids $preview"
 shows_meadow "$window" || fail "preview: no meadow ($(cat "$work/preview.log"))"
 ends_on_sigterm "preview" "$preview"
-echo "package, saved command and preview: ok"
+
+# The packaged program, hardened and stripped, draws the very frame the renderer composes.
+"$build/tools/zephyrine-render" --seed 7 --frames 40 --out "$work/frame40.png" >/dev/null
+timeout 60 "$program" -seed 7 -frames 40 --window-id "$window" >"$work/frame.log" 2>&1 &
+exact=$!
+pids="$pids $exact"
+shows "$window" "$work/frame40.png" 1 || fail "the packaged program's frame 40 is not the renderer's"
+ends_on_sigterm "frame 40" "$exact"
+echo "package, saved command, preview and frame 40: ok"
 # The window keeps the last frame; gone, it leaves the bare root for the daemon's turn.
 kill "$window_pid"
 wait "$window_pid" 2>/dev/null || true
 
-# The daemon itself refuses to run as root; it needs an unprivileged user and a private HOME.
+# The daemon, set up as the README tells a user: exactly its lines in ~/.xscreensaver, the program
+# where the package puts it. The daemon refuses to run as root; it needs an unprivileged user and
+# a private HOME.
 if [ "$(id -u)" -eq 0 ]; then
     if ! id nobody >/dev/null 2>&1; then
         echo "SKIP the daemon: running as root and there is no user 'nobody' to run it as"
         exit 0
     fi
-    as_user() { setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups "$@"; }
+    as_user="setpriv --reuid=nobody --regid=$(id -g nobody) --clear-groups"
 else
-    as_user() { "$@"; }
+    as_user=""
 fi
 command -v xscreensaver >/dev/null || fail "the daemon is not installed (scripts/install-deps.sh)"
+if ! with_package_mounted true 2>/dev/null; then
+    echo "SKIP the daemon: no private mount namespace here (neither root nor user namespaces)"
+    exit 0
+fi
 home=$work/home
 mkdir "$home"
-cat >"$home/.xscreensaver" <<EOT
+cat >"$home/.xscreensaver" <<'EOT'
 mode:		one
 selected:	0
-timeout:	0:30:00
-lock:		False
-fade:		False
-unfade:		False
-splash:		False
-programs:	"Zephyrine" $program $command \\n\\
+programs:	\
+  zephyrine --root \n\
 
 EOT
 [ "$(id -u)" -eq 0 ] && chown -R nobody "$home"
-daemon() { as_user env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"; }
+# shellcheck disable=SC2086  # $as_user is a command and its options
+daemon() { $as_user env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin "$@"; }
 started=$(date +%s%N)
-daemon timeout 60 xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
+# shellcheck disable=SC2086
+with_package_mounted $as_user env -i HOME="$home" DISPLAY="$DISPLAY" PATH=/usr/bin:/bin \
+    timeout 60 xscreensaver -no-splash -verbose >"$work/daemon.log" 2>&1 &
 pids="$pids $!"
 ready=""
 for _ in $(seq 50); do

@@ -117,4 +117,26 @@ TEST(SettingsFile, SavedCommandDrawsOnTheRootAndItsPreviewInTheWindow) {
     }
 }
 
+// The menu of scalings: the option without an argument is the program's own default, and each
+// other's argument gives the scaling its id names.
+TEST(SettingsFile, EachScalingOfTheMenuIsTheOneItNames) {
+    const std::vector<Element> elements = readElements(ZEPHYRINE_SETTINGS_FILE);
+    std::vector<std::string> seen;
+    for (const Element& e : elements) {
+        if (e.name != "option") continue;
+        const std::string& id = e.attributes.at("id");
+        seen.push_back(id);
+        std::vector<std::string> args{"--root"};
+        if (e.attributes.contains("arg-set")) {
+            const std::vector<std::string> more = words(e.attributes.at("arg-set"));
+            args.insert(args.end(), more.begin(), more.end());
+        }
+        HostOptions options;
+        std::string error;
+        ASSERT_EQ(parseHostOptions(args, options, error), ParseResult::ok) << id << ": " << error;
+        EXPECT_EQ(scalingName(options.scaling), id);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"cover", "fit", "stretch"}));
+}
+
 }  // namespace

@@ -12,14 +12,16 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <tuple>
 
+#include "host/frame_pixels.h"
+#include "host/picture_placement.h"
 #include "pictures/builtin_pictures.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "scene/picture.h"
+#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
-#include "host/frame_pixels.h"
 #include "x11_host/tests/x11_session.h"
 
 namespace {
@@ -27,19 +29,31 @@ namespace {
 using namespace std::chrono_literals;
 
 // The frame the program shows after `frames` frames of `seed`, composed here as the headless
-// renderer does and scaled to `width` x `height` by the program's own scaler.
-std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height) {
+// renderer does and scaled into the `picture` rectangle of a black `width` x `height` window by the
+// program's own scaler.
+std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height,
+                                          const PixelRect& picture) {
     SaverRun run(builtinPictures());
     std::string error;
     EXPECT_TRUE(run.start({seed, 20, {}}, error)) << error;
     Scene* const scene = &run.scene();
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    convertFrame(scene->frameHeader, scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+    convertFrame(scene->frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                  frameWidth);
-    std::vector<std::uint32_t> scaled(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    scaleImage(frame.data(), frameWidth, frameHeight, frameWidth, scaled.data(), width, height, width);
-    return scaled;
+    std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const PixelRect shown = intersect(picture, PixelRect{0, 0, width, height});
+    if (shown.empty()) return window;
+    const PixelRect inPicture{shown.x - picture.x, shown.y - picture.y, shown.width, shown.height};
+    scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, picture.width, picture.height, inPicture,
+              window.data() + static_cast<std::ptrdiff_t>(shown.y) * width + shown.x, width, inPicture.x,
+              inPicture.y);
+    return window;
+}
+
+// The same with the picture where the default rule puts it: covering the window, its shape kept.
+std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int width, int height) {
+    return expectedWindow(seed, frames, width, height, placePicture(width, height, Scaling::cover));
 }
 
 double matchingShare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
@@ -123,11 +137,10 @@ TEST_P(OwnWindow, ManyFramesOfChangedRectanglesAddUpToTheWholeFrame) {
         << program.output();
 }
 
-// The resident memory in KiB of the program that process `pid` (its `timeout`) runs, from /proc.
-long residentKiB(pid_t pid) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    pid_t program = 0;
-    if (!(children >> program)) return -1;
+// The program's resident memory in KiB, from /proc.
+long residentKiB(const Program& of) {
+    const pid_t program = of.programPid();
+    if (program < 0) return -1;
     std::ifstream status("/proc/" + std::to_string(program) + "/status");
     std::string line;
     while (std::getline(status, line))
@@ -148,7 +161,7 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         ASSERT_TRUE(run.start({4, 20, {}}, error)) << error;
         const Scene& scene = run.scene();
         for (int i = 0; i < 20; ++i) run.scene().composeFrame();
-        convertFrame(scene.frameHeader, scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
+        convertFrame(scene.frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
                      frameWidth);
     }
     for (const bool givenHuge : {false, true}) {
@@ -173,21 +186,23 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
             XMoveWindow(x.display(), window, left, top);
             XSync(x.display(), False);
             std::vector<std::uint32_t> seen(800 * 600);
-            scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, huge, huge,
-                      PixelRect{-left, -top, 800, 600}, seen.data(), 800, -left, -top);
+            const PixelRect picture = placePicture(huge, huge, Scaling::cover);
+            const PixelRect area{-left - picture.x, -top - picture.y, 800, 600};
+            scaleArea(frame.data(), frameWidth, frameHeight, frameWidth, picture.width, picture.height, area,
+                      seen.data(), 800, area.x, area.y);
             EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()), seen, 1.0), 1.0)
                 << "at " << left << ',' << top << '\n'
                 << program.output();
         }
         ASSERT_TRUE(program.running()) << program.output();
         // The frames and one screen's image are a few MiB; the sanitizers' own memory stays well below this.
-        const long resident = residentKiB(program.pid());
+        const long resident = residentKiB(program);
         EXPECT_GT(resident, 0);
         EXPECT_LT(resident, 400 * 1024);
     }
 }
 
-// With -fps the log line counts the frames composed each second: none while the window cannot be
+// With -fps-log the log line counts the frames composed each second: none while the window cannot be
 // seen. The root window and a virtual root are drawn whatever covers them.
 std::size_t waitForLine(const Program& program, const std::string& text, std::size_t from,
                         std::chrono::milliseconds limit = 5s) {
@@ -220,7 +235,8 @@ TEST(Visibility, AnUnmappedWindowGetsNoFramesAndResumesWhereItStoppedWhenMapped)
     Display* d = x.display();
     const Window window = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, 0);
     XSync(d, False);
-    Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30", "-fps"}, x.name());
+    Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30", "-fps", "-fps-log"},
+                    x.name());
     ASSERT_NE(waitForLine(program, "frames per second (0 composed)", 0), std::string::npos)
         << program.output();
     XMapWindow(d, window);
@@ -250,7 +266,7 @@ TEST(Visibility, OwnWindowPausesWhileUnmappedOrCoveredAndGoesOnAfterwards) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     Display* d = x.display();
-    Program program({"-fps"}, x.name());
+    Program program({"-fps-log"}, x.name());
     const Window window = findWindowNamed(d, "Zephyrine");
     ASSERT_NE(window, 0u) << program.output();
     Window cover = 0;
@@ -283,7 +299,7 @@ TEST(Visibility, AVirtualRootIsDrawnEvenWhenUnmapped) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const Window virtualRoot = createTestWindow(x.display(), 500, 400);
-    Program program({"-root", "-fps"}, x.name(), {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
+    Program program({"-root", "-fps-log"}, x.name(), {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
     ASSERT_NE(waitForLine(program, "frames per second", 0), std::string::npos) << program.output();
     XUnmapWindow(x.display(), virtualRoot);
     XSync(x.display(), False);
@@ -327,7 +343,8 @@ TEST(OwnWindowEnds, OnEscapeQOrTheCloseButtonAndOnNothingElse) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     for (const auto& way : ways) {
-        Program program({"-fps"}, x.name());
+        // The rate is drawn, and nothing is written: a daemon's log would fill up a line a second.
+        Program program({"-fps", "-seed", "1"}, x.name());
         const Window window = findWindowNamed(x.display(), "Zephyrine");
         ASSERT_NE(window, 0u) << program.output();
         sendKey(x.display(), window, XK_space);
@@ -335,7 +352,7 @@ TEST(OwnWindowEnds, OnEscapeQOrTheCloseButtonAndOnNothingElse) {
         ASSERT_TRUE(program.running()) << way.what << ": ended on Space\n" << program.output();
         way.send(x.display(), window);
         EXPECT_EQ(program.waitFor(2s), 0) << way.what << '\n' << program.output();
-        EXPECT_NE(program.output().find("frames per second"), std::string::npos) << program.output();
+        EXPECT_EQ(program.output(), "");
     }
 }
 
@@ -478,11 +495,12 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const std::string display = x.name();
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
         int status;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"-bogus"}, {}, 2, "zephyrine: unknown option '-bogus'"},
         {{"-max-insects", "0"}, {}, 2, "bad value '0' for -max-insects"},
@@ -493,6 +511,19 @@ TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
         {{"-root"}, {"XSCREENSAVER_WINDOW=0x7ffffff"}, 1, "window 0x7ffffff does not exist"},
         {{"-pictures", "/nonexistent"}, {}, 1, "zephyrine: "},
         {{}, {"DISPLAY=:65000"}, 1, "zephyrine: cannot open the X display ':65000'"},
+        // Xlib opens these, with a default screen that does not exist.
+        {{},
+         {"DISPLAY=" + display + ".-1"},
+         1,
+         "cannot open the X display '" + display + ".-1': no screen -1"},
+        {{"-root"},
+         {"DISPLAY=" + display + ".-2"},
+         1,
+         "cannot open the X display '" + display + ".-2': no screen -2"},
+        {{"-root"},
+         {"DISPLAY=" + display + ".5"},
+         1,
+         "cannot open the X display '" + display + ".5': no screen 5"},
     };
     for (const auto& c : cases) {
         Program program(c.args, x.name(), c.env);
@@ -502,6 +533,215 @@ TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Program help({"-help"}, x.name());
     EXPECT_EQ(help.waitFor(5s), 0);
     EXPECT_NE(help.output().find("usage: zephyrine"), std::string::npos);
+}
+
+// A daemon starts one program for each monitor in the same second; each must fly its own way.
+TEST(Start, ProgramsStartedInTheSameSecondPrintDifferentSeeds) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Program first({"-root", "-frames", "1"}, x.name());
+    Program second({"-root", "-frames", "1"}, x.name());
+    ASSERT_NE(waitForLine(first, "zephyrine: seed ", 0), std::string::npos) << first.output();
+    ASSERT_NE(waitForLine(second, "zephyrine: seed ", 0), std::string::npos) << second.output();
+    waitForLine(first, "\n", 0);
+    waitForLine(second, "\n", 0);
+    EXPECT_NE(first.output(), second.output());
+}
+
+// Started with standard error closed, the program would get descriptor 2 for its X connection
+// and write its log into it, and then draw nothing.
+TEST(Start, AClosedStandardErrorIsNotTheConnection) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Program program({"-root", "-fps-log", "-seed", "5", "-frames", "20"}, x.name(), {}, true);
+    const Window root = DefaultRootWindow(x.display());
+    const auto expected = expectedWindow(5, 20, 1024, 768);
+    EXPECT_GE(waitForPicture(x.display(), root, expected, serverScaled), serverScaled);
+    std::this_thread::sleep_for(1500ms);  // a rate line or more
+    ASSERT_TRUE(program.running());
+    EXPECT_GE(waitForPicture(x.display(), root, expected, serverScaled), serverScaled);
+    char target[64] = {};
+    const std::string fd2 = "/proc/" + std::to_string(program.programPid()) + "/fd/2";
+    ASSERT_GT(readlink(fd2.c_str(), target, sizeof target - 1), 0) << fd2;
+    EXPECT_STREQ(target, "/dev/null");
+}
+
+// `pixels` (0xRRGGBB) with only the top bits of each channel that the window's visual keeps.
+std::vector<std::uint32_t> atPrecisionOf(Display* display, Window window, std::vector<std::uint32_t> pixels) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    const auto kept = [](unsigned long mask) {
+        const int bits = std::min(8, __builtin_popcountl(mask));
+        return (0xFFu << (8 - bits)) & 0xFFu;
+    };
+    const Visual* visual = attributes.visual;
+    const std::uint32_t precision =
+        kept(visual->red_mask) << 16 | kept(visual->green_mask) << 8 | kept(visual->blue_mask);
+    for (std::uint32_t& pixel : pixels) pixel &= precision;
+    return pixels;
+}
+
+// Every TrueColor depth, on every output: 640x480, so that both scalers copy pixel for pixel and
+// the whole root matches the frame at the precision of the screen's channels.
+class Depth : public testing::TestWithParam<std::tuple<int, std::vector<std::string>>> {};
+
+TEST_P(Depth, TheRootShowsTheMeadowInTheScreensOwnChannels) {
+    const auto& [depth, mode] = GetParam();
+    Xvfb x("640x480x" + std::to_string(depth));
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const Window root = DefaultRootWindow(x.display());
+    const auto expected = atPrecisionOf(x.display(), root, expectedWindow(5, 20, 640, 480));
+    std::vector<std::string> args{"-root", "-seed", "5", "-frames", "20"};
+    args.insert(args.end(), mode.begin(), mode.end());
+    Program program(args, x.name());
+    EXPECT_EQ(waitForPicture(x.display(), root, expected, 1.0), 1.0) << program.output();
+    EXPECT_TRUE(program.running()) << program.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Depth,
+    testing::Combine(testing::Values(15, 16, 24, 30),
+                     testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-no-xrender"},
+                                     std::vector<std::string>{"-no-xrender", "-no-shm"})));
+
+// Only TrueColor shows a pixel value as its colour: a DirectColor window (whose colormap may be
+// all black) and a PseudoColor root are refused at the start, whichever output would draw.
+TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    XVisualInfo direct{};
+    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 24, DirectColor, &direct)) << "no DirectColor visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), direct.visual, AllocNone);
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 320, 240, 0, 24, InputOutput,
+                                        direct.visual, CWColormap | CWBorderPixel, &attributes);
+    XMapWindow(d, window);
+    XSync(d, False);
+    Xvfb eightBit("640x480x8");
+    ASSERT_TRUE(eightBit.ok()) << "Xvfb did not start";
+    const struct {
+        std::vector<std::string> args;
+        const std::string& display;
+        const char* visual;
+    } cases[] = {
+        {{"-window-id", std::to_string(window)}, x.name(), "DirectColor"},
+        {{"-root"}, eightBit.name(), "PseudoColor"},
+    };
+    for (const auto& c : cases)
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), mode.begin(), mode.end());
+            Program program(args, c.display);
+            EXPECT_EQ(program.waitFor(5s), 1) << program.output();
+            EXPECT_NE(program.output().find(std::string("its visual is ") + c.visual +
+                                            ", and only TrueColor visuals can be drawn"),
+                      std::string::npos)
+                << program.output();
+        }
+    // The program's own window finds a TrueColor visual of its own on the 8-bit screen.
+    Program own({"-seed", "2", "-frames", "5"}, eightBit.name());
+    const Window ownWindow = findWindowNamed(eightBit.display(), "Zephyrine");
+    ASSERT_NE(ownWindow, 0u) << own.output();
+    EXPECT_EQ(
+        waitForPicture(eightBit.display(), ownWindow,
+                       atPrecisionOf(eightBit.display(), ownWindow, expectedWindow(2, 5, 640, 480)), 1.0),
+        1.0)
+        << own.output();
+}
+
+// A 16:9 screen: the first frame (the meadow alone) lands where each rule puts it, worked out here
+// by hand, with black bars beside it for fit; on both outputs.
+TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
+    Xvfb x("1920x1080x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const Window root = DefaultRootWindow(x.display());
+    const struct {
+        const char* scaling;
+        PixelRect picture;
+    } rules[] = {
+        {"cover", {0, -180, 1920, 1440}},  // 3x: the top and bottom 60 frame rows cropped
+        {"fit", {240, 0, 1440, 1080}},     // 2.25x, with bars 240 wide
+        {"stretch", {0, 0, 1920, 1080}},
+    };
+    for (const auto& rule : rules)
+        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+            SCOPED_TRACE(std::string(rule.scaling) + (mode.empty() ? " XRender" : " software"));
+            XSetWindowBackground(x.display(), root, 0x808080);  // grey: the bars must be painted
+            XClearWindow(x.display(), root);
+            std::vector<std::string> args{"-root", "-seed", "8", "-frames", "1", "-scaling", rule.scaling};
+            args.insert(args.end(), mode.begin(), mode.end());
+            Program program(args, x.name());
+            const double share = mode.empty() ? serverScaled : 1.0;
+            EXPECT_GE(
+                waitForPicture(x.display(), root, expectedWindow(8, 1, 1920, 1080, rule.picture), share),
+                share)
+                << program.output();
+        }
+}
+
+// With fit, the rate stands in the picture's corner, not over a bar.
+TEST(Scaling, TheRateFollowsThePicture) {
+    Xvfb x("1920x1080x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Program program({"-root", "-fps", "-scaling", "fit"}, x.name());
+    const Window root = DefaultRootWindow(x.display());
+    bool inCorner = false, onBar = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         !inCorner && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
+        int w = 0, h = 0;
+        const auto pixels = windowPixels(x.display(), root, w, h);
+        for (int y = 0; y < 60; ++y)
+            for (int xPos = 0; xPos < 600; ++xPos) {
+                const bool white = pixels[static_cast<std::size_t>(y * w + xPos)] == 0xFFFFFF;
+                (xPos < 240 ? onBar : inCorner) |= white;
+            }
+    }
+    EXPECT_TRUE(inCorner) << program.output();
+    EXPECT_FALSE(onBar);
+}
+
+// A desk of two monitors of different shapes, one root across both: each monitor shows the whole
+// meadow by the rule, the same frame. (What lies on neither monitor has no pixels to read.)
+TEST(Scaling, EachMonitorOfTheRootShowsItsOwnPicture) {
+    Xvfb host("2400x1100x24");
+    ASSERT_TRUE(host.ok()) << "Xvfb did not start";
+    Xephyr x(host, {"1280x1024+0+0", "1024x576+1280+0"});
+    ASSERT_TRUE(x.ok()) << "Xephyr did not start";
+    const Window root = DefaultRootWindow(x.display());
+    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+        SCOPED_TRACE(mode.empty() ? "XRender" : "software");
+        std::vector<std::string> args{"-root", "-seed", "6", "-frames", "1"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        Program program(args, x.name());
+        // The left head is 5:4, the right one 16:9: one picture over both would be squashed.
+        const struct {
+            PixelRect head, picture;
+        } heads[] = {{{0, 0, 1280, 1024}, {-42, 0, 1365, 1024}}, {{1280, 0, 1024, 576}, {0, -96, 1024, 768}}};
+        // Both heads' pixels one after the other, as the root holds them.
+        const auto onHeads = [&](const std::vector<std::uint32_t>& all, int rootWidth) {
+            std::vector<std::uint32_t> pixels;
+            for (const auto& head : heads)
+                for (int y = head.head.y; y < head.head.y + head.head.height; ++y)
+                    pixels.insert(pixels.end(), all.begin() + y * rootWidth + head.head.x,
+                                  all.begin() + y * rootWidth + head.head.x + head.head.width);
+            return pixels;
+        };
+        std::vector<std::uint32_t> expected;
+        for (const auto& head : heads) {
+            const auto own = expectedWindow(6, 1, head.head.width, head.head.height, head.picture);
+            expected.insert(expected.end(), own.begin(), own.end());
+        }
+        const double share = mode.empty() ? serverScaled : 1.0;
+        double best = 0;
+        for (const auto deadline = std::chrono::steady_clock::now() + 10s;
+             best < share && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+            int w = 0, h = 0;
+            const auto pixels = windowPixels(x.display(), root, w, h);
+            best = std::max(best, matchingShare(onHeads(pixels, w), expected));
+        }
+        EXPECT_GE(best, share) << program.output();
+    }
 }
 
 }  // namespace

@@ -33,18 +33,19 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
-Xvfb::Xvfb(const std::string& screen) {
+XServer::XServer(std::vector<std::string> command, const std::string& hostDisplay) {
     int ready[2];
     if (pipe(ready) != 0) return;
+    for (std::string& word : command)
+        if (word == "{fd}") word = std::to_string(ready[1]);
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        execBounded(
-            {"Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-            "300");
+        if (!hostDisplay.empty()) setenv("DISPLAY", hostDisplay.c_str(), 1);
+        execBounded(command, "300");
     }
     close(ready[1]);
     std::string number;
@@ -62,11 +63,27 @@ Xvfb::Xvfb(const std::string& screen) {
     display_ = XOpenDisplay(name_.c_str());
 }
 
-Xvfb::~Xvfb() {
+Xvfb::Xvfb(const std::string& screen)
+    : XServer({"Xvfb", "-displayfd", "{fd}", "-screen", "0", screen, "-nolisten", "tcp"}, "") {}
+
+namespace {
+
+std::vector<std::string> xephyrCommand(const std::vector<std::string>& screens) {
+    std::vector<std::string> command{"Xephyr", "-displayfd", "{fd}", "+xinerama", "-ac", "-nolisten", "tcp"};
+    for (const std::string& screen : screens) command.insert(command.end(), {"-screen", screen});
+    return command;
+}
+
+}  // namespace
+
+Xephyr::Xephyr(const XServer& host, const std::vector<std::string>& screens)
+    : XServer(xephyrCommand(screens), host.name()) {}
+
+XServer::~XServer() {
     kill();
 }
 
-void Xvfb::kill() {
+void XServer::kill() {
     // The test's connection goes first: Xlib would end the test on a server that vanished under it.
     if (display_) {
         XCloseDisplay(display_);
@@ -80,7 +97,7 @@ void Xvfb::kill() {
 }
 
 Program::Program(const std::vector<std::string>& args, const std::string& displayName,
-                 const std::vector<std::string>& env) {
+                 const std::vector<std::string>& env, bool closedStandardError) {
     char pattern[] = "/tmp/zephyrine-test-XXXXXX";
     const int out = mkstemp(pattern);
     outputFile_ = pattern;
@@ -88,6 +105,7 @@ Program::Program(const std::vector<std::string>& args, const std::string& displa
     if (pid_ == 0) {
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);
+        if (closedStandardError) close(STDERR_FILENO);
         setenv("DISPLAY", displayName.c_str(), 1);
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<std::string> command{ZEPHYRINE_PROGRAM};
@@ -121,6 +139,12 @@ std::optional<int> Program::waitFor(std::chrono::milliseconds limit) {
 
 bool Program::running() {
     return pid_ > 0 && !waitFor(0ms);
+}
+
+pid_t Program::programPid() const {
+    std::ifstream children("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/children");
+    pid_t program = -1;
+    return children >> program ? program : -1;
 }
 
 std::string Program::output() const {
@@ -172,10 +196,21 @@ std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& wi
                               static_cast<unsigned>(height), AllPlanes, ZPixmap);
     std::vector<std::uint32_t> pixels;
     if (!image) return pixels;
+    const Visual* visual = attributes.visual;
+    const auto eightBits = [](unsigned long pixel, unsigned long mask) {
+        if (mask == 0) return 0ul;
+        const int shift = __builtin_ctzl(mask), bits = __builtin_popcountl(mask);
+        const unsigned long value = (pixel & mask) >> shift;
+        return bits >= 8 ? value >> (bits - 8) : value << (8 - bits);
+    };
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            pixels.push_back(static_cast<std::uint32_t>(eightBits(p, visual->red_mask) << 16 |
+                                                        eightBits(p, visual->green_mask) << 8 |
+                                                        eightBits(p, visual->blue_mask)));
+        }
     XDestroyImage(image);
     return pixels;
 }

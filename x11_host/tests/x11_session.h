@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-class Xvfb {
+// An X server of the test's own, found through -displayfd. `command` names its display descriptor
+// "{fd}"; a nested server runs on `hostDisplay`.
+class XServer {
 public:
-    explicit Xvfb(const std::string& screen = "1024x768x24");
-    ~Xvfb();
-    Xvfb(const Xvfb&) = delete;
-    Xvfb& operator=(const Xvfb&) = delete;
+    XServer(std::vector<std::string> command, const std::string& hostDisplay);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
 
     bool ok() const { return display_ != nullptr; }
     Display* display() const { return display_; }
@@ -27,11 +29,24 @@ private:
     Display* display_ = nullptr;
 };
 
+class Xvfb : public XServer {
+public:
+    explicit Xvfb(const std::string& screen = "1024x768x24");
+};
+
+// A nested server with Xinerama: one head for each of `screens` ("WxH+X+Y"), as a desk of several
+// monitors has them.
+class Xephyr : public XServer {
+public:
+    Xephyr(const XServer& host, const std::vector<std::string>& screens);
+};
+
 class Program {
 public:
     // Runs the program with `args` on display `displayName`; extra `env` entries are NAME=value.
+    // With `closedStandardError` it starts with descriptor 2 closed, as `2>&-` leaves it.
     Program(const std::vector<std::string>& args, const std::string& displayName,
-            const std::vector<std::string>& env = {});
+            const std::vector<std::string>& env = {}, bool closedStandardError = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -39,8 +54,10 @@ public:
     // The exit status once it has ended within `limit`, else none (it keeps running).
     std::optional<int> waitFor(std::chrono::milliseconds limit);
     bool running();
-    std::string output() const;  // stdout and stderr so far
-    pid_t pid() const { return pid_; }
+    std::string output() const;         // stdout and stderr so far
+    pid_t pid() const { return pid_; }  // of its `timeout`
+    // The program's own process id (the child of its `timeout`), or -1.
+    pid_t programPid() const;
 
 private:
     pid_t pid_ = -1;
@@ -54,5 +71,6 @@ Window findWindowNamed(Display* display, const char* name);
 // A mapped plain window of the test's own, as a daemon would give the program.
 Window createTestWindow(Display* display, int width, int height);
 
-// The window's pixels as 0xRRGGBB, top row first.
+// The window's pixels as 0xRRGGBB, top row first. A channel of fewer than 8 bits gives its top
+// bits with zeros below, one of more its top 8 bits.
 std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height);

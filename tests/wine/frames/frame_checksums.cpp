@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
             h = frameHash(scene.framePixels(), h);
             if (frame % checkpoint == 0 || frame == frames)
                 std::printf("seed %lu frame %ld insects %zu checksum %016llx\n", seed, frame,
-                            scene.insects.size(), static_cast<unsigned long long>(h));
+                            scene.insects().size(), static_cast<unsigned long long>(h));
         }
     }
     return 0;

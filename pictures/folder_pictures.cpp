@@ -1,4 +1,4 @@
-#include "scene/folder_pictures.h"
+#include "pictures/folder_pictures.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "pictures/picture_table.h"
-#include "scene/picture.h"
-#include "scene/picture_fields.h"
+#include "pictures/picture.h"
+#include "pictures/picture_fields.h"
 
 namespace {
 

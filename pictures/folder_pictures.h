@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scene/picture_source.h"
+#include "pictures/picture_source.h"
 
 // Checks the 14-byte file header of BMP file `data` and gives the bitmap after it. The pixel
 // offset it declares must be where the rows follow the palette, as PictureBytes lays them out;

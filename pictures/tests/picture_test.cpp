@@ -1,4 +1,4 @@
-#include "scene/picture.h"
+#include "pictures/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include "bmp/bmp.h"
+#include "pictures/folder_pictures.h"
 
 namespace {
 
@@ -238,6 +241,27 @@ TEST(PictureToTexture, RowsFollowAShortPalette) {
     EXPECT_EQ(last[0], i);
     EXPECT_EQ(last[1], 255 - i);
     EXPECT_EQ(last[2], i / 2);
+}
+
+// What the writer makes, the program's own decoder reads back: rows bottom-up, padded, and the
+// palette exactly as long as given.
+TEST(DecodePicture, ReadsWhatTheBmpWriterWrites) {
+    const std::vector<bmp::PaletteEntry> palette{{255, 0, 0}, {10, 20, 30}, {200, 100, 50}};
+    // 5 x 2, top row first: the top row is all entry 1, the bottom row counts 0, 1, 2, 0, 1.
+    const std::vector<std::uint8_t> indices{1, 1, 1, 1, 1, 0, 1, 2, 0, 1};
+    const std::vector<std::uint8_t> file = bmp::encode8(5, 2, palette, indices);
+    ASSERT_EQ(file.size(), 14u + 40 + 3 * 4 + 2 * 8);
+
+    PictureBytes bytes;
+    std::string error;
+    ASSERT_TRUE(pictureFromFile(file.data(), file.size(), 7, bytes, error)) << error;
+    Picture picture;
+    ASSERT_TRUE(decodePicture(bytes, {7, PictureBank::wing, 5, 2, 3}, picture, error)) << error;
+    EXPECT_EQ(picture.paletteEntries, 3);
+    EXPECT_EQ(picture.rows[0 * 8 + 2], 2);  // first stored row is the bottom row
+    EXPECT_EQ(picture.rows[1 * 8 + 4], 1);
+    EXPECT_EQ(picture.rows[5], 0);  // padding
+    EXPECT_EQ(picture.palette[4 * 2 + 2], 50);
 }
 
 }  // namespace

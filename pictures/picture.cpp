@@ -1,9 +1,9 @@
-#include "scene/picture.h"
+#include "pictures/picture.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "scene/picture_fields.h"
+#include "pictures/picture_fields.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scene/folder_pictures.h"
+#include "pictures/folder_pictures.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bmp/bmp.h"
-#include "scene/picture.h"
+#include "pictures/picture.h"
 
 namespace {
 
@@ -78,6 +78,15 @@ TEST(PictureFromFile, ChecksTheFileHeaderAndWhereTheRowsBegin) {
          "picture 233: palette has 2 entries, the picture needs 241"},
         {"declared palette too short, colours within it", [](Bytes& b) { putU32(b, 46, 2); },
          "picture 233: pixel rows begin at offset 1078, not right after the palette at 62"},
+        // 2^30 one-byte pixels a row: a row size wrapped to 32 bits would pass as fitting the file.
+        {"rows far wider than the file",
+         [](Bytes& b) {
+             putU32(b, 18, 0x40000000u);
+             putU32(b, 22, 1);
+             b.insert(b.begin() + 1078, 4, 0);
+             putU32(b, 10, 1082);
+         },
+         "picture 233: pixel rows begin at offset 1082, not right after the palette at 1078"},
     };
     for (const Case& c : cases) {
         Bytes file = makeFile(0);
