@@ -1,15 +1,14 @@
 # zephyrine_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # A GoogleTest program. Labels say what its tests need: portable (only the CPU; the default), x11 (a
-# private Xvfb, which the tests start), threads, fork (a child process, as death tests make), wine.
-# The sanitizer build runs portable and x11. A WebAssembly build makes the programs only when asked
-# to (ZEPHYRINE_WASM_TESTS), for node, which gives a module neither threads nor child processes:
-# a program labelled threads or fork stands there as one disabled test with its labels.
+# private Xvfb, which the tests start), threads, wine. The sanitizer build runs portable and x11.
+# A WebAssembly build makes the programs only when asked to (ZEPHYRINE_WASM_TESTS), for node,
+# which gives a module no threads: a program labelled threads stands there as one disabled test.
 function(zephyrine_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(EMSCRIPTEN AND NOT ZEPHYRINE_WASM_TESTS)
     return()
   endif()
-  if(EMSCRIPTEN AND ("threads" IN_LIST T_LABELS OR "fork" IN_LIST T_LABELS))
+  if(EMSCRIPTEN AND "threads" IN_LIST T_LABELS)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES DISABLED TRUE LABELS "${T_LABELS}")
     return()

@@ -41,8 +41,8 @@ TEST(WebSaver, ChangedPartsAddUpToTheWholeFrame) {
             saver.present();
             for (const PixelRect& r : saver.rects()) {
                 for (int y = r.y; y < r.y + r.height; ++y) {
-                    const std::size_t row = static_cast<std::size_t>(y) * frameWidth;
-                    std::copy_n(saver.pixels() + row + r.x, r.width, canvas.begin() + row + r.x);
+                    const std::ptrdiff_t at = std::ptrdiff_t{y} * frameWidth + r.x;
+                    std::copy_n(saver.pixels() + at, r.width, canvas.begin() + at);
                 }
             }
             if (saver.composedFrames() >= nextCheck) {
