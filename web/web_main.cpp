@@ -3,9 +3,14 @@
 // display frame, webTick and webPresent, and puts the rectangles of webRects on its canvas.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
+#include "host/frame_damage.h"
 #include "host/picture_placement.h"
 #include "web/web_saver.h"
+
+// The script reads rectangles as four 32-bit ints each.
+static_assert(sizeof(PixelRect) == 4 * sizeof(std::int32_t) && std::is_standard_layout_v<PixelRect>);
 
 namespace {
 
@@ -62,14 +67,14 @@ void webRedrawAll() {
     saver().redrawAll();
 }
 
-// The number of rectangles converted; webRects holds x, y, width, height of each.
+// The number of rectangles converted; webRects holds x, y, width, height of each, as ints.
 int webPresent() {
     saver().present();
     return static_cast<int>(saver().rects().size());
 }
 
-const int* webRects() {
-    return &saver().rects().data()->x;
+const PixelRect* webRects() {
+    return saver().rects().data();
 }
 
 const std::uint32_t* webPixels() {
@@ -77,10 +82,10 @@ const std::uint32_t* webPixels() {
 }
 
 // Where the picture goes in a window of `width` x `height` pixels, by the page's scaling: the
-// address of x, y, width, height.
-const int* webPlace(int width, int height) {
+// address of x, y, width, height, as ints.
+const PixelRect* webPlace(int width, int height) {
     placement() = placePicture(width, height, saver().options().scaling);
-    return &placement().x;
+    return &placement();
 }
 
 }  // extern "C"
