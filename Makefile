@@ -19,11 +19,11 @@ deps:
 	scripts/install-deps.sh all
 
 native:
-	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DZEPHYRINE_WAYLAND=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 	cmake --build $(BUILD)/native -j $(JOBS)
 
 sanitize:
-	cmake -S . -B $(BUILD)/sanitize $(CMAKE_COMMON) -DZEPHYRINE_SANITIZE=ON
+	cmake -S . -B $(BUILD)/sanitize $(CMAKE_COMMON) -DZEPHYRINE_SANITIZE=ON -DZEPHYRINE_WAYLAND=ON
 	cmake --build $(BUILD)/sanitize -j $(JOBS)
 
 tsan:

@@ -11,8 +11,8 @@ run "format" scripts/check-format.sh
 run "lint" scripts/lint.sh
 run "include arrows" python3 scripts/check-includes.py
 run "native tests" ctest --test-dir build/native --output-on-failure -j "$jobs"
-# The X11 host's tests start their own Xvfb, so they run under the sanitizers too.
-run "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L 'portable|x11'
+# The X11 and Wayland hosts' tests start their own Xvfb or sway, so they run under the sanitizers too.
+run "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L 'portable|x11|wayland'
 run "thread sanitizer tests" ctest --test-dir build/tsan --output-on-failure -L threads
 run "Windows tests under Wine" ctest --test-dir build/windows --output-on-failure -j 4
 # The portable suites and frames under node, and the page of build/web in headless chromium.

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "cli/start_up.h"
 #include "host/rate_text.h"
 #include "render/image.h"
+#include "x11_host/window_icon.h"
 #include "x11_host/x11_errors.h"
 #include "x11_host/x11_image.h"
 
@@ -242,6 +244,10 @@ bool X11Host::openWindow(std::string& error) {
             XFree(machine.value);
         }
     }
+    std::vector<long> icon(std::begin(windowIcon), std::end(windowIcon));  // format 32 means longs
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                    static_cast<int>(icon.size()));
     const long pid = getpid();
     XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);

@@ -1,6 +1,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -10,6 +11,15 @@
 #include "x11_host/x11_image.h"
 
 namespace {
+
+// The window pixels beyond those that read a changed frame pixel exactly that the server may still
+// read it for. Its fixed-point scale factor is off by less than 2^-16 frame pixels a window pixel,
+// so a window pixel's source is off by less than outSize * 2^-16 frame pixels, which is this many
+// window pixels at most, and one more for its rounding at the edge.
+int roundingMargin(int size, int outSize) {
+    const double error = static_cast<double>(outSize) / 65536 * outSize / size;
+    return 1 + static_cast<int>(std::ceil(error));
+}
 
 // The frame goes into a 640x480 pixmap; the server scales it into the window with a transform.
 class XRenderOutput final : public WindowOutput {
@@ -59,7 +69,7 @@ public:
     }
 
     // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
-    // server then scales the window pixels that read them, one source pixel wider on every side
+    // server then scales the window pixels that read them, a few window pixels wider on every side
     // for the rounding of its fixed-point transform.
     void show(int slot, std::span<const PixelRect> changed, bool whole) override {
         X11Image& frame = frames_[static_cast<std::size_t>(slot)];
@@ -79,12 +89,15 @@ public:
                 composite(spot, spot.shown);
                 continue;
             }
+            const int marginX = roundingMargin(frameWidth, spot.picture.width);
+            const int marginY = roundingMargin(frameHeight, spot.picture.height);
             for (const PixelRect& rect : changed) {
-                PixelRect r =
-                    targetRect(rect, 1, frameWidth, frameHeight, spot.picture.width, spot.picture.height);
-                r.x += spot.picture.x;
-                r.y += spot.picture.y;
-                composite(spot, intersect(r, spot.shown));
+                const PixelRect r =
+                    targetRect(rect, 0, frameWidth, frameHeight, spot.picture.width, spot.picture.height);
+                composite(spot,
+                          intersect(PixelRect{r.x + spot.picture.x - marginX, r.y + spot.picture.y - marginY,
+                                              r.width + 2 * marginX, r.height + 2 * marginY},
+                                    spot.shown));
             }
         }
     }

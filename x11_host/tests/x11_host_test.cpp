@@ -2,6 +2,7 @@
 // clang-format off
 #include <gtest/gtest.h>
 // clang-format on
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -17,9 +18,9 @@
 #include "host/frame_pixels.h"
 #include "host/picture_placement.h"
 #include "pictures/builtin_pictures.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "pictures/picture.h"
 #include "scene/saver_run.h"
 #include "tools/render/image_files.h"
 #include "x11_host/tests/x11_session.h"
@@ -495,7 +496,7 @@ TEST(Display, LosingItEndsTheProgramWithAMessage) {
 TEST(Errors, BadCommandLinesAndWindowsGetAMessageAndAFailingStatus) {
     Xvfb x;
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-    const std::string display = x.name();
+    const std::string& display = x.name();
     const struct {
         std::vector<std::string> args;
         std::vector<std::string> env;
@@ -669,6 +670,7 @@ TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
             SCOPED_TRACE(std::string(rule.scaling) + (mode.empty() ? " XRender" : " software"));
             XSetWindowBackground(x.display(), root, 0x808080);  // grey: the bars must be painted
             XClearWindow(x.display(), root);
+            XSync(x.display(), False);  // before the program draws its one frame
             std::vector<std::string> args{"-root", "-seed", "8", "-frames", "1", "-scaling", rule.scaling};
             args.insert(args.end(), mode.begin(), mode.end());
             Program program(args, x.name());
@@ -742,6 +744,58 @@ TEST(Scaling, EachMonitorOfTheRootShowsItsOwnPicture) {
         }
         EXPECT_GE(best, share) << program.output();
     }
+}
+
+// What window managers and task bars read: the process and its host, the size it asks for, and the
+// saver's own icon (a butterfly on a clear ground).
+TEST(OwnWindowProperties, NameItsProcessItsSizeAndItsIcon) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    Program program({"-seed", "1"}, x.name());
+    const Window window = findWindowNamed(d, "Zephyrine");
+    ASSERT_NE(window, 0u) << program.output();
+    const auto cardinals = [&](const char* name) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 1 << 16, False, XA_CARDINAL, &type,
+                               &format, &count, &after, &data) == Success &&
+            format == 32)
+            // Xlib hands 32-bit items over as longs, sign-extended.
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
+        if (data) XFree(data);
+        return values;
+    };
+    EXPECT_EQ(cardinals("_NET_WM_PID"),
+              (std::vector<unsigned long>{static_cast<unsigned long>(program.programPid())}));
+    XTextProperty machine{};
+    ASSERT_TRUE(XGetWMClientMachine(d, window, &machine));
+    EXPECT_GT(machine.nitems, 0u);
+    XFree(machine.value);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(d, window, &hints, &supplied));
+    EXPECT_TRUE(hints.flags & PSize);
+    EXPECT_EQ(std::pair(hints.width, hints.height), std::pair(640, 480));
+
+    const auto icon = cardinals("_NET_WM_ICON");
+    ASSERT_EQ(icon.size(), 2u + 32 * 32);
+    EXPECT_EQ(std::pair(icon[0], icon[1]), std::pair(32ul, 32ul));
+    int clear = 0, opaque = 0, orange = 0;
+    for (std::size_t i = 2; i < icon.size(); ++i) {
+        const unsigned long alpha = icon[i] >> 24;
+        clear += alpha == 0 && (icon[i] & 0xFFFFFF) == 0;
+        opaque += alpha == 0xFF;
+        orange += (icon[i] & 0xFFFFFF) == 0xFAAA28;  // the upper wings
+    }
+    EXPECT_EQ(clear + opaque, 32 * 32);
+    EXPECT_EQ(icon[2], 0u) << "the corner is clear";
+    EXPECT_GT(opaque, 200);
+    EXPECT_GT(orange, 20);
 }
 
 }  // namespace

@@ -416,6 +416,35 @@ TEST_F(OutputTest, EachKindOfPathIsWrittenWhereItLeads) {
     }
 }
 
+// Devices named as they are, which gives BMP: written straight through, the standard output
+// appending to the file it goes to.
+TEST_F(OutputTest, DevicesByTheirOwnNames) {
+    const struct {
+        const char* path;
+        int status;
+        const char* message;
+    } cases[] = {{"/dev/stdout", 0, ""},
+                 {"/dev/null", 0, ""},
+                 {"/dev/full", 1, "cannot write '/dev/full': No space left on device"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        write(dir / "log", "log:");
+        const Child run = start({"--seed", "1", "--frames", "1", "--out", c.path}, dir / "err.txt",
+                                {std::nullopt, dir / "log", {}});
+        const int status = run.wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << run.err();
+        EXPECT_NE(run.err().find(c.message), std::string::npos) << run.err();
+        const bool toLog = std::string(c.path) == "/dev/stdout";
+        EXPECT_EQ(holdsFrame(dir / "log", Format::bmp, 4), toLog) << "the frame follows what the log held";
+        EXPECT_EQ(contents(dir / "log").substr(0, 4), "log:");
+        EXPECT_TRUE(temporaryFiles("/dev").empty());
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status("/dev/stdout")));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
 // A replacement made by root keeps the old file's owner and group.
 TEST_F(OutputTest, AReplacementKeepsTheOwnerAndGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
