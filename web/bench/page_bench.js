@@ -1,7 +1,7 @@
 // What composing and showing a frame cost in the page in headless chromium, with each module,
 // next to native composeFrame of the same run in the same sitting; ratios on the last lines.
 // Composing is timed twice: back to back from the start (the caches warm, as the native loop
-// has them), and live at the saver's pace, where the browser's own work between two frames
+// has them; the median of five passes, as the native figure is), and live at the saver's pace, where the browser's own work between two frames
 // leaves the caches cold (as in zephyrine-bench's composeFrameColdCaches).
 //   node page_bench.js WEB_FOLDER COMPOSE_TIMING [FRAMES]
 'use strict';
@@ -13,6 +13,11 @@ const puppeteer = require('puppeteer-core');
 const [webFolder, composeTiming, framesArg] = process.argv.slice(2);
 const seed = 7;
 const frames = Number(framesArg || 3000);
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
 
 async function inChromium(browser, withoutSimd) {
   const url = `file://${path.resolve(webFolder)}/index.html?seed=${seed}`;
@@ -28,16 +33,21 @@ async function inChromium(browser, withoutSimd) {
   };
   // Back to back: the first `frames` frames in one call, between display frames, each a pacer
   // period after the one before. performance.now() is coarse (0.1 ms), so only the sum is read.
-  const warmPage = await open('', true);
-  const warm = await warmPage.evaluate((count) => {
-    const m = window.zephyrine.module;
-    if (m._webComposedFrames() !== 0) return NaN;
-    let t = performance.now();
-    const start = performance.now();
-    while (m._webComposedFrames() < count) m._webTick((t += 10));
-    return (performance.now() - start) / count;
-  }, frames);
-  await warmPage.close();
+  // The median of a few fresh pages, since one pass is short beside a busy machine's noise.
+  const passes = [];
+  for (let pass = 0; pass < 5; ++pass) {
+    const warmPage = await open('', true);
+    passes.push(await warmPage.evaluate((count) => {
+      const m = window.zephyrine.module;
+      if (m._webComposedFrames() !== 0) return NaN;
+      let t = performance.now();
+      const start = performance.now();
+      while (m._webComposedFrames() < count) m._webTick((t += 10));
+      return (performance.now() - start) / count;
+    }, frames));
+    await warmPage.close();
+  }
+  const warm = median(passes);
 
   const livePage = await open(`&frames=${frames}`, false);
   await livePage.waitForFunction(`window.zephyrine.composed >= ${frames}`,
@@ -48,8 +58,13 @@ async function inChromium(browser, withoutSimd) {
 }
 
 (async () => {
-  const native = Object.fromEntries(execFileSync(composeTiming, [String(seed), String(frames)]).toString()
-    .trim().split('\n').map((line) => line.split(' ')).map(([name, ms]) => [name, Number(ms)]));
+  const nativeRuns = [];
+  for (let run = 0; run < 5; ++run) {
+    nativeRuns.push(execFileSync(composeTiming, [String(seed), String(frames)]).toString().trim().split('\n')
+      .map((line) => line.split(' ')));
+  }
+  const native = Object.fromEntries(nativeRuns[0].map(([name], i) =>
+    [name, median(nativeRuns.map((lines) => Number(lines[i][1])))]));
   const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true,
     args: ['--no-sandbox'] });
   const simd = await inChromium(browser, false);
