@@ -1,7 +1,7 @@
 // What the Linux program's frame conversion costs: the whole 640x480 frame into 32-bit pixels,
-// with the byte shuffle and the scalar form, and only what a slot takes at the steady state: the
-// rectangles changed since the X thread's last take (one frame while it keeps up), packed one
-// after another as the program uploads them. Compared with frameCopy.
+// with the byte shuffle, the scalar form and into a 16-bit screen's layout, and only what a slot
+// takes at the steady state: the rectangles changed since the X thread's last take (one frame
+// while it keeps up), packed one after another as the program uploads them. Compared with frameCopy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,12 +59,13 @@ const ChangedFrames& changedFrames() {
     return frames;
 }
 
-void convertWhole(benchmark::State& state, FrameConverter::Variant variant) {
+void convertWhole(benchmark::State& state, FrameConverter::Variant variant,
+                  const PixelLayout& layout = PixelLayout{16, 8, 0, 0}) {
     const ChangedFrames& f = changedFrames();
-    const FrameConverter converter(PixelLayout{16, 8, 0, 0}, variant);
+    const FrameConverter converter(layout, variant);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     for (auto _ : state) {
-        converter.convert(f.run->scene().frameHeader(), f.run->scene().framePixels(), out.data(), frameWidth);
+        converter.convert(frameHeader(), f.run->scene().framePixels(), out.data(), frameWidth);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -79,14 +80,18 @@ void frameConvertScalar(benchmark::State& state) {
     convertWhole(state, FrameConverter::Variant::scalar);
 }
 
+// A 16-bit screen's layout (5, 6 and 5 bits): the per-pixel formula with channels of any width.
+void frameConvert16(benchmark::State& state) {
+    convertWhole(state, FrameConverter::Variant::shuffle, PixelLayout{11, 5, 0, 0, 5, 6, 5});
+}
+
 void frameConvertChanged(benchmark::State& state) {
     const ChangedFrames& f = changedFrames();
     const FrameConverter converter(PixelLayout{16, 8, 0, 0});
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
-        converter.convertPacked(f.run->scene().frameHeader(), f.run->scene().framePixels(), f.rects[frame],
-                                out.data());
+        converter.convertPacked(frameHeader(), f.run->scene().framePixels(), f.rects[frame], out.data());
         frame = (frame + 1) % f.rects.size();
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -99,4 +104,5 @@ void frameConvertChanged(benchmark::State& state) {
 
 BENCHMARK(frameConvert);
 BENCHMARK(frameConvertScalar);
+BENCHMARK(frameConvert16);
 BENCHMARK(frameConvertChanged);

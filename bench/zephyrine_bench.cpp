@@ -60,9 +60,11 @@ void frameCopy(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * frameBytes);
 }
 
-void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldCaches = false) {
+void composeFrames(benchmark::State& state, bool copyWholeBackground, bool coldCaches = false,
+                   const QuadFills& fills = widestFills()) {
     const std::unique_ptr<SaverRun> run = steadyRun();
     Scene* const scene = &run->scene();
+    scene->useFills(fills);
     scene->setCopyWholeBackground(copyWholeBackground);
     std::vector<std::uint8_t> other(coldCaches ? evictedBytes : 0);
     std::int64_t insects = 0;
@@ -99,11 +101,8 @@ void composeFrameColdCaches(benchmark::State& state) {
 // flight, pose, order), though the restore finds more of the frame in the cache than it would.
 void composeFrameWithoutFills(benchmark::State& state) {
     static const QuadFills noFills = {"none", [](const Quad&, std::uint8_t*) {},
-                                      [](const Quad&, std::uint8_t*, const TextureFace&) {}};
-    const QuadFills& chosen = activeFills();
-    useFills(noFills);
-    composeFrames(state, false);
-    useFills(chosen);
+                                      [](const Quad&, std::uint8_t*, const QuadTexture&) {}};
+    composeFrames(state, false, false, noFills);
 }
 
 // Quads as the Scene drew them, every 50th frame of a steady run, and the pixels their fills cover.
@@ -129,11 +128,11 @@ const QuadSet& realQuads() {
             }
         }
         for (const Quad& q : s.quads) {
-            const QuadRaster raster(q.posed);
-            for (int y = std::max(q.yMin, 0); y <= std::min(q.yMax, frameHeight - 1); ++y) {
-                for (int x = std::max(q.xMin, 0); x <= std::min(q.xMax, frameWidth - 1); ++x) {
+            const ReferenceRaster raster(q.posed());
+            for (int y = std::max(q.box().yMin, 0); y <= std::min(q.box().yMax, frameHeight - 1); ++y) {
+                for (int x = std::max(q.box().xMin, 0); x <= std::min(q.box().xMax, frameWidth - 1); ++x) {
                     const TextureSample t =
-                        textureSample(raster, q.textureHeader.biWidth, q.textureHeader.biHeight, x, y);
+                        textureSample(raster, q.frontTexture().width, q.frontTexture().height, x, y);
                     s.texturedPixels += t.triangle != 0 ? 1 : 0;
                     s.flatPixels += coversFlat(raster.alpha(x, y), raster.beta(x, y)) ||
                                             coversFlat(raster.gamma(x, y), raster.delta(x, y))
@@ -163,14 +162,15 @@ void fillQuads(benchmark::State& state, std::int64_t pixelsPerPass, Fill fill) {
 
 void texturedFillReference(benchmark::State& state) {
     fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
-        referenceFillTextured(q, frame, {q.frontPixels, nullptr});
+        QuadTexture plain = q.frontTexture();
+        plain.prepared = nullptr;
+        referenceFillTextured(q, frame, plain);
     });
 }
 
 void texturedFillFast(benchmark::State& state) {
-    fillQuads(state, realQuads().texturedPixels, [](const Quad& q, std::uint8_t* frame) {
-        activeFills().textured(q, frame, {q.frontPixels, q.preparedFront});
-    });
+    fillQuads(state, realQuads().texturedPixels,
+              [](const Quad& q, std::uint8_t* frame) { widestFills().textured(q, frame, q.frontTexture()); });
 }
 
 // Each variant the processor runs, whichever Quad::draw chose.
@@ -180,9 +180,8 @@ void texturedFillVariant(benchmark::State& state, FillVariant variant) {
         return;
     }
     const QuadFills& fills = fillsOf(variant);
-    fillQuads(state, realQuads().texturedPixels, [&fills](const Quad& q, std::uint8_t* frame) {
-        fills.textured(q, frame, {q.frontPixels, q.preparedFront});
-    });
+    fillQuads(state, realQuads().texturedPixels,
+              [&fills](const Quad& q, std::uint8_t* frame) { fills.textured(q, frame, q.frontTexture()); });
 }
 
 void flatFillReference(benchmark::State& state) {
@@ -192,7 +191,7 @@ void flatFillReference(benchmark::State& state) {
 
 void flatFillFast(benchmark::State& state) {
     fillQuads(state, realQuads().flatPixels,
-              [](const Quad& q, std::uint8_t* frame) { activeFills().flat(q, frame); });
+              [](const Quad& q, std::uint8_t* frame) { widestFills().flat(q, frame); });
 }
 
 void sceneLoad(benchmark::State& state) {
@@ -246,7 +245,7 @@ public:
 
     // To standard error, so that the JSON or CSV on standard output stays well formed.
     void printRatios() const {
-        std::fprintf(stderr, "\nFill variant: %s\n", activeFills().name);
+        std::fprintf(stderr, "\nFill variant: %s\n", widestFills().name);
         std::fprintf(stderr, "Ratios, from this run%s:\n", medians_.empty() ? "" : " (medians)");
         ratio("composeFrame / frameCopy", "composeFrame", "frameCopy", "goal <= 1.5");
         ratio("composeFrameFullCopy / frameCopy", "composeFrameFullCopy", "frameCopy", "");
@@ -262,7 +261,8 @@ public:
             ratio(("texturedFillReference / " + name).c_str(), "texturedFillReference", name,
                   "per covered pixel");
         }
-        for (const char* convert : {"frameConvert", "frameConvertScalar", "frameConvertChanged"})
+        for (const char* convert :
+             {"frameConvert", "frameConvertScalar", "frameConvert16", "frameConvertChanged"})
             ratio((std::string(convert) + " / frameCopy").c_str(), convert, "frameCopy", "");
     }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "render/dib.h"
+#include "bmp/dib.h"
 
 namespace bmp {
 

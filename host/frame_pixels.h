@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "bmp/dib.h"
 #include "host/frame_damage.h"
-#include "render/dib.h"
 
 // Where the red, green and blue of a pixel go in a pixel value of at most 32 bits, and how many
 // bits each has (5 or 6 at depth 16, 10 at depth 30). `opaque` is set in every pixel: the alpha

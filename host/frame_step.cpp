@@ -23,9 +23,9 @@ std::span<const PixelRect> FrameStep::take() {
 }
 
 void FrameStep::convertPacked(std::span<const PixelRect> rects, std::uint32_t* out) const {
-    converter_.convertPacked(scene_.frameHeader(), scene_.framePixels(), rects, out);
+    converter_.convertPacked(frameHeader(), scene_.framePixels(), rects, out);
 }
 
 void FrameStep::convert(std::span<const PixelRect> rects, std::uint32_t* out, int stride) const {
-    converter_.convert(scene_.frameHeader(), scene_.framePixels(), out, stride, rects);
+    converter_.convert(frameHeader(), scene_.framePixels(), out, stride, rects);
 }

@@ -40,25 +40,24 @@ void Insect::buildPath(const std::vector<Point3>& waypoints, RandomSource& rando
         buildSegment(waypoints[i], waypoints[i + 1], flight_.path.append(), random);
 }
 
-void Insect::setWingTexture(const BITMAPINFOHEADER* header, const std::uint8_t* frontPixels,
-                            const std::uint8_t* backPixels) {
-    const std::int32_t w = header->biWidth;
-    const std::int32_t h = header->biHeight;
+void Insect::setWingTexture(ImageSize size, const std::uint8_t* frontPixels, const std::uint8_t* backPixels) {
+    const std::int32_t w = size.width;
+    const std::int32_t h = size.height;
     // An odd width puts the extra unit on the +x side.
     const std::int32_t a = -(w / 2);
     const std::int32_t b = w + a;
     const Point3 wing1Vertices[4] = {Point3(a, 0, 0), Point3(b, 0, 0), Point3(b, 0, h), Point3(a, 0, h)};
     const Point3 wing2Vertices[4] = {Point3(a, 0, 0), Point3(b, 0, 0), Point3(b, 0, -h), Point3(a, 0, -h)};
-    wing1_.setTexture(header, frontPixels, backPixels, 0);
+    wing1_.setTexture(w, h, frontPixels, backPixels, 0);
     wing1_.setVertices(wing1Vertices);
-    wing2_.setTexture(header, frontPixels, backPixels, 1);
+    wing2_.setTexture(w, h, frontPixels, backPixels, 1);
     wing2_.setVertices(wing2Vertices);
     wing1_.pose();
     wing2_.pose();
 }
 
-void Insect::setBodyTexture(const BITMAPINFOHEADER* header, const std::uint8_t* pixels) {
-    body_.setTexture(header, pixels, pixels, 0);
+void Insect::setBodyTexture(ImageSize size, const std::uint8_t* pixels) {
+    body_.setTexture(size.width, size.height, pixels, pixels, 0);
 }
 
 void Insect::setPreparedTextures(const PreparedTexture* wing, const PreparedTexture* body) {
@@ -77,18 +76,18 @@ std::int32_t Insect::depth() const {
     return body_.depth();
 }
 
-std::int32_t Insect::stepAndDraw(std::uint8_t* frame, RandomSource& random) {
+std::int32_t Insect::stepAndDraw(std::uint8_t* frame, RandomSource& random, const QuadFills& fills) {
     if (flight_.path.empty()) return 0;
     const std::int32_t result = flight_.flying ? flyStep(random) : restStep(random);
     // No depth buffer: the farther wing first, the nearer one last, over the body.
     if (wing1_.depth() > wing2_.depth()) {
-        wing1_.draw(frame);
-        body_.draw(frame);
-        wing2_.draw(frame);
+        wing1_.draw(frame, fills);
+        body_.draw(frame, fills);
+        wing2_.draw(frame, fills);
     } else {
-        wing2_.draw(frame);
-        body_.draw(frame);
-        wing1_.draw(frame);
+        wing2_.draw(frame, fills);
+        body_.draw(frame, fills);
+        wing1_.draw(frame, fills);
     }
     return result;
 }

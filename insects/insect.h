@@ -7,8 +7,8 @@
 
 #include "insects/flight_path.h"
 #include "insects/random.h"
-#include "render/dib.h"
 #include "render/geometry.h"
+#include "render/image.h"
 #include "render/quad.h"
 
 // What an insect is doing, by the names its flight rules give the fields.
@@ -36,9 +36,8 @@ public:
     Insect& operator=(const Insect&) = delete;
 
     // Both must be called before the first stepAndDraw; the pixels must outlive the insect.
-    void setWingTexture(const BITMAPINFOHEADER* header, const std::uint8_t* frontPixels,
-                        const std::uint8_t* backPixels);
-    void setBodyTexture(const BITMAPINFOHEADER* header, const std::uint8_t* pixels);
+    void setWingTexture(ImageSize size, const std::uint8_t* frontPixels, const std::uint8_t* backPixels);
+    void setBodyTexture(ImageSize size, const std::uint8_t* pixels);
     // The textures prepared for the fills, after setWingTexture and setBodyTexture.
     void setPreparedTextures(const PreparedTexture* wing, const PreparedTexture* body);
 
@@ -48,7 +47,7 @@ public:
     std::int32_t depth() const;
     // One frame of flight or rest, then the three Quads drawn farther wing first. 0 once the
     // flight is over; the insect is still drawn in that frame.
-    std::int32_t stepAndDraw(std::uint8_t* frame, RandomSource& random);
+    std::int32_t stepAndDraw(std::uint8_t* frame, RandomSource& random, const QuadFills& fills);
 
     void placeQuads(const Point3& position, const Point3& orientation, std::int32_t wingTilt);
     std::int32_t flyStep(RandomSource& random);

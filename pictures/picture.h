@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "pictures/picture_table.h"
-#include "render/dib.h"
-#include "render/image.h"
+#include "bmp/dib.h"
 #include "pictures/picture_source.h"
+#include "pictures/picture_table.h"
+#include "render/image.h"
 
 // An 8-bit picture whose header, palette and rows have all been checked against its bytes.
 // The pointers look into the PictureBytes it was decoded from.

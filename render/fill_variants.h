@@ -1,6 +1,7 @@
 #pragma once
-// The sets of fills: the same bytes from scalar code, 4 lanes (SSSE3) or 8 lanes (AVX2). Quad::draw
-// uses the widest set the processor runs, chosen once; tests and benchmarks may choose another.
+// The sets of fills: the same bytes from scalar code, 4 lanes (SSSE3, or WebAssembly's SIMD) or 8
+// lanes (AVX2). A run draws with the widest set the processor runs; tests and benchmarks may
+// give it another.
 #include "render/quad.h"
 
 enum class FillVariant { scalar, ssse3, avx2 };
@@ -12,6 +13,5 @@ bool variantBuilt(FillVariant variant);
 bool processorRuns(FillVariant variant);
 const QuadFills& fillsOf(FillVariant variant);
 
-// The set Quad::draw uses: the widest the processor runs, unless useFills chose another.
-const QuadFills& activeFills();
-void useFills(const QuadFills& fills);
+// The widest set the processor runs.
+const QuadFills& widestFills();

@@ -117,8 +117,21 @@ void projectPoint(Point3& p) {
     if (p.z <= nearestProjectableDepth) {
         return;
     }
-    // 64-bit intermediates give the 32-bit results wherever those do not overflow.
+    // 64-bit intermediates give the 32-bit results wherever those do not overflow. Where the
+    // operands fit in 32 bits, as they do for every point an insect has on the screen, the 32-bit
+    // division gives the same truncated quotients in much less time.
     const std::int64_t d = std::int64_t{p.z} + 300;
-    p.x = saturateToInt((std::int64_t{p.x} - 320) * 300 / d + 320);
-    p.y = saturateToInt((240 - std::int64_t{p.y}) * 300 / d + 240);
+    const std::int64_t nx = (std::int64_t{p.x} - 320) * 300;
+    const std::int64_t ny = (240 - std::int64_t{p.y}) * 300;
+    std::int64_t qx, qy;
+    if (d <= INT32_MAX && nx >= INT32_MIN && nx <= INT32_MAX && ny >= INT32_MIN && ny <= INT32_MAX) {
+        const auto d32 = static_cast<std::int32_t>(d);
+        qx = static_cast<std::int32_t>(nx) / d32;
+        qy = static_cast<std::int32_t>(ny) / d32;
+    } else {
+        qx = nx / d;
+        qy = ny / d;
+    }
+    p.x = saturateToInt(qx + 320);
+    p.y = saturateToInt(qy + 240);
 }

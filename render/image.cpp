@@ -16,18 +16,6 @@ int rowStride(int width) {
     return ((3 * width + 3) / 4) * 4;
 }
 
-BITMAPINFOHEADER makeImageHeader(int width, int height) {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(BITMAPINFOHEADER);
-    header.biWidth = width;
-    header.biHeight = height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    header.biCompression = BI_RGB;
-    header.biSizeImage = static_cast<std::uint32_t>(height) * static_cast<std::uint32_t>(rowStride(width));
-    return header;
-}
-
 std::size_t texelOffset(int tx, int ty, int width) {
     return static_cast<std::size_t>(ty) * static_cast<std::size_t>(rowStride(width)) +
            3 * static_cast<std::size_t>(tx);

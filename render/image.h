@@ -3,12 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/dib.h"
-
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 constexpr int frameStride = 1920;
 constexpr int frameBytes = 921600;
+
+// The size of a 24-bit image in pixels.
+struct ImageSize {
+    std::int32_t width;
+    std::int32_t height;
+};
 
 // Bytes per stored row of a 24-bit image: 3 * width rounded up to a multiple of 4.
 int rowStride(int width);
@@ -22,9 +26,6 @@ inline bool isKeyTexel(const std::uint8_t* texel) {
     return b >= 128 && 5 * (b + g + r) < 8 * b;
 }
 
-// A 24-bit BI_RGB header for a width x height image, every other field 0.
-BITMAPINFOHEADER makeImageHeader(int width, int height);
-
 // Screen pixel (x, y), y counted from the top row, in the FrameBuffer or the Background.
 constexpr std::size_t framePixelOffset(int x, int y) {
     return static_cast<std::size_t>((frameHeight - 1 - y) * frameStride + 3 * x);
@@ -32,8 +33,3 @@ constexpr std::size_t framePixelOffset(int x, int y) {
 
 // Texel (tx, ty), ty counted in storage order, of a Texture `width` texels wide.
 std::size_t texelOffset(int tx, int ty, int width);
-
-struct Texture {
-    BITMAPINFOHEADER header;
-    std::uint8_t* pixels;
-};

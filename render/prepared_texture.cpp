@@ -10,9 +10,9 @@ namespace {
 // Beyond this the fills take the path that reads the pixels as they are.
 constexpr std::int32_t largestPrepared = 1 << 14;
 
-bool preparable(const BITMAPINFOHEADER& header, const std::uint8_t* pixels) {
-    return pixels != nullptr && header.biWidth > 0 && header.biWidth <= largestPrepared &&
-           header.biHeight > 0 && header.biHeight <= largestPrepared;
+bool preparable(std::int32_t width, std::int32_t height, const std::uint8_t* pixels) {
+    return pixels != nullptr && width > 0 && width <= largestPrepared && height > 0 &&
+           height <= largestPrepared;
 }
 
 // What a pixel covered at texture position p shows before the haze: the rule of shadeTexel with a
@@ -38,9 +38,9 @@ std::uint32_t sample(const std::uint8_t* pixels, std::int64_t W, std::int64_t H,
 
 }  // namespace
 
-PreparedTexture::PreparedTexture(const BITMAPINFOHEADER& header, const std::uint8_t* pixels)
-    : width_(preparable(header, pixels) ? header.biWidth : 0),
-      height_(preparable(header, pixels) ? header.biHeight : 0),
+PreparedTexture::PreparedTexture(std::int32_t width, std::int32_t height, const std::uint8_t* pixels)
+    : width_(preparable(width, height, pixels) ? width : 0),
+      height_(preparable(width, height, pixels) ? height : 0),
       entries_(sampleCount, 0),
       values_(1, 0) {
     const std::int64_t W = width_;

@@ -5,7 +5,7 @@
 //
 // One 32-bit sample per pair: blue, green and red in the low three bytes (C00's for a raw block,
 // the filtered values q for a filtered one) and the BlockKind in the top byte. Both triangles
-// share one table of entries (fill_rows.h has its layout): T1's pairs fill the entries whose row
+// share one table of entries (quad_job.h has its layout): T1's pairs fill the entries whose row
 // and column sum to at most 128, T2's those whose sum is at least 129, and every entry that no
 // covered pixel reaches, entry 0 among them, is a skipped one. A texture has far fewer distinct
 // samples than pairs, so an entry is the 16-bit index of its sample in a list of the distinct ones,
@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "render/dib.h"
-#include "render/fill_rows.h"
+#include "render/quad_job.h"
 
 class PreparedTexture {
 public:
-    PreparedTexture(const BITMAPINFOHEADER& header, const std::uint8_t* pixels);
+    // For width x height texels in bottom-up rows of rowStride(width) bytes.
+    PreparedTexture(std::int32_t width, std::int32_t height, const std::uint8_t* pixels);
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/raster_math.h"
 
@@ -19,9 +18,9 @@ std::int64_t nonZero(std::int64_t determinant) {
 
 // One coordinate of Quad::centre: the mean of the posed corners' plus the translation's.
 std::int32_t centreComponent(const Quad& quad, std::int32_t Point3::*c) {
-    const Point3(&p)[4] = quad.posed;
+    const Quad::Corners& p = quad.posed();
     const std::int64_t sum = std::int64_t{p[0].*c} + p[1].*c + p[2].*c + p[3].*c;
-    return saturateToInt(sum / 4 + quad.translation.*c);
+    return saturateToInt(sum / 4 + quad.translation().*c);
 }
 
 }  // namespace
@@ -46,82 +45,38 @@ QuadRaster::QuadRaster(const Point3 posed[4])
             ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
             : 0) {}
 
-std::int64_t QuadRaster::alpha(int x, int y) const {
-    return ((x - x0) * y30 - (y - y0) * x30) * fullSide / a1;
-}
-
-std::int64_t QuadRaster::beta(int x, int y) const {
-    return ((y - y0) * x10 - (x - x0) * y10) * fullSide / a1;
-}
-
-std::int64_t QuadRaster::gamma(int x, int y) const {
-    return ((x - x2) * y32 - (y - y2) * x32) * fullSide / a2;
-}
-
-std::int64_t QuadRaster::delta(int x, int y) const {
-    return ((y - y2) * x12 - (x - x2) * y12) * fullSide / a2;
-}
-
-TextureSample textureSample(const QuadRaster& raster, std::int32_t width, std::int32_t height, int x, int y) {
-    const std::int64_t W = width;
-    const std::int64_t H = height;
-    const std::int64_t alpha = raster.alpha(x, y);
-    const std::int64_t beta = raster.beta(x, y);
-    if (coversTextured(alpha, beta)) {
-        const TexturePosition p = positionInFirst(W, H, alpha, beta);
-        return {1, p.s8, p.t8};
-    }
-    const std::int64_t gamma = raster.gamma(x, y);
-    const std::int64_t delta = raster.delta(x, y);
-    if (coversTextured(gamma, delta)) {
-        const TexturePosition p = positionInSecond(W, H, gamma, delta);
-        return {2, p.s8, p.t8};
-    }
-    return {0, 0, 0};
-}
-
-Quad::Quad()
-    : mirror(0),
-      yMax(0),
-      yMin(0),
-      xMin(0),
-      xMax(0),
-      flatColour(0),
-      textureHeader{},
-      frontPixels(nullptr),
-      backPixels(nullptr) {}
+Quad::Quad() = default;
 
 void Quad::setVertices(const Point3 vertices[4]) {
-    std::copy(vertices, vertices + 4, model);
+    std::copy(vertices, vertices + 4, model_);
 }
 
-void Quad::setTexture(const BITMAPINFOHEADER* header, const std::uint8_t* front, const std::uint8_t* back,
-                      int mirrorFlag) {
-    textureHeader = *header;
-    frontPixels = front;
-    backPixels = back;
-    mirror = mirrorFlag;
+void Quad::setTexture(std::int32_t width, std::int32_t height, const std::uint8_t* front,
+                      const std::uint8_t* back, int mirrorFlag) {
+    frontTexture_ = {width, height, rowStride(width), front, nullptr};
+    backTexture_ = {width, height, rowStride(width), back, nullptr};
+    mirror_ = mirrorFlag;
 }
 
 void Quad::setPreparedTexture(const PreparedTexture* front, const PreparedTexture* back) {
-    preparedFront = front;
-    preparedBack = back;
+    frontTexture_.prepared = front;
+    backTexture_.prepared = back;
 }
 
 void Quad::setRotation(int x, int y, int z) {
-    angles = Point3(x, y, z);
+    angles_ = Point3(x, y, z);
 }
 
 void Quad::setTranslation(int x, int y, int z) {
-    translation = Point3(x, y, z);
+    translation_ = Point3(x, y, z);
 }
 
 void Quad::pose() {
-    transform.setRotation(angles.x, angles.y, angles.z);
-    transform.translate(static_cast<float>(translation.x), static_cast<float>(translation.y),
-                        static_cast<float>(translation.z));
-    transform.apply(model, posed, 4);
-    for (Point3& p : posed) {
+    transform_.setRotation(angles_.x, angles_.y, angles_.z);
+    transform_.translate(static_cast<float>(translation_.x), static_cast<float>(translation_.y),
+                         static_cast<float>(translation_.z));
+    transform_.apply(model_, posed_, 4);
+    for (Point3& p : posed_) {
         projectPoint(p);
     }
 }
@@ -134,33 +89,27 @@ std::int32_t Quad::depth() const {
     return centreComponent(*this, &Point3::z);
 }
 
-void Quad::draw(std::uint8_t* frame) {
-    draw(frame, activeFills());
-}
-
 void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
-    xMin = xMax = posed[0].x;
-    yMin = yMax = posed[0].y;
+    box_ = {posed_[0].x, posed_[0].x, posed_[0].y, posed_[0].y};
     for (int i = 1; i < 4; ++i) {
-        xMin = std::min(xMin, posed[i].x);
-        xMax = std::max(xMax, posed[i].x);
-        yMin = std::min(yMin, posed[i].y);
-        yMax = std::max(yMax, posed[i].y);
+        box_.xMin = std::min(box_.xMin, posed_[i].x);
+        box_.xMax = std::max(box_.xMax, posed_[i].x);
+        box_.yMin = std::min(box_.yMin, posed_[i].y);
+        box_.yMax = std::max(box_.yMax, posed_[i].y);
     }
-    if (frontPixels == nullptr) {
+    if (frontTexture_.pixels == nullptr) {
         fills.flat(*this, frame);
         return;
     }
-    if (!isDrawable(posed)) {
+    if (!isDrawable(posed_)) {
         return;
     }
     // A > 0: V0 -> V1 -> V3 runs clockwise on the screen. A = 0 takes the back either way.
-    const std::int64_t x10 = std::int64_t{posed[1].x} - posed[0].x;
-    const std::int64_t y10 = std::int64_t{posed[1].y} - posed[0].y;
-    const std::int64_t x30 = std::int64_t{posed[3].x} - posed[0].x;
-    const std::int64_t y30 = std::int64_t{posed[3].y} - posed[0].y;
+    const std::int64_t x10 = std::int64_t{posed_[1].x} - posed_[0].x;
+    const std::int64_t y10 = std::int64_t{posed_[1].y} - posed_[0].y;
+    const std::int64_t x30 = std::int64_t{posed_[3].x} - posed_[0].x;
+    const std::int64_t y30 = std::int64_t{posed_[3].y} - posed_[0].y;
     const std::int64_t A = x10 * y30 - y10 * x30;
-    const bool front = mirror == 0 ? A < 0 : A > 0;
-    fills.textured(*this, frame,
-                   front ? TextureFace{frontPixels, preparedFront} : TextureFace{backPixels, preparedBack});
+    const bool front = mirror_ == 0 ? A < 0 : A > 0;
+    fills.textured(*this, frame, front ? frontTexture_ : backTexture_);
 }

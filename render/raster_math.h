@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 
-#include "render/dib.h"
 #include "render/geometry.h"
 #include "render/image.h"
 #include "render/quad.h"
@@ -54,8 +53,8 @@ constexpr std::uint8_t hazedFiltered(std::int64_t q, std::int64_t h) {
     return channelByte((q * h + (255 - h) * 255) >> 8);
 }
 
-// The three bytes, blue first, that the flat fill writes for `colour`.
-inline void hazedFlatColour(COLORREF colour, std::int64_t h, std::uint8_t out[3]) {
+// The three bytes, blue first, that the flat fill writes for `colour` (0x00BBGGRR).
+inline void hazedFlatColour(std::uint32_t colour, std::int64_t h, std::uint8_t out[3]) {
     out[0] = hazedFlat((colour >> 16) & 0xFF, h);
     out[1] = hazedFlat((colour >> 8) & 0xFF, h);
     out[2] = hazedFlat(colour & 0xFF, h);

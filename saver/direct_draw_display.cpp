@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bmp/dib.h"
 #include "render/image.h"
 #include "saver/trace.h"
 #include "scene/scene.h"
@@ -100,7 +101,7 @@ bool DirectDrawDisplay::present(const Scene& scene) {
     back_->restore();
     HDC dc = nullptr;
     if (back_->getDC(&dc) == DD_OK) {
-        const BITMAPINFOHEADER& header = scene.frameHeader();
+        const BITMAPINFOHEADER& header = frameHeader();
         SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(header.biWidth), static_cast<DWORD>(header.biHeight),
                           0, 0, 0, static_cast<UINT>(header.biHeight), scene.framePixels(),
                           reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "bmp/dib.h"
 #include "saver/direct_draw_display.h"
 #include "saver/trace.h"
 #include "scene/scene.h"
@@ -13,7 +14,7 @@ void stretchInto(HDC dc, const RECT& area, const Scene& scene) {
     int width = area.right - area.left;
     int height = area.bottom - area.top;
     if (width <= 0 || height <= 0) return;
-    const BITMAPINFOHEADER& header = scene.frameHeader();
+    const BITMAPINFOHEADER& header = frameHeader();
     StretchDIBits(dc, area.left, area.top, width, height, 0, 0, header.biWidth, header.biHeight,
                   scene.framePixels(), reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
 }

@@ -5,11 +5,12 @@
 #include <new>
 #include <string>
 
+#include "bmp/dib.h"
 #include "insects/insect.h"
 #include "insects/random.h"
+#include "pictures/picture.h"
 #include "pictures/picture_table.h"
 #include "render/image.h"
-#include "pictures/picture.h"
 
 static_assert(backgroundPicture.width == frameWidth && backgroundPicture.height == frameHeight,
               "the meadow is converted straight into the frame layout");
@@ -18,14 +19,13 @@ namespace {
 
 void addTexture(const Picture& picture, TextureBank& bank) {
     const Texture texture = pictureToTexture(picture);
-    bank.headers.push_back(texture.header);
+    bank.sizes.push_back({texture.header.biWidth, texture.header.biHeight});
     bank.pixels.push_back(texture.pixels);
 }
 
 }  // namespace
 
-Scene::Scene(const PictureSource& pictures, RandomSource& random)
-    : pictures_(pictures), random_(random), frameHeader_{} {}
+Scene::Scene(const PictureSource& pictures, RandomSource& random) : pictures_(pictures), random_(random) {}
 
 Scene::~Scene() {
     for (Insect* insect : insects_) delete insect;
@@ -42,7 +42,6 @@ bool Scene::load(int maxInsects, std::string& error) {
         return false;
     }
     maxInsects_ = maxInsects;
-    frameHeader_ = makeImageHeader(frameWidth, frameHeight);
     backgroundPixels_ = new (std::nothrow) std::uint8_t[frameBytes];
     frameBufferPixels_ = new (std::nothrow) std::uint8_t[frameBytes];
     if (backgroundPixels_ == nullptr || frameBufferPixels_ == nullptr) {
@@ -50,9 +49,9 @@ bool Scene::load(int maxInsects, std::string& error) {
         return false;
     }
     // Insects keep pointers into the bank arrays, so they are sized once and never reallocated.
-    wings_.headers.reserve(wingPictures.size());
+    wings_.sizes.reserve(wingPictures.size());
     wings_.pixels.reserve(wingPictures.size());
-    bodies_.headers.reserve(bodyPictures.size());
+    bodies_.sizes.reserve(bodyPictures.size());
     bodies_.pixels.reserve(bodyPictures.size());
 
     for (const PictureEntry& entry : pictureTable) {
@@ -60,7 +59,7 @@ bool Scene::load(int maxInsects, std::string& error) {
         if (!decodePicture(pictures_.find(entry.number), entry, picture, error)) return false;
         switch (entry.bank) {
             case PictureBank::background:
-                convertPicture(picture, frameHeader_, backgroundPixels_);
+                convertPicture(picture, frameHeader(), backgroundPixels_);
                 makeAttractors();
                 break;
             case PictureBank::wing:
@@ -79,7 +78,7 @@ void Scene::prepareTextures() {
     for (TextureBank* bank : {&wings_, &bodies_}) {
         bank->prepared.reserve(bank->pixels.size());
         for (std::size_t i = 0; i < bank->pixels.size(); ++i)
-            bank->prepared.emplace_back(bank->headers[i], bank->pixels[i]);
+            bank->prepared.emplace_back(bank->sizes[i].width, bank->sizes[i].height, bank->pixels[i]);
     }
 }
 
@@ -102,7 +101,7 @@ void Scene::invalidateFrame() {
 
 void Scene::restoreBackground() {
     if (copyWholeBackground_ || !frameKnown_) {
-        std::memcpy(frameBufferPixels_, backgroundPixels_, frameHeader_.biSizeImage);
+        std::memcpy(frameBufferPixels_, backgroundPixels_, frameBytes);
         frameKnown_ = true;
     } else {
         for (const Box& box : drawn_) {
@@ -127,12 +126,12 @@ void Scene::restoreBackground() {
 // overlap mostly, so their union is copied once rather than each.
 void Scene::noteDrawn(const Insect& insect) {
     const Quad& body = insect.body();
-    Box box{body.xMin, body.xMax, body.yMin, body.yMax};
+    Box box{body.box().xMin, body.box().xMax, body.box().yMin, body.box().yMax};
     for (const Quad* quad : {&insect.wing1(), &insect.wing2()}) {
-        box.xMin = std::min(box.xMin, quad->xMin);
-        box.xMax = std::max(box.xMax, quad->xMax);
-        box.yMin = std::min(box.yMin, quad->yMin);
-        box.yMax = std::max(box.yMax, quad->yMax);
+        box.xMin = std::min(box.xMin, quad->box().xMin);
+        box.xMax = std::max(box.xMax, quad->box().xMax);
+        box.yMin = std::min(box.yMin, quad->box().yMin);
+        box.yMax = std::max(box.yMax, quad->box().yMax);
     }
     drawn_.push_back(box);
 }
@@ -164,7 +163,7 @@ void Scene::composeFrame() {
     }
 
     for (Insect*& insect : insects_) {
-        const bool flying = insect->stepAndDraw(frameBufferPixels_, random_) != 0;
+        const bool flying = insect->stepAndDraw(frameBufferPixels_, random_, *fills_) != 0;
         noteDrawn(*insect);
         if (!flying) {
             delete insect;
@@ -208,8 +207,8 @@ Insect& Scene::newInsect() {
 void Scene::dress(Insect& insect, int wing, int body) {
     const auto w = static_cast<std::size_t>(wing);
     const auto b = static_cast<std::size_t>(body);
-    insect.setWingTexture(&wings_.headers[w], wings_.pixels[w], wings_.pixels[w]);
-    insect.setBodyTexture(&bodies_.headers[b], bodies_.pixels[b]);
+    insect.setWingTexture(wings_.sizes[w], wings_.pixels[w], wings_.pixels[w]);
+    insect.setBodyTexture(bodies_.sizes[b], bodies_.pixels[b]);
     if (!wings_.prepared.empty() && !bodies_.prepared.empty())
         insect.setPreparedTextures(&wings_.prepared[w], &bodies_.prepared[b]);
 }

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "render/dib.h"
-#include "render/geometry.h"
-#include "render/prepared_texture.h"
 #include "pictures/picture_source.h"
+#include "render/fill_variants.h"
+#include "render/geometry.h"
+#include "render/image.h"
+#include "render/prepared_texture.h"
 
 class Insect;
 class RandomSource;
@@ -17,7 +18,7 @@ constexpr int attractorCount = 40;
 // One bank's pictures. Entry i of each array is one Texture; insects point into them, so none of
 // them changes after load.
 struct TextureBank {
-    std::vector<BITMAPINFOHEADER> headers;
+    std::vector<ImageSize> sizes;
     std::vector<std::uint8_t*> pixels;
     // Each picture prepared for the fills once, at load; entry i describes pixels entry i.
     std::vector<PreparedTexture> prepared;
@@ -47,7 +48,6 @@ public:
     Insect& addInsect(int wing, int body);
 
     std::uint8_t* framePixels() const;  // the FrameBuffer, 921600 bytes
-    const BITMAPINFOHEADER& frameHeader() const { return frameHeader_; }
     const std::uint8_t* backgroundPixels() const { return backgroundPixels_; }
 
     // A frame starts by restoring from the Background only the screen boxes of the quads drawn
@@ -56,6 +56,9 @@ public:
     void invalidateFrame();
     // Copy the whole Background every frame, as the first frame does (for comparison).
     void setCopyWholeBackground(bool whole) { copyWholeBackground_ = whole; }
+    // The fills the insects are drawn with: the widest the processor runs, unless a test or a
+    // benchmark chose others, which must outlive the Scene.
+    void useFills(const QuadFills& fills) { fills_ = &fills; }
 
     struct Box {
         std::int32_t xMin, xMax, yMin, yMax;  // screen pixels, inclusive, unclipped
@@ -89,13 +92,13 @@ private:
     std::vector<Point3> attractors_;
     // Null entries exist only inside composeFrame.
     std::vector<Insect*> insects_;
-    BITMAPINFOHEADER frameHeader_;
     std::uint8_t* backgroundPixels_ = nullptr;
     std::uint8_t* frameBufferPixels_ = nullptr;
     TextureBank wings_;
     TextureBank bodies_;
     std::int32_t targetPopulation_ = 0;
     bool copyWholeBackground_ = false;
+    const QuadFills* fills_ = &widestFills();
     // The unclipped screen boxes of the quads drawn since the last restore.
     std::vector<Box> drawn_;
     std::vector<Box> restored_;  // this frame's

@@ -105,7 +105,11 @@ struct WaylandHost::Output {
 
     Output(WaylandHost* h, std::uint32_t n, wl_output* o) : host(h), name(n), output(o) {}
     ~Output() {
-        dropSurface();
+        for (Buffer& b : buffers) b.release();
+        if (frame) wl_callback_destroy(frame);
+        if (toplevel) xdg_toplevel_destroy(toplevel);
+        if (xdgSurface) xdg_surface_destroy(xdgSurface);
+        if (surface) wl_surface_destroy(surface);
         if (output) {
             if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
                 wl_output_release(output);
@@ -115,14 +119,6 @@ struct WaylandHost::Output {
     }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
-
-    void dropSurface() {
-        for (Buffer& b : buffers) b.release();
-        if (frame) wl_callback_destroy(frame);
-        if (toplevel) xdg_toplevel_destroy(toplevel);
-        if (xdgSurface) xdg_surface_destroy(xdgSurface);
-        if (surface) wl_surface_destroy(surface);
-    }
 
     bool unseen(std::chrono::steady_clock::time_point now) const {
         return !configured || (frame && now - askedAt > unseenAfter);

@@ -6,9 +6,39 @@
 #include <span>
 #include <stdexcept>
 
+#include "bmp/dib.h"
 #include "render/image.h"
 
 namespace {
+
+TEST(ImageHeader, DescribesA24BitBottomUpImage) {
+    const BITMAPINFOHEADER h = makeImageHeader(89, 87);
+    EXPECT_EQ(40u, h.biSize);
+    EXPECT_EQ(89, h.biWidth);
+    EXPECT_EQ(87, h.biHeight);
+    EXPECT_EQ(1, h.biPlanes);
+    EXPECT_EQ(24, h.biBitCount);
+    EXPECT_EQ(BI_RGB, h.biCompression);
+    EXPECT_EQ(23316u, h.biSizeImage);
+    EXPECT_EQ(0, h.biXPelsPerMeter);
+    EXPECT_EQ(0, h.biYPelsPerMeter);
+    EXPECT_EQ(0u, h.biClrUsed);
+    EXPECT_EQ(0u, h.biClrImportant);
+    EXPECT_EQ(static_cast<std::uint32_t>(frameBytes), makeImageHeader(frameWidth, frameHeight).biSizeImage);
+}
+
+TEST(FrameHeader, DescribesThe640x480Frame) {
+    const BITMAPINFOHEADER& h = frameHeader();
+    EXPECT_EQ(40u, h.biSize);
+    EXPECT_EQ(640, h.biWidth);
+    EXPECT_EQ(480, h.biHeight);
+    EXPECT_EQ(1, h.biPlanes);
+    EXPECT_EQ(24, h.biBitCount);
+    EXPECT_EQ(BI_RGB, h.biCompression);
+    EXPECT_EQ(921600u, h.biSizeImage);
+    EXPECT_EQ(0, h.biXPelsPerMeter + h.biYPelsPerMeter);
+    EXPECT_EQ(0u, h.biClrUsed + h.biClrImportant);
+}
 
 TEST(Bmp, RejectsPicturesItCannotWrite) {
     const std::vector<bmp::PaletteEntry> palette{{0, 0, 0}};

@@ -62,7 +62,9 @@ TEST(FrameDamage, UnionsWholeFramesAndClearing) {
     b.addBox(639, 639, 479, 479);
     a |= b;
     a.rects(rects);
-    EXPECT_EQ(rects, (std::vector<PixelRect>{{0, 0, 16, 8}, {624, 472, 16, 8}}));
+    EXPECT_EQ(rects, (std::vector<PixelRect>{
+                         {0, 0, tileWidth, tileHeight},
+                         {frameWidth - tileWidth, frameHeight - tileHeight, tileWidth, tileHeight}}));
     a.addAll();
     EXPECT_TRUE(a.whole());
     a.rects(rects);

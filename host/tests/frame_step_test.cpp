@@ -53,7 +53,7 @@ TEST_F(FrameStepTest, WhatEachTakeConvertsKeepsACopyEqualToTheNewestFrame) {
                 std::copy_n(from, r.width, kept.begin() + row * frameWidth + r.x);
         }
         if (take > 0) smallest = std::min(smallest, area);
-        convertFrame(scene.frameHeader(), scene.framePixels(), layout, expected.data(), frameWidth);
+        convertFrame(frameHeader(), scene.framePixels(), layout, expected.data(), frameWidth);
         ASSERT_EQ(kept, expected) << "take " << take;
         ASSERT_EQ(strided, expected) << "take " << take;
     }

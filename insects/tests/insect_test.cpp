@@ -11,6 +11,7 @@
 #include "insects/random.h"
 #include "insects/tests/insect_probe.h"
 #include "insects/tests/scripted_draws.h"
+#include "render/fill_variants.h"
 #include "render/image.h"
 #include "render/trigonometry.h"
 
@@ -30,9 +31,9 @@ Quad& wing2(Insect& insect) {
 }
 
 constexpr int seq = fromSequence;
-constexpr COLORREF red = 0x0000FF;
-constexpr COLORREF green = 0x00FF00;
-constexpr COLORREF blue = 0xFF0000;
+constexpr std::uint32_t red = 0x0000FF;
+constexpr std::uint32_t green = 0x00FF00;
+constexpr std::uint32_t blue = 0xFF0000;
 
 // 40 ground points spread over the meadow like the Scene's.
 std::vector<Point3> meadow() {
@@ -44,9 +45,8 @@ std::vector<Point3> meadow() {
 // A plain opaque grey picture: no key texels, so every covered pixel is drawn.
 struct GreyTexture {
     GreyTexture(int width, int height)
-        : header(makeImageHeader(width, height)),
-          pixels(static_cast<std::size_t>(rowStride(width) * height), 128) {}
-    BITMAPINFOHEADER header;
+        : size{width, height}, pixels(static_cast<std::size_t>(rowStride(width) * height), 128) {}
+    ImageSize size;
     std::vector<std::uint8_t> pixels;
 };
 
@@ -66,17 +66,17 @@ protected:
     InsectTest() : wingPicture(20, 30), bodyPicture(16, 8), frame(frameBytes, 0) {}
 
     void dress(Insect& insect) {
-        insect.setWingTexture(&wingPicture.header, wingPicture.pixels.data(), wingPicture.pixels.data());
-        insect.setBodyTexture(&bodyPicture.header, bodyPicture.pixels.data());
+        insect.setWingTexture(wingPicture.size, wingPicture.pixels.data(), wingPicture.pixels.data());
+        insect.setBodyTexture(bodyPicture.size, bodyPicture.pixels.data());
     }
 
     // Untextured quads in three clear colours, so a pixel tells which quad was drawn last.
     void dressFlat(Insect& insect) {
-        insect.setWingTexture(&wingPicture.header, nullptr, nullptr);
-        insect.setBodyTexture(&bodyPicture.header, nullptr);
-        wing1(insect).flatColour = red;
-        wing2(insect).flatColour = green;
-        body(insect).flatColour = blue;
+        insect.setWingTexture(wingPicture.size, nullptr, nullptr);
+        insect.setBodyTexture(bodyPicture.size, nullptr);
+        wing1(insect).setFlatColour(red);
+        wing2(insect).setFlatColour(green);
+        body(insect).setFlatColour(blue);
     }
 
     // An insect that flies the given straight path without beating or bobbing.
@@ -153,18 +153,18 @@ TEST_F(InsectTest, WingGeometryFollowsThePicture) {
         random.seedRandom(1);
         Insect insect(attractors, random);
         GreyTexture picture(c.width, 30);
-        insect.setWingTexture(&picture.header, picture.pixels.data(), picture.pixels.data());
+        insect.setWingTexture(picture.size, picture.pixels.data(), picture.pixels.data());
         const Point3 expected1[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, 30),
                                      Point3(c.a, 0, 30)};
         const Point3 expected2[4] = {Point3(c.a, 0, 0), Point3(c.b, 0, 0), Point3(c.b, 0, -30),
                                      Point3(c.a, 0, -30)};
         for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(wing1(insect).model[i], expected1[i]) << "width " << c.width << " vertex " << i;
-            EXPECT_EQ(wing2(insect).model[i], expected2[i]) << "width " << c.width << " vertex " << i;
+            EXPECT_EQ(wing1(insect).model()[i], expected1[i]) << "width " << c.width << " vertex " << i;
+            EXPECT_EQ(wing2(insect).model()[i], expected2[i]) << "width " << c.width << " vertex " << i;
         }
-        EXPECT_EQ(wing1(insect).mirror, 0);
-        EXPECT_EQ(wing2(insect).mirror, 1);
-        EXPECT_EQ(wing2(insect).textureHeader.biWidth, c.width);
+        EXPECT_EQ(wing1(insect).mirror(), 0);
+        EXPECT_EQ(wing2(insect).mirror(), 1);
+        EXPECT_EQ(wing2(insect).frontTexture().width, c.width);
     }
 }
 
@@ -173,11 +173,11 @@ TEST_F(InsectTest, EveryBodyPictureCoversTheSameRectangle) {
     for (const GreyTexture& picture : {GreyTexture(2, 2), GreyTexture(64, 17)}) {
         random.seedRandom(1);
         Insect insect(meadow(), random);
-        insect.setBodyTexture(&picture.header, picture.pixels.data());
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(body(insect).model[i], rectangle[i]);
-        EXPECT_EQ(body(insect).mirror, 0);
-        EXPECT_EQ(body(insect).frontPixels, picture.pixels.data());
-        EXPECT_EQ(body(insect).backPixels, picture.pixels.data());
+        insect.setBodyTexture(picture.size, picture.pixels.data());
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(body(insect).model()[i], rectangle[i]);
+        EXPECT_EQ(body(insect).mirror(), 0);
+        EXPECT_EQ(body(insect).frontTexture().pixels, picture.pixels.data());
+        EXPECT_EQ(body(insect).backTexture().pixels, picture.pixels.data());
     }
 }
 
@@ -214,10 +214,11 @@ TEST_F(InsectTest, WingsBobTheBody) {
         state(insect).attitude = Point3(0, 90, 0);
         state(insect).wingAngle = c.wingAngle;
         insect.flyStep(random);
-        EXPECT_EQ(body(insect).translation, Point3(110, 50 + c.yOffset, 300)) << "wing angle " << c.wingAngle;
-        EXPECT_EQ(wing1(insect).translation, body(insect).translation);
-        EXPECT_EQ(wing1(insect).angles, Point3(c.wingAngle, 90, 0));
-        EXPECT_EQ(wing2(insect).angles, Point3(-c.wingAngle, 90, 0));
+        EXPECT_EQ(body(insect).translation(), Point3(110, 50 + c.yOffset, 300))
+            << "wing angle " << c.wingAngle;
+        EXPECT_EQ(wing1(insect).translation(), body(insect).translation());
+        EXPECT_EQ(wing1(insect).angles(), Point3(c.wingAngle, 90, 0));
+        EXPECT_EQ(wing2(insect).angles(), Point3(-c.wingAngle, 90, 0));
     }
 }
 
@@ -405,7 +406,7 @@ TEST_F(InsectTest, ARestSpinsHeadingAndBankWithinLimits) {
         headings.push_back(state(insect).attitude.y);
         banks.push_back(state(insect).attitude.z);
         EXPECT_EQ(state(insect).restSpin.z, -state(insect).restSpin.y);
-        EXPECT_EQ(body(insect).translation, state(insect).restPosition);
+        EXPECT_EQ(body(insect).translation(), state(insect).restPosition);
     }
     EXPECT_EQ(spins, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10, 10, 10}));
     EXPECT_EQ(headings, (std::vector<std::int32_t>{46, 48, 51, 55, 60, 66, 73, 81, 90, 100, 110, 120, 130}));
@@ -425,24 +426,25 @@ TEST_F(InsectTest, TheLastFrameOfARestOnlySwitchesBackToFlying) {
     for (int i = 0; i < 20; ++i) ASSERT_EQ(insect.restStep(random), 1);
     ASSERT_EQ(state(insect).flying, 0);
 
-    const Point3 posed = wing1(insect).posed[2];
-    const Point3 angles = wing1(insect).angles;
+    const Point3 posed = wing1(insect).posed()[2];
+    const Point3 angles = wing1(insect).angles();
     const std::uint64_t before = random.drawsMade();
-    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 1);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 1);
     EXPECT_EQ(state(insect).flying, 1);
     EXPECT_EQ(random.drawsMade(), before);
-    EXPECT_EQ(wing1(insect).posed[2], posed);
-    EXPECT_EQ(wing1(insect).angles, angles);
+    EXPECT_EQ(wing1(insect).posed()[2], posed);
+    EXPECT_EQ(wing1(insect).angles(), angles);
 
     state(insect).wingAngle = 0;
-    insect.stepAndDraw(frame.data(), random);
-    EXPECT_EQ(body(insect).translation, Point3(50, 0, 100)) << "the next segment starts at its first sample";
+    insect.stepAndDraw(frame.data(), random, widestFills());
+    EXPECT_EQ(body(insect).translation(), Point3(50, 0, 100))
+        << "the next segment starts at its first sample";
 }
 
 TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
     struct Case {
         std::int32_t heading, wingAngle;
-        COLORREF onTop;
+        std::uint32_t onTop;
     };
     // At 90 both wings stand upright in the same place (at depth 0, where truncation cannot tell
     // them apart); at 80 the nearer wing is drawn last.
@@ -460,10 +462,10 @@ TEST_F(InsectTest, EqualWingDepthsDrawWing2ThenBodyThenWing1) {
             ASSERT_EQ(wing1(insect).depth(), wing2(insect).depth());
         }
         std::fill(frame.begin(), frame.end(), 0);
-        ASSERT_EQ(insect.stepAndDraw(frame.data(), random), 1);
+        ASSERT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 1);
 
         int x = 0, y = 0;
-        for (const Point3& p : wing2(insect).posed) {
+        for (const Point3& p : wing2(insect).posed()) {
             x += p.x;
             y += p.y;
         }
@@ -482,10 +484,10 @@ TEST_F(InsectTest, TheFrameThatEndsTheFlightStillShowsTheInsect) {
     dressFlat(insect);
     flyStraight(insect, {line(Point3(300, 240, 100), 2, 0, 50)});
     state(insect).sampleIndex = 48;
-    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 1);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 1);
     std::fill(frame.begin(), frame.end(), 0);
-    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 0);
-    EXPECT_EQ(body(insect).translation, Point3(398, 240, 100));
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 0);
+    EXPECT_EQ(body(insect).translation(), Point3(398, 240, 100));
     EXPECT_TRUE(frameTouched());
 }
 
@@ -495,7 +497,7 @@ TEST_F(InsectTest, AnEmptyPathEndsAtOnceAndDrawsNothing) {
     dressFlat(insect);
     state(insect).path.clear();
     const std::uint64_t before = random.drawsMade();
-    EXPECT_EQ(insect.stepAndDraw(frame.data(), random), 0);
+    EXPECT_EQ(insect.stepAndDraw(frame.data(), random, widestFills()), 0);
     EXPECT_FALSE(frameTouched());
     EXPECT_EQ(random.drawsMade(), before);
 }
@@ -512,7 +514,7 @@ Flight flyToTheEnd(Insect& insect, std::uint8_t* frame, RandomSource& random) {
     Flight flight;
     while (flight.lastResult != 0 && flight.frames < 100000) {
         const std::int32_t wasFlying = state(insect).flying;
-        flight.lastResult = insect.stepAndDraw(frame, random);
+        flight.lastResult = insect.stepAndDraw(frame, random, widestFills());
         ++flight.frames;
         if (wasFlying && !state(insect).flying && flight.lastResult != 0) {
             ++flight.rests;
@@ -548,9 +550,9 @@ TEST_F(InsectTest, TheQuadsAreAlwaysPosedAsPlaced) {
         for (const Quad* quad : {&body(insect), &wing1(insect), &wing2(insect)}) {
             Quad posedAgain = *quad;
             posedAgain.pose();
-            ASSERT_TRUE(std::equal(quad->posed, quad->posed + 4, posedAgain.posed)) << "step " << step;
+            ASSERT_TRUE(std::equal(quad->posed(), quad->posed() + 4, posedAgain.posed())) << "step " << step;
         }
-        result = insect.stepAndDraw(frame.data(), random);
+        result = insect.stepAndDraw(frame.data(), random, widestFills());
     }
     EXPECT_EQ(result, 0);
 }
@@ -638,9 +640,9 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
         int frames = 0;
         std::int32_t result = 1;
         while (result != 0 && frames < 100000) {
-            result = insect.stepAndDraw(frame.data(), random);
+            result = insect.stepAndDraw(frame.data(), random, widestFills());
             ++frames;
-            const Point3& at = body(insect).translation;
+            const Point3& at = body(insect).translation();
             for (std::int32_t v : {at.x, at.y, at.z, state(insect).attitude.y, state(insect).attitude.z,
                                    state(insect).wingAngle, result})
                 flightSum = mix(flightSum, v);

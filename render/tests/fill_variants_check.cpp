@@ -12,12 +12,13 @@
 #include "render/prepared_texture.h"
 #include "render/quad.h"
 #include "render/reference_fill.h"
+#include "render/tests/quad_probe.h"
 
 namespace {
 
 struct CheckTexture {
-    CheckTexture(int width, int height, std::mt19937& random)
-        : header(makeImageHeader(width, height)), pixels(header.biSizeImage) {
+    CheckTexture(int w, int h, std::mt19937& random)
+        : width(w), height(h), pixels(static_cast<std::size_t>(h) * rowStride(w)) {
         for (int ty = 0; ty < height; ++ty) {
             for (int tx = 0; tx < width; ++tx) {
                 std::uint8_t* t = pixels.data() + texelOffset(tx, ty, width);
@@ -27,9 +28,10 @@ struct CheckTexture {
                 t[2] = static_cast<std::uint8_t>(key ? random() % 40 : random() % 256);
             }
         }
-        prepared.emplace_back(header, pixels.data());
+        prepared.emplace_back(width, height, pixels.data());
     }
-    BITMAPINFOHEADER header;
+    int width;
+    int height;
     std::vector<std::uint8_t> pixels;
     std::vector<PreparedTexture> prepared;
 };
@@ -50,16 +52,16 @@ int main() {
     for (Quad& q : cases) {
         const int cx = between(-60, 700), cy = between(-60, 540), s = 1 << between(0, 7);
         const int e1x = between(-s, s), e1y = between(-s, s), e3x = between(-s, s), e3y = between(-s, s);
-        q.posed[0] = Point3(cx, cy, between(-52, 3000));
-        q.posed[1] = Point3(cx + e1x + between(-2, 2), cy + e1y, between(-52, 3000));
-        q.posed[2] = Point3(cx + e1x + e3x, cy + e1y + e3y + between(-2, 2), between(-52, 3000));
-        q.posed[3] = Point3(cx + e3x, cy + e3y, between(-52, 3000));
+        posedOf(q)[0] = Point3(cx, cy, between(-52, 3000));
+        posedOf(q)[1] = Point3(cx + e1x + between(-2, 2), cy + e1y, between(-52, 3000));
+        posedOf(q)[2] = Point3(cx + e1x + e3x, cy + e1y + e3y + between(-2, 2), between(-52, 3000));
+        posedOf(q)[3] = Point3(cx + e3x, cy + e3y, between(-52, 3000));
         if (between(0, 5) == 0) {
-            q.flatColour = static_cast<COLORREF>(random() & 0xFFFFFF);
+            q.setFlatColour(static_cast<std::uint32_t>(random() & 0xFFFFFF));
         } else {
             const CheckTexture& t =
                 textures[static_cast<std::size_t>(between(0, static_cast<int>(textures.size()) - 1))];
-            q.setTexture(&t.header, t.pixels.data(), t.pixels.data(), between(0, 1));
+            q.setTexture(t.width, t.height, t.pixels.data(), t.pixels.data(), between(0, 1));
             q.setPreparedTexture(&t.prepared[0], &t.prepared[0]);
         }
     }
@@ -82,6 +84,6 @@ int main() {
         std::printf("%s: %d quads %s\n", fills.name, quads, equal ? "equal the reference" : "DIFFER");
         status |= equal ? 0 : 1;
     }
-    std::printf("active: %s\n", activeFills().name);
+    std::printf("widest: %s\n", widestFills().name);
     return status;
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -173,6 +175,39 @@ TEST(Projection, PullsTowardTheCentreWithDepth) {
         Point3 p = c.in;
         projectPoint(p);
         EXPECT_EQ(c.out, p) << c.in.x << "," << c.in.y << "," << c.in.z;
+    }
+}
+
+// The projection as written: two 64-bit divisions a point.
+Point3 projectedByDivision(Point3 p) {
+    const std::int64_t d = std::int64_t{p.z} + 300;
+    return {saturateToInt((std::int64_t{p.x} - 320) * 300 / d + 320),
+            saturateToInt((240 - std::int64_t{p.y}) * 300 / d + 240), p.z};
+}
+
+// Every point of a block around the screen at the depths the insects fly, where many quotients are
+// exact, and then points drawn from the whole int range on a logarithmic scale.
+TEST(Projection, AgreesWithDividingEveryCoordinate) {
+    for (std::int32_t z = nearestProjectableDepth + 1; z <= 2500; z += 7) {
+        for (std::int32_t x = -3000; x <= 3640; ++x) {
+            Point3 p(x, 480 - x, z);
+            const Point3 expected = projectedByDivision(p);
+            projectPoint(p);
+            ASSERT_EQ(expected, p) << x << "," << 480 - x << "," << z;
+        }
+    }
+    std::mt19937_64 random(20261225);
+    const auto anywhere = [&random](std::int64_t lo) {
+        const int bits = static_cast<int>(random() % 32);
+        const auto v = static_cast<std::int64_t>(random() % (std::uint64_t{1} << bits));
+        return static_cast<std::int32_t>(std::max<std::int64_t>(lo, random() % 2 == 0 ? v : -v));
+    };
+    for (int i = 0; i < 4000000; ++i) {
+        Point3 p(anywhere(INT32_MIN), anywhere(INT32_MIN), anywhere(nearestProjectableDepth + 1));
+        const Point3 expected = projectedByDivision(p);
+        const Point3 in = p;
+        projectPoint(p);
+        ASSERT_EQ(expected, p) << in.x << "," << in.y << "," << in.z;
     }
 }
 

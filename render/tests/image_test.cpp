@@ -24,22 +24,6 @@ TEST(RowStride, WidthsWithoutARepresentableRowGiveZero) {
     EXPECT_EQ(0, rowStride(715827882));
 }
 
-TEST(ImageHeader, DescribesA24BitBottomUpImage) {
-    const BITMAPINFOHEADER h = makeImageHeader(89, 87);
-    EXPECT_EQ(40u, h.biSize);
-    EXPECT_EQ(89, h.biWidth);
-    EXPECT_EQ(87, h.biHeight);
-    EXPECT_EQ(1, h.biPlanes);
-    EXPECT_EQ(24, h.biBitCount);
-    EXPECT_EQ(BI_RGB, h.biCompression);
-    EXPECT_EQ(23316u, h.biSizeImage);
-    EXPECT_EQ(0, h.biXPelsPerMeter);
-    EXPECT_EQ(0, h.biYPelsPerMeter);
-    EXPECT_EQ(0u, h.biClrUsed);
-    EXPECT_EQ(0u, h.biClrImportant);
-    EXPECT_EQ(static_cast<std::uint32_t>(frameBytes), makeImageHeader(frameWidth, frameHeight).biSizeImage);
-}
-
 TEST(ImageAddressing, FramePixelsCountRowsFromTheTopTexelsInStorageOrder) {
     EXPECT_EQ(919680u, framePixelOffset(0, 0));
     EXPECT_EQ(921597u, framePixelOffset(639, 0));

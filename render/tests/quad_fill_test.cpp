@@ -17,6 +17,7 @@
 #include "render/prepared_texture.h"
 #include "render/quad.h"
 #include "render/reference_fill.h"
+#include "render/tests/quad_probe.h"
 
 // Test names and messages show a variant by its name.
 void PrintTo(FillVariant variant, std::ostream* out) {
@@ -59,21 +60,21 @@ private:
 // A texture with distinct front and back pixels, a quarter of them key blue, in clumps and
 // alone, so that every branch of the key test and the filter is taken; and both faces prepared.
 struct TwoFacedTexture {
-    TwoFacedTexture(int width, int height, std::uint64_t seed)
-        : header(makeImageHeader(width, height)),
-          front(header.biSizeImage, 0),
-          back(paint(seed, front, back, header)),
-          preparedFront(header, front.data()),
-          preparedBack(header, back.data()) {}
+    TwoFacedTexture(int w, int h, std::uint64_t seed)
+        : width(w),
+          height(h),
+          front(static_cast<std::size_t>(h) * rowStride(w), 0),
+          back(paint(seed, front, w, h)),
+          preparedFront(w, h, front.data()),
+          preparedBack(w, h, back.data()) {}
 
     // Paints both faces and returns the back.
-    static std::vector<std::uint8_t> paint(std::uint64_t seed, std::vector<std::uint8_t>& front,
-                                           const std::vector<std::uint8_t>&, const BITMAPINFOHEADER& header) {
+    static std::vector<std::uint8_t> paint(std::uint64_t seed, std::vector<std::uint8_t>& front, int width,
+                                           int height) {
         CaseRandom random(seed);
-        std::vector<std::uint8_t> back(header.biSizeImage, 0);
-        const int width = header.biWidth;
+        std::vector<std::uint8_t> back(front.size(), 0);
         for (std::vector<std::uint8_t>* face : {&front, &back}) {
-            for (int ty = 0; ty < header.biHeight; ++ty) {
+            for (int ty = 0; ty < height; ++ty) {
                 for (int tx = 0; tx < width; ++tx) {
                     std::uint8_t* t = face->data() + texelOffset(tx, ty, width);
                     const bool key = ((tx / 3 + ty / 2) % 5 == 0) || random.oneIn(12);
@@ -86,7 +87,8 @@ struct TwoFacedTexture {
         return back;
     }
 
-    BITMAPINFOHEADER header;
+    int width;
+    int height;
     std::vector<std::uint8_t> front;
     std::vector<std::uint8_t> back;
     PreparedTexture preparedFront;
@@ -136,45 +138,45 @@ Quad makeQuad(std::uint64_t seed, const std::vector<TwoFacedTexture>& textures) 
         const std::int32_t e1x = random.between(-s, s), e1y = random.between(-s, s);
         const std::int32_t e3x = random.between(-s, s), e3y = random.between(-s, s);
         const auto jitter = [&]() { return random.between(-2, 2); };
-        q.posed[0] = Point3(cx, cy, 0);
-        q.posed[1] = Point3(cx + e1x + jitter(), cy + e1y + jitter(), 0);
-        q.posed[2] = Point3(cx + e1x + e3x + jitter(), cy + e1y + e3y + jitter(), 0);
-        q.posed[3] = Point3(cx + e3x + jitter(), cy + e3y + jitter(), 0);
+        posedOf(q)[0] = Point3(cx, cy, 0);
+        posedOf(q)[1] = Point3(cx + e1x + jitter(), cy + e1y + jitter(), 0);
+        posedOf(q)[2] = Point3(cx + e1x + e3x + jitter(), cy + e1y + e3y + jitter(), 0);
+        posedOf(q)[3] = Point3(cx + e3x + jitter(), cy + e3y + jitter(), 0);
     } else if (kind < 1700) {
         // Four free corners: concave, crossed and inverted quads.
         const std::int64_t s = size();
-        for (Point3& p : q.posed) {
+        for (Point3& p : posedOf(q)) {
             p = Point3(cx + random.between(-s, s), cy + random.between(-s, s), 0);
         }
     } else if (kind < 1999) {
         // Degenerate: corners on one line, or coinciding, so that a determinant is 0.
         const std::int64_t s = size();
         const std::int32_t dx = random.between(-s, s), dy = random.between(-s, s);
-        for (Point3& p : q.posed) {
+        for (Point3& p : posedOf(q)) {
             const std::int32_t t = random.between(-4, 4);
             p = Point3(cx + t * dx, cy + t * dy, 0);
         }
         if (random.oneIn(3)) {
-            q.posed[random.between(0, 3)].x += random.between(-1, 1);
+            posedOf(q)[random.between(0, 3)].x += random.between(-1, 1);
         }
     } else {
         // Huge: corners far off the screen, up to and past the drawable limit.
         const std::int64_t spread =
             random.oneIn(3) ? drawableCoordinateLimit + 2 : std::int64_t{1} << random.between(10, 26);
-        for (Point3& p : q.posed) {
+        for (Point3& p : posedOf(q)) {
             p = Point3(random.between(-spread, spread), random.between(-spread, spread), 0);
         }
     }
-    for (Point3& p : q.posed) {
+    for (Point3& p : posedOf(q)) {
         p.z = depth(random);
     }
     if (random.oneIn(6)) {
-        q.flatColour = static_cast<COLORREF>(random.next() & 0xFFFFFF);
+        q.setFlatColour(static_cast<std::uint32_t>(random.next() & 0xFFFFFF));
     } else {
         const TwoFacedTexture& t = textures[static_cast<std::size_t>(
             random.between(0, static_cast<std::int64_t>(textures.size()) - 1))];
         const int mirrors[] = {0, 1, -7};
-        q.setTexture(&t.header, t.front.data(), t.back.data(), mirrors[random.between(0, 2)]);
+        q.setTexture(t.width, t.height, t.front.data(), t.back.data(), mirrors[random.between(0, 2)]);
         q.setPreparedTexture(&t.preparedFront, &t.preparedBack);
     }
     return q;
@@ -183,14 +185,14 @@ Quad makeQuad(std::uint64_t seed, const std::vector<TwoFacedTexture>& textures) 
 std::string describe(std::uint64_t seed, const Quad& q) {
     std::ostringstream s;
     s << "seed " << seed << ":";
-    for (const Point3& p : q.posed) {
+    for (const Point3& p : q.posed()) {
         s << " (" << p.x << "," << p.y << "," << p.z << ")";
     }
-    if (q.frontPixels == nullptr) {
+    if (q.frontTexture().pixels == nullptr) {
         s << " flat";
     } else {
-        s << " texture " << q.textureHeader.biWidth << "x" << q.textureHeader.biHeight << " mirror "
-          << q.mirror;
+        s << " texture " << q.frontTexture().width << "x" << q.frontTexture().height << " mirror "
+          << q.mirror();
     }
     return s.str();
 }
@@ -250,8 +252,8 @@ const char* formName(Frames::Form form) {
 ::testing::AssertionResult drawsTheReferenceBytes(const Quad& quad, const QuadFills& fills, Frames& frames) {
     Quad reference = quad;
     referenceDraw(reference, frames.reference());
-    const int yLo = std::max(reference.yMin, 0);
-    const int yHi = std::min(reference.yMax, frameHeight - 1);
+    const int yLo = std::max(reference.box().yMin, 0);
+    const int yHi = std::min(reference.box().yMax, frameHeight - 1);
     ::testing::AssertionResult result = ::testing::AssertionSuccess();
     for (const Frames::Form form : {Frames::plain, Frames::prepared}) {
         Quad fast = quad;
@@ -259,7 +261,7 @@ const char* formName(Frames::Form form) {
             fast.setPreparedTexture(nullptr, nullptr);
         }
         fast.draw(frames.fast(form), fills);
-        if (fast.yMin != reference.yMin || fast.yMax != reference.yMax) {
+        if (fast.box().yMin != reference.box().yMin || fast.box().yMax != reference.box().yMax) {
             result = ::testing::AssertionFailure() << "bounding box differs";
         }
         if (!frames.rowsEqual(form, yLo, yHi) && result) {
@@ -346,11 +348,11 @@ TEST_P(QuadFillEquality, ChosenEdgeQuads) {
         for (int fill = 0; fill < 3; ++fill) {
             SCOPED_TRACE(testing::Message() << c.what << ", fill " << fill);
             Quad quad;
-            std::copy(std::begin(c.v), std::end(c.v), quad.posed);
+            std::copy(std::begin(c.v), std::end(c.v), posedOf(quad));
             if (fill == 0) {
-                quad.flatColour = 0x00336699;
+                quad.setFlatColour(0x00336699);
             } else {
-                quad.setTexture(&wing.header, wing.front.data(), wing.back.data(), fill - 1);
+                quad.setTexture(wing.width, wing.height, wing.front.data(), wing.back.data(), fill - 1);
                 quad.setPreparedTexture(&wing.preparedFront, &wing.preparedBack);
             }
             EXPECT_TRUE(drawsTheReferenceBytes(quad, fills(), frames));

@@ -7,7 +7,10 @@
 #include <random>
 #include <vector>
 
+#include "render/fill_variants.h"
 #include "render/image.h"
+#include "render/reference_fill.h"
+#include "render/tests/quad_probe.h"
 
 namespace {
 
@@ -15,13 +18,12 @@ namespace {
 constexpr Point3 square[4] = {{100, 200, 0}, {164, 200, 0}, {164, 264, 0}, {100, 264, 0}};
 
 struct TestTexture {
-    TestTexture(int width, int height)
-        : header(makeImageHeader(width, height)), pixels(header.biSizeImage, 0) {}
+    TestTexture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(h) * rowStride(w), 0) {}
 
-    std::uint8_t* texel(int tx, int ty) { return pixels.data() + texelOffset(tx, ty, header.biWidth); }
+    std::uint8_t* texel(int tx, int ty) { return pixels.data() + texelOffset(tx, ty, width); }
     void fill(std::uint8_t b, std::uint8_t g, std::uint8_t r) {
-        for (int ty = 0; ty < header.biHeight; ++ty) {
-            for (int tx = 0; tx < header.biWidth; ++tx) {
+        for (int ty = 0; ty < height; ++ty) {
+            for (int tx = 0; tx < width; ++tx) {
                 set(tx, ty, b, g, r);
             }
         }
@@ -33,7 +35,8 @@ struct TestTexture {
         t[2] = r;
     }
 
-    BITMAPINFOHEADER header;
+    int width;
+    int height;
     std::vector<std::uint8_t> pixels;
 };
 
@@ -70,19 +73,19 @@ struct Frame {
 Quad posedQuad(const Point3 (&vertices)[4], std::int32_t depth = 0) {
     Quad q;
     for (int i = 0; i < 4; ++i) {
-        q.posed[i] = vertices[i];
-        q.posed[i].z += depth;
+        posedOf(q)[i] = vertices[i];
+        posedOf(q)[i].z += depth;
     }
     return q;
 }
 
 void drawTextured(Quad& q, Frame& frame, const TestTexture& texture, int mirror = 0) {
-    q.setTexture(&texture.header, texture.pixels.data(), texture.pixels.data(), mirror);
-    q.draw(frame.bytes.data());
+    q.setTexture(texture.width, texture.height, texture.pixels.data(), texture.pixels.data(), mirror);
+    q.draw(frame.bytes.data(), widestFills());
 }
 
 TEST(QuadRaster, SquareSetUp) {
-    const QuadRaster r(square);
+    const ReferenceRaster r(square);
     EXPECT_EQ(4096, r.a1);
     EXPECT_EQ(-4096, r.a2);
     EXPECT_EQ(255, r.h);
@@ -102,7 +105,7 @@ TEST(QuadRaster, HazeFactorFallsWithTheDepthOfV0) {
 
 TEST(QuadRaster, DegenerateTrianglesDivideBy16384) {
     const Point3 line[4] = {{0, 0, 0}, {10, 10, 0}, {40, 40, 0}, {20, 20, 0}};
-    const QuadRaster r(line);
+    const ReferenceRaster r(line);
     EXPECT_EQ(16384, r.a1);
     EXPECT_EQ(16384, r.a2);
     EXPECT_EQ(0, r.alpha(5, 5));
@@ -127,7 +130,7 @@ TEST(QuadRaster, SquarePixelTable) {
         {162, 202, 1, 124, 4, 62, 2, 7, 0, 6, 2},  // tx = W - 1: left
         {100, 200, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     };
-    const QuadRaster r(square);
+    const ReferenceRaster r(square);
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "pixel " << c.x << "," << c.y);
         const TextureSample s = textureSample(r, 8, 8, c.x, c.y);
@@ -161,10 +164,10 @@ TEST(QuadFill, TexturedSquareSamplesWhereTheTableSays) {
     Quad q = posedQuad(square);
     drawTextured(q, frame, texture);
 
-    EXPECT_EQ(100, q.xMin);
-    EXPECT_EQ(164, q.xMax);
-    EXPECT_EQ(200, q.yMin);
-    EXPECT_EQ(264, q.yMax);
+    EXPECT_EQ(100, q.box().xMin);
+    EXPECT_EQ(164, q.box().xMax);
+    EXPECT_EQ(200, q.box().yMin);
+    EXPECT_EQ(264, q.box().yMax);
     // Blue grows by 20 a texel along tx and green along ty, so the filter at C00 = (tx, ty) gives
     // blue 20 tx + 10 + (140 fx + 24) / 49 and green likewise in ty; red stays 200. The haze at
     // depth 0 then takes one off each.
@@ -218,8 +221,8 @@ TEST(QuadFill, TextureRowsAreReadAtTheirStride) {
 TEST(QuadFill, FlatSquareCoversItsCornersAndEdges) {
     Frame frame;
     Quad q = posedQuad(square);
-    q.flatColour = 0x00112233;
-    q.draw(frame.bytes.data());
+    q.setFlatColour(0x00112233);
+    q.draw(frame.bytes.data(), widestFills());
     for (const auto& [x, y] :
          {std::pair{100, 200}, {164, 200}, {164, 264}, {100, 264}, {132, 232}, {120, 264}}) {
         const std::uint8_t* p = frame.at(x, y);
@@ -249,8 +252,8 @@ TEST(QuadFill, FaceFollowsTheWindingAndTheMirrorFlag) {
     for (const auto& c : cases) {
         Frame frame;
         Quad q = posedQuad(c.vertices);
-        q.setTexture(&front.header, front.pixels.data(), back.pixels.data(), c.mirror);
-        q.draw(frame.bytes.data());
+        q.setTexture(front.width, front.height, front.pixels.data(), back.pixels.data(), c.mirror);
+        q.draw(frame.bytes.data(), widestFills());
         int frontPixels = 0;
         int backPixels = 0;
         for (int y = 200; y <= 264; ++y) {
@@ -288,8 +291,8 @@ TEST(QuadFill, HazeBlendsTowardWhite) {
         SCOPED_TRACE(testing::Message() << "depth " << c.depth << " value " << int(c.value));
         Frame flatFrame;
         Quad flat = posedQuad(square, c.depth);
-        flat.flatColour = c.value * 0x010101u;
-        flat.draw(flatFrame.bytes.data());
+        flat.setFlatColour(c.value * 0x010101u);
+        flat.draw(flatFrame.bytes.data(), widestFills());
         EXPECT_EQ(c.flat, flatFrame.at(132, 232)[0]);
         EXPECT_EQ(c.flat, flatFrame.at(132, 232)[2]);
 
@@ -354,24 +357,24 @@ TEST(QuadFill, DrawsNothingItCannotPlace) {
         {"V2 behind the eye plane", posedQuad(square), &texture},
         {"a vertex 2^26 away", posedQuad(big), nullptr},
     };
-    cases[4].quad.posed[0].z = -300;
-    cases[5].quad.posed[2].z = -1000;
-    cases[6].quad.posed[3].x = drawableCoordinateLimit + 1;
+    posedOf(cases[4].quad)[0].z = -300;
+    posedOf(cases[5].quad)[2].z = -1000;
+    posedOf(cases[6].quad)[3].x = drawableCoordinateLimit + 1;
     for (Case& c : cases) {
         Frame frame;
         if (c.texture != nullptr) {
             drawTextured(c.quad, frame, *c.texture);
         } else {
-            c.quad.flatColour = 0x00FFFFFF;
-            c.quad.draw(frame.bytes.data());
+            c.quad.setFlatColour(0x00FFFFFF);
+            c.quad.draw(frame.bytes.data(), widestFills());
         }
         EXPECT_EQ(0, frame.changedPixels()) << c.what;
     }
     // The limit itself is still drawn.
     Frame frame;
     Quad q = posedQuad(big);
-    q.posed[3].x = drawableCoordinateLimit;
-    q.draw(frame.bytes.data());
+    posedOf(q)[3].x = drawableCoordinateLimit;
+    q.draw(frame.bytes.data(), widestFills());
     EXPECT_GT(frame.changedPixels(), 0);
 }
 
@@ -379,8 +382,8 @@ TEST(QuadFill, NullFaceOfATexturedQuadDrawsNothing) {
     const TestTexture texture = coordinateTexture(8, 8);
     Frame frame;
     Quad q = posedQuad(square);
-    q.setTexture(&texture.header, texture.pixels.data(), nullptr, 0);
-    q.draw(frame.bytes.data());
+    q.setTexture(texture.width, texture.height, texture.pixels.data(), nullptr, 0);
+    q.draw(frame.bytes.data(), widestFills());
     EXPECT_EQ(0, frame.changedPixels());
 }
 
@@ -394,13 +397,13 @@ TEST(QuadPose, TranslatesAndProjects) {
     q.setTranslation(100, 280, 0);
     q.pose();
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(square[i], q.posed[i]) << "V" << i;
+        EXPECT_EQ(square[i], posedOf(q)[i]) << "V" << i;
     }
     EXPECT_EQ(Point3(232, 512, 0), q.centre());
 
     // Posing again rebuilds from the model: nothing accumulates.
     q.pose();
-    EXPECT_EQ(square[0], q.posed[0]);
+    EXPECT_EQ(square[0], posedOf(q)[0]);
 }
 
 TEST(QuadPose, RotatesAboutXYZThenTranslatesThenProjects) {
@@ -410,9 +413,9 @@ TEST(QuadPose, RotatesAboutXYZThenTranslatesThenProjects) {
     q.setRotation(10, 20, 30);
     q.setTranslation(100, 200, 300);
     q.pose();
-    EXPECT_EQ(Point3(202, 262, 306), q.posed[0]);
-    EXPECT_EQ(Point3(218, 257, 293), q.posed[1]);
-    EXPECT_EQ(Point3(320 + (100 - 320) * 300 / 600, 240 + (240 - 200) * 300 / 600, 300), q.posed[2]);
+    EXPECT_EQ(Point3(202, 262, 306), posedOf(q)[0]);
+    EXPECT_EQ(Point3(218, 257, 293), posedOf(q)[1]);
+    EXPECT_EQ(Point3(320 + (100 - 320) * 300 / 600, 240 + (240 - 200) * 300 / 600, 300), posedOf(q)[2]);
 }
 
 TEST(QuadPose, CentreOfHugeCoordinatesSaturates) {
@@ -497,7 +500,7 @@ TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
             q.pose();
         } else {
             const std::int64_t spread[] = {700, 5000, drawableCoordinateLimit + 1000, INT32_MAX, 40};
-            for (Point3& p : q.posed) {
+            for (Point3& p : posedOf(q)) {
                 p = Point3(between(-spread[shape], spread[shape]), between(-spread[shape], spread[shape]),
                            between(-320, 3000));
                 if (shape == 4) {
@@ -507,38 +510,38 @@ TEST(QuadFill, NeverWritesOutsideItsClippedBoundingBox) {
             }
             const int twist = between(0, 3);
             if (twist == 1) {
-                q.posed[2] = q.posed[1];  // V0, V1, V2 collapse toward a triangle or a line
+                posedOf(q)[2] = posedOf(q)[1];  // V0, V1, V2 collapse toward a triangle or a line
             } else if (twist == 2) {
-                q.posed[3] = q.posed[0];
-                q.posed[1] = q.posed[0];
+                posedOf(q)[3] = posedOf(q)[0];
+                posedOf(q)[1] = posedOf(q)[0];
             } else if (twist == 3) {
-                std::swap(q.posed[1], q.posed[3]);
+                std::swap(posedOf(q)[1], posedOf(q)[3]);
             }
             if (between(0, 4) == 0) {
-                q.posed[between(0, 3)].z = between(-2100, -299);
+                posedOf(q)[between(0, 3)].z = between(-2100, -299);
             }
         }
         const int fill = between(0, static_cast<int>(textures.size()));
         if (fill < static_cast<int>(textures.size())) {
             const TestTexture& t = textures[static_cast<std::size_t>(fill)];
-            q.setTexture(&t.header, t.pixels.data(), textures.back().pixels.data(), between(0, 1));
+            q.setTexture(t.width, t.height, t.pixels.data(), textures.back().pixels.data(), between(0, 1));
         } else {
-            q.flatColour = 0x00808080;
+            q.setFlatColour(0x00808080);
         }
         guarded.reset();
-        q.draw(guarded.frame());
+        q.draw(guarded.frame(), widestFills());
 
-        const bool eyePlane = std::any_of(std::begin(q.posed), std::end(q.posed),
+        const bool eyePlane = std::any_of(std::begin(posedOf(q)), std::end(posedOf(q)),
                                           [](const Point3& p) { return p.z <= nearestProjectableDepth; });
-        const int xLo = eyePlane ? 1 : std::max(q.xMin, 0);
-        const int xHi = eyePlane ? 0 : std::min(q.xMax, frameWidth - 1);
-        const int yLo = std::max(q.yMin, 0);
-        const int yHi = std::min(q.yMax, frameHeight - 1);
+        const int xLo = eyePlane ? 1 : std::max(q.box().xMin, 0);
+        const int xHi = eyePlane ? 0 : std::min(q.box().xMax, frameWidth - 1);
+        const int yLo = std::max(q.box().yMin, 0);
+        const int yHi = std::min(q.box().yMax, frameHeight - 1);
         ASSERT_EQ(-1, guarded.strayWrite(xLo, xHi, yLo, yHi))
-            << "case " << n << ": (" << q.posed[0].x << "," << q.posed[0].y << "," << q.posed[0].z << ") ("
-            << q.posed[1].x << "," << q.posed[1].y << "," << q.posed[1].z << ") (" << q.posed[2].x << ","
-            << q.posed[2].y << "," << q.posed[2].z << ") (" << q.posed[3].x << "," << q.posed[3].y << ","
-            << q.posed[3].z << ")";
+            << "case " << n << ": (" << posedOf(q)[0].x << "," << posedOf(q)[0].y << "," << posedOf(q)[0].z
+            << ") (" << posedOf(q)[1].x << "," << posedOf(q)[1].y << "," << posedOf(q)[1].z << ") ("
+            << posedOf(q)[2].x << "," << posedOf(q)[2].y << "," << posedOf(q)[2].z << ") (" << posedOf(q)[3].x
+            << "," << posedOf(q)[3].y << "," << posedOf(q)[3].z << ")";
     }
 }
 

@@ -29,10 +29,6 @@ constexpr int referenceFrames = 2500;
 
 class SceneFrames : public testing::TestWithParam<int> {
 protected:
-    void SetUp() override { chosen_ = &activeFills(); }
-    void TearDown() override { useFills(*chosen_); }
-    const QuadFills* chosen_ = nullptr;
-
     // Seeds, sets the ceiling and loads as every host does, then hashes `frames` frames made by
     // `compose`, which may also touch the Scene between frames.
     template <typename Compose>
@@ -93,16 +89,18 @@ TEST_P(SceneFrames, AFrameWrittenOutsideTheSceneIsCopiedWhole) {
 // variant the processor runs over restored boxes.
 TEST_P(SceneFrames, FramesMatchTheReferenceFillsOverAWholeCopy) {
     for (const std::uint32_t seed : {seeds[1], seeds[2]}) {
-        useFills(referenceFills());
         const auto reference = run(seed, referenceFrames, [](Scene& s, int) {
+            s.useFills(referenceFills());
             s.setCopyWholeBackground(true);
             s.composeFrame();
         });
         for (const FillVariant variant : fillVariants) {
             if (!processorRuns(variant)) continue;
             SCOPED_TRACE(fillsOf(variant).name);
-            useFills(fillsOf(variant));
-            const auto fast = run(seed, referenceFrames, [](Scene& s, int) { s.composeFrame(); });
+            const auto fast = run(seed, referenceFrames, [variant](Scene& s, int) {
+                s.useFills(fillsOf(variant));
+                s.composeFrame();
+            });
             expectSameFrames(reference, fast, seed);
         }
     }

@@ -73,52 +73,37 @@ std::vector<Insect*> listOf(std::initializer_list<Insect*> insects) {
     return insects;
 }
 
-TEST_F(SceneTest, FrameHeaderDescribesThe640x480Frame) {
-    load();
-    const BITMAPINFOHEADER& h = scene.frameHeader();
-    EXPECT_EQ(40u, h.biSize);
-    EXPECT_EQ(640, h.biWidth);
-    EXPECT_EQ(480, h.biHeight);
-    EXPECT_EQ(1, h.biPlanes);
-    EXPECT_EQ(24, h.biBitCount);
-    EXPECT_EQ(BI_RGB, h.biCompression);
-    EXPECT_EQ(921600u, h.biSizeImage);
-    EXPECT_EQ(0, h.biXPelsPerMeter + h.biYPelsPerMeter);
-    EXPECT_EQ(0u, h.biClrUsed + h.biClrImportant);
-}
-
 TEST_F(SceneTest, BanksHoldThePicturesInTableOrder) {
     load();
-    ASSERT_EQ(37u, scene.wings().headers.size());
+    ASSERT_EQ(37u, scene.wings().sizes.size());
     ASSERT_EQ(37u, scene.wings().pixels.size());
-    ASSERT_EQ(10u, scene.bodies().headers.size());
+    ASSERT_EQ(10u, scene.bodies().sizes.size());
     ASSERT_EQ(10u, scene.bodies().pixels.size());
 
     // A texel inside the key frame identifies the picture: its colour depends on the number.
-    auto checkBank = [](const auto& table, const auto& headers, const auto& pixels) {
+    auto checkBank = [](const auto& table, const auto& sizes, const auto& pixels) {
         for (std::size_t i = 0; i < table.size(); ++i) {
             const PictureEntry& e = table[i];
-            EXPECT_EQ(e.width, headers[i].biWidth) << "bank index " << i;
-            EXPECT_EQ(e.height, headers[i].biHeight) << "bank index " << i;
+            EXPECT_EQ(e.width, sizes[i].width) << "bank index " << i;
+            EXPECT_EQ(e.height, sizes[i].height) << "bank index " << i;
             std::uint8_t bgr[3];
             SyntheticPictures::paletteColour(e.number, SyntheticPictures::indexAt(e.number, 3, 2), bgr);
             EXPECT_EQ(0, std::memcmp(bgr, pixels[i] + texelOffset(3, 2, e.width), 3))
                 << "bank index " << i << " should hold picture " << e.number;
         }
     };
-    checkBank(wingPictures, scene.wings().headers, scene.wings().pixels);
-    checkBank(bodyPictures, scene.bodies().headers, scene.bodies().pixels);
+    checkBank(wingPictures, scene.wings().sizes, scene.wings().pixels);
+    checkBank(bodyPictures, scene.bodies().sizes, scene.bodies().pixels);
 
     struct Size {
-        const BITMAPINFOHEADER& header;
-        std::uint32_t sizeImage;
+        const ImageSize& size;
+        int bytes;
     };
-    for (const Size& s : {Size{scene.wings().headers[0], 6912},     // 163, 64 x 36
-                          Size{scene.wings().headers[13], 15872},   // 233, 82 x 64
-                          Size{scene.wings().headers[6], 23316},    // 216, 89 x 87
-                          Size{scene.bodies().headers[3], 864}}) {  // 279, 35 x 8
-        EXPECT_EQ(s.sizeImage, s.header.biSizeImage);
-        EXPECT_EQ(24, s.header.biBitCount);
+    for (const Size& s : {Size{scene.wings().sizes[0], 6912},     // 163, 64 x 36
+                          Size{scene.wings().sizes[13], 15872},   // 233, 82 x 64
+                          Size{scene.wings().sizes[6], 23316},    // 216, 89 x 87
+                          Size{scene.bodies().sizes[3], 864}}) {  // 279, 35 x 8
+        EXPECT_EQ(s.bytes, rowStride(s.size.width) * s.size.height);
     }
 }
 
@@ -330,12 +315,12 @@ TEST_F(SceneTest, ANewInsectIsDressedByTheDrawsAfterItsConstruction) {
     EXPECT_EQ(probe.flight().path.totalSamples(), made.flight().path.totalSamples());
     const TextureBank& wings = scene.wings();
     for (const Quad* wing : {&made.wing1(), &made.wing2()}) {
-        EXPECT_EQ(wings.pixels[w], wing->frontPixels);
-        EXPECT_EQ(wings.pixels[w], wing->backPixels) << "one buffer is front and back";
-        EXPECT_EQ(wings.headers[w].biWidth, wing->textureHeader.biWidth);
+        EXPECT_EQ(wings.pixels[w], wing->frontTexture().pixels);
+        EXPECT_EQ(wings.pixels[w], wing->backTexture().pixels) << "one buffer is front and back";
+        EXPECT_EQ(wings.sizes[w].width, wing->frontTexture().width);
     }
-    EXPECT_EQ(scene.bodies().pixels[b], made.body().frontPixels);
-    EXPECT_EQ(scene.bodies().pixels[b], made.body().backPixels);
+    EXPECT_EQ(scene.bodies().pixels[b], made.body().frontTexture().pixels);
+    EXPECT_EQ(scene.bodies().pixels[b], made.body().backTexture().pixels);
 }
 
 // The frame after a fixed number of frames from a fixed seed. A changed value means a changed

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bmp/dib.h"
 #include "pictures/picture_source.h"
-#include "render/dib.h"
 
 // The file header, `header`, then header.biSizeImage bytes of `pixels` (bottom-up rows).
 bool writeBmp(const std::string& path, const BITMAPINFOHEADER& header, const std::uint8_t* pixels,

@@ -96,19 +96,18 @@ int runRenderer(const RenderOptions& options, std::FILE* err, bool progress) {
     for (int frame = 1; frame <= options.frames; ++frame) {
         scene->composeFrame();
         if (animation && frame % options.every == 0 &&
-            !animation->add(scene->frameHeader(), scene->framePixels(), error))
+            !animation->add(frameHeader(), scene->framePixels(), error))
             return fail(err, error);
         if (!options.outDir.empty() && frame % options.every == 0) {
             const std::string path =
                 (std::filesystem::path(options.outDir) / sequenceFileName(frame)).string();
-            if (!writePng(path, scene->frameHeader(), scene->framePixels(), error)) return fail(err, error);
+            if (!writePng(path, frameHeader(), scene->framePixels(), error)) return fail(err, error);
         }
         shown.frameDone(frame);
     }
     if (animation) {
         if (!animation->write(options.out, error)) return fail(err, error);
-    } else if (!options.out.empty() &&
-               !writeImage(options.out, scene->frameHeader(), scene->framePixels(), error)) {
+    } else if (!options.out.empty() && !writeImage(options.out, frameHeader(), scene->framePixels(), error)) {
         return fail(err, error);
     }
     return exitOk;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "render/dib.h"
+#include "bmp/dib.h"
 
 // The saver's pace: its 10 ms pause plus about 1 ms of work per composed frame.
 constexpr int saverFrameMilliseconds = 11;

@@ -13,7 +13,7 @@ ticks=$(getconf CLK_TCK)
 # shellcheck source=wayland_host/tests/sway_session.sh
 source "$here/sway_session.sh"
 pid=""
-trap '[ -n "$pid" ] && kill $pid 2>/dev/null; sway_stop; rm -rf "$sway_work"' EXIT
+trap 'set +e; [ -n "$pid" ] && kill $pid 2>/dev/null; sway_stop; rm -rf "$sway_work"' EXIT
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 echo "Shares of one core over ${seconds} s, $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)"

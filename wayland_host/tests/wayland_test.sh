@@ -22,7 +22,9 @@ shot_check=$build/wayland_host/tests/shot_check
 source "$here/sway_session.sh"
 pid=""
 idle=""
+# Whatever failed, everything started here ends: nothing in the cleanup may stop it half-way.
 cleanup() {
+    set +e
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$idle" ] && kill "$idle" 2>/dev/null
     sway_stop
@@ -34,6 +36,8 @@ fail() {
     [ -f "$sway_work/program.log" ] && sed 's/^/program: /' "$sway_work/program.log" >&2
     exit 1
 }
+
+for needed in "$program" "$renderer" "$shot_check"; do [ -x "$needed" ] || fail "$needed is not built"; done
 
 # Sway's configuration for outputs WxH+WxH..., side by side, each at scale $2.
 outputs_config() {

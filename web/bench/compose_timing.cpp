@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "compose_timing: %s\n", error.c_str());
             return 1;
         }
-        useFills(fillsOf(variant));
+        run.scene().useFills(fillsOf(variant));
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < frames; ++i) run.scene().composeFrame();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;

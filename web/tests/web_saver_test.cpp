@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "bmp/dib.h"
 #include "pictures/builtin_pictures.h"
 #include "render/image.h"
 
@@ -19,7 +20,7 @@ std::vector<std::uint32_t> wholeFrame(std::uint32_t seed, int frames) {
     EXPECT_TRUE(run.start({seed, 20, ""}, error)) << error;
     for (int i = 0; i < frames; ++i) run.scene().composeFrame();
     std::vector<std::uint32_t> pixels(framePixelCount);
-    convertFrame(run.scene().frameHeader(), run.scene().framePixels(), rgbaLayout, pixels.data(), frameWidth);
+    convertFrame(frameHeader(), run.scene().framePixels(), rgbaLayout, pixels.data(), frameWidth);
     return pixels;
 }
 

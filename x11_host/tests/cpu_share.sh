@@ -18,7 +18,7 @@ ticks=$(getconf CLK_TCK)
 work=$(mktemp -d)
 running=""
 xvfb=""
-trap 'kill $running $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
+trap 'set +e; kill $running $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 # Starts a private Xvfb with a screen of $1 (WxH) and points DISPLAY at it.
 start_server() {

@@ -40,8 +40,7 @@ std::vector<std::uint32_t> expectedWindow(std::uint32_t seed, int frames, int wi
     Scene* const scene = &run.scene();
     for (int i = 0; i < frames; ++i) scene->composeFrame();
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    convertFrame(scene->frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
-                 frameWidth);
+    convertFrame(frameHeader(), scene->framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(), frameWidth);
     std::vector<std::uint32_t> window(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     const PixelRect shown = intersect(picture, PixelRect{0, 0, width, height});
     if (shown.empty()) return window;
@@ -162,8 +161,7 @@ TEST_P(OwnWindow, AWindowFarLargerThanTheScreenCostsNoMoreThanTheScreen) {
         ASSERT_TRUE(run.start({4, 20, {}}, error)) << error;
         const Scene& scene = run.scene();
         for (int i = 0; i < 20; ++i) run.scene().composeFrame();
-        convertFrame(scene.frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(),
-                     frameWidth);
+        convertFrame(frameHeader(), scene.framePixels(), PixelLayout{16, 8, 0, 0}, frame.data(), frameWidth);
     }
     for (const bool givenHuge : {false, true}) {
         SCOPED_TRACE(givenHuge ? "a huge window given" : "the own window made huge");
@@ -796,6 +794,25 @@ TEST(OwnWindowProperties, NameItsProcessItsSizeAndItsIcon) {
     EXPECT_EQ(icon[2], 0u) << "the corner is clear";
     EXPECT_GT(opaque, 200);
     EXPECT_GT(orange, 20);
+}
+
+// The same through RandR's monitors, as a desk with one screen driving two outputs has them: a
+// 2048x768 root made of two 1024x768 monitors shows two whole pictures, not one cropped across both.
+TEST(Scaling, EachRandRMonitorShowsItsOwnPicture) {
+    Xvfb x("2048x768x24");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    const Window root = DefaultRootWindow(d);
+    ASSERT_TRUE(setRandRMonitors(d, {{0, 0, 1024, 768}, {1024, 0, 1024, 768}}))
+        << "the server did not take the two monitors";
+
+    Program program({"-root", "-seed", "4", "-frames", "1", "-no-xrender"}, x.name());
+    const auto one = expectedWindow(4, 1, 1024, 768);
+    std::vector<std::uint32_t> expected(2048 * 768);
+    for (int y = 0; y < 768; ++y)
+        for (const int left : {0, 1024})
+            std::copy_n(one.begin() + y * 1024, 1024, expected.begin() + y * 2048 + left);
+    EXPECT_EQ(waitForPicture(d, root, expected, 1.0), 1.0) << program.output();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "x11_host/tests/x11_session.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -213,4 +214,33 @@ std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& wi
         }
     XDestroyImage(image);
     return pixels;
+}
+
+bool setRandRMonitors(Display* display, const std::vector<MonitorBox>& monitors) {
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (!resources || resources->noutput < 1) {
+        if (resources) XRRFreeScreenResources(resources);
+        return false;
+    }
+    RROutput output = resources->outputs[0];
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const MonitorBox& box = monitors[i];
+        XRRMonitorInfo info{};
+        info.name = XInternAtom(display, ("monitor" + std::to_string(i)).c_str(), False);
+        info.primary = i == 0;
+        info.x = box.x;
+        info.y = box.y;
+        info.width = box.width;
+        info.height = box.height;
+        info.noutput = i == 0 ? 1 : 0;
+        info.outputs = i == 0 ? &output : nullptr;
+        XRRSetMonitor(display, root, &info);
+    }
+    XSync(display, False);
+    XRRFreeScreenResources(resources);
+    int count = 0;
+    XRRMonitorInfo* found = XRRGetMonitors(display, root, True, &count);
+    if (found) XRRFreeMonitors(found);
+    return count == static_cast<int>(monitors.size());
 }

@@ -74,3 +74,11 @@ Window createTestWindow(Display* display, int width, int height);
 // The window's pixels as 0xRRGGBB, top row first. A channel of fewer than 8 bits gives its top
 // bits with zeros below, one of more its top 8 bits.
 std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height);
+
+struct MonitorBox {
+    int x, y, width, height;
+};
+
+// Gives the screen these RandR monitors (root pixels), the first on its first output; true when
+// the server then reports exactly that many.
+bool setRandRMonitors(Display* display, const std::vector<MonitorBox>& monitors);

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks render/trig_tables.cpp with mpmath, independently of the MPFR generator: every sine and
+"""Checks render/generated/trig_tables.cpp with mpmath, independently of the MPFR generator: every sine and
 cosine entry is the double nearest to the true value at the angle the C++ expression gives, and
 every atan(k/64) entry is hi + lo to about 2^-106. Python floats are IEEE doubles, so the angle
 expression below, evaluated left to right, is the same double."""

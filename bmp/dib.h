@@ -1,8 +1,11 @@
 #pragma once
-// The two Windows layouts the core shares with the platform. The Windows build takes the
-// platform's own declarations; elsewhere the same 40-byte little-endian layout is declared here.
+// The two Windows layouts that BMP files, the Windows programs and the hosts' frame conversions
+// share. The Windows build takes the platform's own declarations; elsewhere the same 40-byte
+// little-endian layout is declared here. The core (render/, insects/, scene/) never includes this.
 #include <cstddef>
 #include <cstdint>
+
+#include "render/image.h"
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -42,3 +45,28 @@ static_assert(offsetof(BITMAPINFOHEADER, biYPelsPerMeter) == 28);
 static_assert(offsetof(BITMAPINFOHEADER, biClrUsed) == 32);
 static_assert(offsetof(BITMAPINFOHEADER, biClrImportant) == 36);
 static_assert(sizeof(COLORREF) == 4);
+
+// A 24-bit BI_RGB header for a width x height image, every other field 0.
+inline BITMAPINFOHEADER makeImageHeader(int width, int height) {
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<std::uint32_t>(height) * static_cast<std::uint32_t>(rowStride(width));
+    return header;
+}
+
+// The header of every FrameBuffer and Background: 640 x 480, 24-bit.
+inline const BITMAPINFOHEADER& frameHeader() {
+    static const BITMAPINFOHEADER header = makeImageHeader(frameWidth, frameHeight);
+    return header;
+}
+
+// A 24-bit image and its header.
+struct Texture {
+    BITMAPINFOHEADER header;
+    std::uint8_t* pixels;
+};

@@ -1,12 +1,12 @@
-// The flat quad kernel one pixel at a time, and the pixel-by-pixel store that both vector kernels end
-// rows with. The scalar textured fill has no kernel: it takes the 64-bit path, which applies the
-// per-pixel rule of raster_math.h as the reference does.
+// The flat quad kernel one pixel at a time in plain C++, and the pixel-by-pixel store that the
+// vector kernels end rows with. The scalar textured fill has no kernel: it takes the 64-bit path,
+// which applies the per-pixel rule of raster_math.h as the reference does.
 #include <algorithm>
 #include <cstdint>
 
-#include "render/fill_rows.h"
-#include "render/fill_rows_walk.h"
 #include "render/image.h"
+#include "render/quad_job.h"
+#include "render/quad_walk.h"
 #include "render/raster_math.h"
 
 namespace {
@@ -17,12 +17,10 @@ struct Lane {
     std::int32_t truncated() const { return q < 0 && r != 0 ? q + 1 : q; }
 };
 
-void flatRow(const QuadJob& job, const FourCoordinates& start, int count, std::uint8_t* out) {
-    std::int32_t q[4], r[4];
-    storeCoordinates(start, q, r);
+void flatRow(const QuadJob& job, const FourCoordinates<PlainFour>& start, int count, std::uint8_t* out) {
     Lane c[4];
     for (int k = 0; k < 4; ++k) {
-        c[k] = {q[k], r[k]};
+        c[k] = {start.q.lane[k], start.r.lane[k]};
     }
     const QuadCoordinates& steps = job.coordinates;
     for (int i = 0; i < count; ++i, out += 3) {
@@ -41,8 +39,8 @@ void flatRow(const QuadJob& job, const FourCoordinates& start, int count, std::u
 
 void flatQuad(const QuadJob& job) {
     RowSpan spans[frameHeight];
-    rowSpans(job, spans);
-    QuadWalk walk(job.coordinates, job.width);
+    rowSpans<PlainRows>(job, spans);
+    QuadWalk<PlainFour> walk(job.coordinates, job.width);
     std::uint8_t* rowStart = job.rowTop;
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
         const RowSpan span = spans[j];

@@ -1,0 +1,307 @@
+#pragma once
+// The vector quad kernels, each per-pixel step written once over a lane type L of 32-bit lanes
+// (quad_lanes_128.h, quad_lanes_256.h) and built once per instruction set by the file that
+// includes this with its lanes. They write the bytes of the scalar rule (raster_math.h, the
+// reference fills) that the equality tests hold every variant to. Only the kernels' files include
+// this, each built for its own processor, so everything here has internal linkage.
+#include <cstdint>
+
+#include "render/image.h"
+#include "render/quad_job.h"
+#include "render/quad_lanes_128.h"
+#include "render/quad_walk.h"
+
+namespace {
+
+// The walk of every vector kernel, in four 128-bit lanes.
+using Walk = QuadWalk<Lanes128>;
+using WalkCoordinates = Walk::Coordinates;
+
+// What stepping the four coordinates along a row takes, the same for every row of a quad: lane i
+// of lane* holds what i columns add, group* what L::count columns add, and d the divisor of
+// coordinate k in d[k / 2]. The quotients are held one more than they are, for the carry of `add`.
+template <typename L>
+struct QuadSteps {
+    using I = typename L::I;
+    explicit QuadSteps(const QuadCoordinates& c, const Walk& walk) {
+        __m128i q[L::count], r[L::count];
+        for (int i = 0; i < L::count; ++i) {
+            q[i] = walk.columns(i).q;
+            r[i] = walk.columns(i).r;
+        }
+        L::transposed(q, laneQ);
+        L::transposed(r, laneR);
+        alignas(16) std::int32_t groupQs[4], groupRs[4];
+        Lanes128::store(groupQs, walk.columns(L::count).q);
+        Lanes128::store(groupRs, walk.columns(L::count).r);
+        const I one = L::set(1);
+        for (int k = 0; k < 4; ++k) {
+            laneQ[k] = L::add(laneQ[k], one);
+            groupQ[k] = L::set(groupQs[k] + 1);
+            groupR[k] = L::set(groupRs[k]);
+        }
+        d[0] = L::set(c.d[0]);
+        d[1] = L::set(c.d[2]);
+    }
+    I laneQ[4], laneR[4], groupQ[4], groupR[4], d[2];
+};
+
+// The coordinates of a row's first pixel, lane k for coordinate k.
+struct RowStart {
+    alignas(16) std::int32_t q[4];
+    alignas(16) std::int32_t r[4];
+};
+
+// Coordinate k of L::count pixels: quotient q[k] with remainder r[k]. The loops over k are
+// unrolled, so that the compiler keeps all of them in registers.
+template <typename L>
+struct Coordinates {
+    using I = typename L::I;
+    I q[4], r[4];
+
+    // Coordinate k plus (stepQ - 1, stepR), the remainder carried back below d.
+    [[gnu::always_inline]] void add(int k, I stepQ, I stepR, I d) {
+        r[k] = L::add(r[k], stepR);
+        const I below = L::greater(d, r[k]);  // -1 where no carry
+        q[k] = L::add(L::add(q[k], stepQ), below);
+        r[k] = L::sub(r[k], L::andNot(below, d));
+    }
+    // Lane i at i columns right of `start`, the coordinates of a row's first pixel.
+    [[gnu::always_inline]] Coordinates(const QuadSteps<L>& steps, const RowStart& start) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            q[k] = L::set(start.q[k]);
+            r[k] = L::set(start.r[k]);
+            add(k, steps.laneQ[k], steps.laneR[k], steps.d[k / 2]);
+        }
+    }
+    // L::count columns right.
+    [[gnu::always_inline]] void next(const QuadSteps<L>& steps) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            add(k, steps.groupQ[k], steps.groupR[k], steps.d[k / 2]);
+        }
+    }
+    // Truncated toward zero, as the reference divides: one more for a negative q with a remainder.
+    I truncated(int k) const {
+        const I zero = L::zero();
+        return L::sub(q[k], L::andNot(L::equal(r[k], zero), L::greater(zero, q[k])));
+    }
+};
+
+// Lanes i < n.
+template <typename L>
+typename L::I firstLanes(int n) {
+    return L::greater(L::set(n), L::laneIndex());
+}
+
+// Both coordinates at least 1 and their sum at most 128.
+template <typename L>
+typename L::I coversTextured(typename L::I a, typename L::I b) {
+    const typename L::I zero = L::zero();
+    return L::andNot(L::greater(L::add(a, b), L::set(128)),
+                     L::bitAnd(L::greater(a, zero), L::greater(b, zero)));
+}
+
+// Both coordinates at least 0 and their sum at most 128.
+template <typename L>
+typename L::I coversFlat(typename L::I a, typename L::I b) {
+    const typename L::I less = L::set(-1);
+    return L::andNot(L::greater(L::add(a, b), L::set(128)),
+                     L::bitAnd(L::greater(a, less), L::greater(b, less)));
+}
+
+// The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
+// skipped sample, in the other lanes.
+template <typename L>
+typename L::I sampleIndex(const Coordinates<L>& c, typename L::I lanesInRow) {
+    using I = typename L::I;
+    const I alpha = c.q[0], beta = c.q[1], gamma = c.q[2], delta = c.q[3];
+    const I first = coversTextured<L>(alpha, beta);
+    const I covered = L::bitAnd(L::bitOr(first, coversTextured<L>(gamma, delta)), lanesInRow);
+    const I firstIndex = L::add(L::template shiftLeft<sampleRowShift>(beta), alpha);
+    const I secondIndex =
+        L::sub(L::sub(L::set(secondSampleBase), L::template shiftLeft<sampleRowShift>(gamma)), delta);
+    return L::bitAnd(covered, L::select(first, firstIndex, secondIndex));
+}
+
+// What the textured fill of one quad holds in every lane: the haze, blended in 16 bits, exact
+// while h <= 255, as bytes (q h + (255 - h) 255) >> 8.
+template <typename L>
+struct Haze {
+    using I = typename L::I;
+    explicit Haze(std::int32_t h)
+        : factor(L::set16(static_cast<std::int16_t>(h))),
+          base(L::set16(static_cast<std::int16_t>((255 - h) * 255))) {}
+    // The top byte of each lane is left meaningless.
+    I of(I sample) const { return L::packBytes(blend(L::bytesLow(sample)), blend(L::bytesHigh(sample))); }
+    I factor, base;
+
+private:
+    I blend(I q) const { return L::template shiftRight16<8>(L::add16(L::multiply16(q, factor), base)); }
+};
+
+// Writes lane i's colour to pixel i from p on where `write` is set, for the `room` pixels left in
+// the frame's row: with room for every lane in one store of the lanes' bytes, else pixel by pixel.
+template <typename L>
+void storePixels(std::uint8_t* p, typename L::I colour, typename L::I write, int room) {
+    if (room >= L::count) {
+        L::storePixels(p, colour, write);
+        return;
+    }
+    alignas(32) std::int32_t c[L::count];
+    alignas(32) std::int32_t w[L::count];
+    L::store(c, colour);
+    L::store(w, write);
+    storeLanesPixelByPixel(p, reinterpret_cast<const std::uint32_t*>(c), w, room);
+}
+
+// The textured fill in two passes over batches of lane groups: the first finds each group's
+// sample entries, the second reads and stores them. The reads, which mostly miss the first-level
+// cache, then follow one another without the coordinate work in between, so that many are in
+// flight at once.
+template <typename L>
+class TexturedBatches {
+public:
+    using I = typename L::I;
+    explicit TexturedBatches(const QuadJob& job)
+        : haze_(job.h),
+          entries_(job.sampleEntries),
+          values_(reinterpret_cast<const int*>(job.sampleValues)) {}
+    ~TexturedBatches() { flush(); }
+    TexturedBatches(const TexturedBatches&) = delete;
+    TexturedBatches& operator=(const TexturedBatches&) = delete;
+
+    void row(const QuadSteps<L>& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+        if (size_ + (count + L::count - 1) / L::count > batch) {
+            flush();
+        }
+        Coordinates<L> c(steps, start);
+        // A local count, so that the stores into the batch cannot make the compiler reload it.
+        int size = size_;
+        const QuadSteps<L>* groupSteps = &steps;
+        for (int i = 0; i < count;
+             i += L::count, out += 3 * L::count, room -= L::count, c.next(*groupSteps), ++size) {
+            // The steps read from memory in every group: hoisted out of the loop, they would not fit
+            // the registers and be copied to the stack once a row.
+            asm("" : "+r"(groupSteps));
+            const I index = sampleIndex<L>(c, firstLanes<L>(count - i));
+            L::store(index_[size], index);
+            // Each lane's entry asked for now, read in the second pass: in the program, which composes
+            // a frame every 10 ms, most of them are no longer in any cache by then.
+            L::prefetch(entries_, index);
+            out_[size] = out;
+            room_[size] = room;
+        }
+        size_ = size;
+    }
+
+private:
+    void flush() {
+        // Locals, which the stores into the frame cannot make the compiler reload.
+        const std::uint16_t* entries = entries_;
+        const int* values = values_;
+        const Haze<L> haze = haze_;
+        const I kindRaw = L::set(0x00FFFFFF);
+        const I kindFiltered = L::set(0x01FFFFFF);
+        const int size = size_;
+        for (int g = 0; g < size; ++g) {
+            const I sample = L::samples(values, entries, index_[g]);
+            // Kind 1 (raw) or 2 (filtered) in the top byte.
+            const I write = L::greater(sample, kindRaw);
+            const I filtered = L::greater(sample, kindFiltered);
+            storePixels<L>(out_[g], L::select(filtered, haze.of(sample), sample), write, room_[g]);
+        }
+        size_ = 0;
+    }
+
+    // At least the groups of a whole row.
+    static constexpr int batch = 1024 / L::count;
+    Haze<L> haze_;
+    alignas(32) std::int32_t index_[batch][L::count];
+    const std::uint16_t* entries_;
+    const int* values_;
+    std::uint8_t* out_[batch];
+    int size_ = 0;
+    int room_[batch];
+};
+
+template <typename L>
+void flatRow(typename L::I colour, const QuadSteps<L>& steps, const RowStart& start, int count, int room,
+             std::uint8_t* out) {
+    using I = typename L::I;
+    Coordinates<L> c(steps, start);
+    for (int i = 0; i < count; i += L::count, out += 3 * L::count, room -= L::count, c.next(steps)) {
+        const I write = L::bitAnd(L::bitOr(coversFlat<L>(c.truncated(0), c.truncated(1)),
+                                           coversFlat<L>(c.truncated(2), c.truncated(3))),
+                                  firstLanes<L>(count - i));
+        if (L::any(write)) {
+            storePixels<L>(out, colour, write, room);
+        }
+    }
+}
+
+// Every row of the quad with a span: `row(steps, the coordinates at the span's first column, count,
+// room, out)`.
+template <typename L, typename Row>
+void eachRow(const QuadJob& job, Row row) {
+    RowSpan spans[frameHeight + L::Rows::count];
+    rowSpans<typename L::Rows>(job, spans);
+    // Only the rows from the first with a span to the last: many quads are slivers, seen edge on,
+    // whose boxes hold few covered pixels or none.
+    int first = 0;
+    while (first < job.rowCount && spans[first].lo > spans[first].hi) {
+        ++first;
+    }
+    if (first == job.rowCount) {
+        return;
+    }
+    int end = job.rowCount;
+    while (spans[end - 1].lo > spans[end - 1].hi) {
+        --end;
+    }
+    Walk walk(job.coordinates, job.width);
+    const QuadSteps<L> steps(job.coordinates, walk);
+    for (int j = 0; j < first; ++j) {
+        walk.nextRow();
+    }
+    // Every row's first coordinates first, in a loop of their own without branches: the row loop
+    // mispredicts where each row's groups end, and then needs only to load the next row's.
+    RowStart starts[frameHeight];
+    for (int j = first; j < end; ++j, walk.nextRow()) {
+        const RowSpan span = spans[j];
+        const WalkCoordinates start = walk.at(span.lo <= span.hi ? span.lo - job.left : 0);
+        Lanes128::store(starts[j].q, start.q);
+        Lanes128::store(starts[j].r, start.r);
+    }
+    std::uint8_t* rowStart = job.rowTop - first * frameStride;
+    for (int j = first; j < end; ++j, rowStart -= frameStride) {
+        const RowSpan span = spans[j];
+        if (span.lo > span.hi) {
+            continue;
+        }
+        row(steps, starts[j], span.hi - span.lo + 1, frameWidth - span.lo, rowStart + 3 * span.lo);
+    }
+}
+
+template <typename L>
+void texturedQuad(const QuadJob& job) {
+    TexturedBatches<L> batches(job);
+    eachRow<L>(job, [&](const QuadSteps<L>& steps, const RowStart& start, int count, int room,
+                        std::uint8_t* out) { batches.row(steps, start, count, room, out); });
+}
+
+template <typename L>
+void flatQuad(const QuadJob& job) {
+    const typename L::I colour = L::set(job.flat[0] | job.flat[1] << 8 | job.flat[2] << 16);
+    eachRow<L>(job, [&](const QuadSteps<L>& steps, const RowStart& start, int count, int room,
+                        std::uint8_t* out) { flatRow<L>(colour, steps, start, count, room, out); });
+}
+
+// The kernels of one lane type.
+template <typename L>
+QuadKernels quadKernels() {
+    return {texturedQuad<L>, flatQuad<L>};
+}
+
+}  // namespace
