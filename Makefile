@@ -59,7 +59,7 @@ fuzz: fuzz-build
 lint: native windows
 	JOBS=$(JOBS) scripts/lint.sh
 
-# Between folders the includes point one way; no two files of a folder include each other.
+# Between folders the includes point one way; no two files of saver/, setup/ or winfw/ include each other.
 include-check:
 	python3 scripts/check-includes.py
 
@@ -72,7 +72,7 @@ format:
 
 # Rewrites the tree into the house style: .clang-tidy's braces, then .clang-format.
 style: native windows
-	JOBS=$(JOBS) scripts/apply-style.sh
+	JOBS=$(JOBS) scripts/lint.sh --style
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench
