@@ -8,10 +8,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
-#include "render/exact_quotient.h"
 #include "render/image.h"
 #include "render/quad.h"
 #include "render/quad_fill.h"
@@ -28,6 +28,68 @@ void inversePair(double a, double b, double (&out)[2]) {
     out[0] = 1 / a;
     out[1] = 1 / b;
 #endif
+}
+
+// Two doubles, in SSE2's register where the build has one, else in plain C++ with the same bits.
+#if defined(__SSE2__)
+struct DoublePair {
+    __m128d v;
+    static DoublePair of(double a, double b) { return {_mm_setr_pd(a, b)}; }
+    static DoublePair set(double a) { return {_mm_set1_pd(a)}; }
+    DoublePair operator+(DoublePair b) const { return {_mm_add_pd(v, b.v)}; }
+    DoublePair operator-(DoublePair b) const { return {_mm_sub_pd(v, b.v)}; }
+    DoublePair operator*(DoublePair b) const { return {_mm_mul_pd(v, b.v)}; }
+    static DoublePair abs(DoublePair a) { return {_mm_andnot_pd(_mm_set1_pd(-0.0), a.v)}; }
+    // b where a < 0, else 0.
+    static DoublePair whereNegative(DoublePair a, DoublePair b) {
+        return {_mm_and_pd(_mm_cmplt_pd(a.v, _mm_setzero_pd()), b.v)};
+    }
+    static bool anyGreater(DoublePair a, DoublePair b) {
+        return _mm_movemask_pd(_mm_cmpgt_pd(a.v, b.v)) != 0;
+    }
+    // Integers of |value| < 2^31 to 32 bits, the lanes of `low` first.
+    static void storeInt32(std::int32_t* out, DoublePair low, DoublePair high) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_unpacklo_epi64(_mm_cvttpd_epi32(low.v), _mm_cvttpd_epi32(high.v)));
+    }
+};
+#else
+struct DoublePair {
+    double v[2];
+    static DoublePair of(double a, double b) { return {{a, b}}; }
+    static DoublePair set(double a) { return {{a, a}}; }
+    DoublePair operator+(DoublePair b) const { return {{v[0] + b.v[0], v[1] + b.v[1]}}; }
+    DoublePair operator-(DoublePair b) const { return {{v[0] - b.v[0], v[1] - b.v[1]}}; }
+    DoublePair operator*(DoublePair b) const { return {{v[0] * b.v[0], v[1] * b.v[1]}}; }
+    static DoublePair abs(DoublePair a) { return {{std::fabs(a.v[0]), std::fabs(a.v[1])}}; }
+    static DoublePair whereNegative(DoublePair a, DoublePair b) {
+        return {{a.v[0] < 0 ? b.v[0] : 0, a.v[1] < 0 ? b.v[1] : 0}};
+    }
+    static bool anyGreater(DoublePair a, DoublePair b) { return a.v[0] > b.v[0] || a.v[1] > b.v[1]; }
+    static void storeInt32(std::int32_t* out, DoublePair low, DoublePair high) {
+        const double lanes[4] = {low.v[0], low.v[1], high.v[0], high.v[1]};
+        for (int i = 0; i < 4; ++i) {
+            out[i] = static_cast<std::int32_t>(lanes[i]);
+        }
+    }
+};
+#endif
+
+// Floor quotients n = q d + r, 0 <= r < d, of two numerators over one divisor, in doubles.
+struct QuotientPair {
+    DoublePair q, r;
+};
+
+// For integers |n| < 2^50 and 0 < d < 2^30, with 1 / d correctly rounded. n (1 / d) is then within
+// a quarter of n / d, so its nearest integer, which adding and taking away 1.5 * 2^52 gives, is
+// the floor or one more. Every product and difference below is an integer under 2^53, exact.
+QuotientPair quotients(DoublePair n, DoublePair d, DoublePair inverse) {
+    const DoublePair nearest = DoublePair::set(0x1.8p52);
+    DoublePair q = (n * inverse + nearest) - nearest;
+    DoublePair r = n - q * d;
+    q = q - DoublePair::whereNegative(r, DoublePair::set(1));
+    r = r + DoublePair::whereNegative(r, d);
+    return {q, r};
 }
 
 // The numerator n(x, y) = kx x + ky y + k0 of one triangle coordinate over its triangle's positive
@@ -123,39 +185,57 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
     if (t1.d >= divisorLimit || t2.d >= divisorLimit) {
         return false;
     }
-    double inverse[2];
-    inversePair(static_cast<double>(t1.d), static_cast<double>(t2.d), inverse);
-    const Divisor d1(t1.d, inverse[0]), d2(t2.d, inverse[1]);
-    const struct {
-        const Divisor& d;
-        const Numerator& n;
-    } coordinates[4] = {{d1, t1.first}, {d1, t1.second}, {d2, t2.first}, {d2, t2.second}};
-    QuadCoordinates& c = job.coordinates;
-    // Lanes reach up to 8 columns past the box.
-    const std::int64_t columns = box.right + 8 - box.left;
-    const std::int64_t rows = box.bottom - box.top;
-    for (int k = 0; k < 4; ++k) {
-        const Divisor& d = coordinates[k].d;
-        const Numerator& n = coordinates[k].n;
-        const Quotient start = d.of(n.at(box.left, box.top));
-        const Quotient column = d.of(n.kx);
-        const Quotient down = d.of(n.ky);
-        // Every quotient of the coordinate i columns right and j rows down of the start lies within
-        // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2 no sum of three can
-        // pass 2^31.
-        constexpr std::int64_t quotientLimit = (std::int64_t{1} << 29) - 2;
-        if (std::abs(start.q) + columns * (std::abs(column.q) + 1) + rows * (std::abs(down.q) + 1) >
-            quotientLimit) {
+    // The coordinates' values at the box's top left pixel, where the estimates need |n| < 2^50; a
+    // column and a row step are below 2^34.
+    const std::int64_t starts[4] = {t1.first.at(box.left, box.top), t1.second.at(box.left, box.top),
+                                    t2.first.at(box.left, box.top), t2.second.at(box.left, box.top)};
+    constexpr std::uint64_t estimated = std::uint64_t{1} << 50;
+    for (const std::int64_t n : starts) {
+        if (static_cast<std::uint64_t>(n) + estimated >= 2 * estimated) {
             return false;
         }
-        c.d[k] = static_cast<std::int32_t>(d.value());
-        c.q[k] = static_cast<std::int32_t>(start.q);
-        c.r[k] = static_cast<std::int32_t>(start.r);
-        c.columnQ[k] = static_cast<std::int32_t>(column.q);
-        c.columnR[k] = static_cast<std::int32_t>(column.r);
-        c.downQ[k] = static_cast<std::int32_t>(down.q);
-        c.downR[k] = static_cast<std::int32_t>(down.r);
     }
+    const auto d1 = static_cast<double>(t1.d), d2 = static_cast<double>(t2.d);
+    double inverse[2];
+    inversePair(d1, d2, inverse);
+    const DoublePair d[2] = {DoublePair::set(d1), DoublePair::set(d2)};
+    const DoublePair inverses[2] = {DoublePair::set(inverse[0]), DoublePair::set(inverse[1])};
+    const auto pair = [](std::int64_t a, std::int64_t b) {
+        return DoublePair::of(static_cast<double>(a), static_cast<double>(b));
+    };
+    // Coordinates 0 and 1 share T1's divisor, 2 and 3 T2's.
+    QuotientPair start[2], column[2], down[2];
+    for (int t = 0; t < 2; ++t) {
+        const KernelTriangle& triangle = t == 0 ? t1 : t2;
+        start[t] = quotients(pair(starts[2 * t], starts[2 * t + 1]), d[t], inverses[t]);
+        column[t] = quotients(pair(triangle.first.kx, triangle.second.kx), d[t], inverses[t]);
+        down[t] = quotients(pair(triangle.first.ky, triangle.second.ky), d[t], inverses[t]);
+    }
+    // Every quotient of the coordinate i columns right and j rows down of the start lies within
+    // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2 no sum of three can pass
+    // 2^31. The doubles hold that sum exactly up to the limit, and above it round to no less.
+    // Lanes reach up to 8 columns past the box.
+    const DoublePair columns = DoublePair::set(box.right + 8 - box.left);
+    const DoublePair rows = DoublePair::set(box.bottom - box.top);
+    const DoublePair one = DoublePair::set(1);
+    const DoublePair quotientLimit = DoublePair::set((1 << 29) - 2);
+    for (int t = 0; t < 2; ++t) {
+        const DoublePair reach = DoublePair::abs(start[t].q) +
+                                 columns * (DoublePair::abs(column[t].q) + one) +
+                                 rows * (DoublePair::abs(down[t].q) + one);
+        if (DoublePair::anyGreater(reach, quotientLimit)) {
+            return false;
+        }
+    }
+    QuadCoordinates& c = job.coordinates;
+    c.d[0] = c.d[1] = static_cast<std::int32_t>(t1.d);
+    c.d[2] = c.d[3] = static_cast<std::int32_t>(t2.d);
+    DoublePair::storeInt32(c.q, start[0].q, start[1].q);
+    DoublePair::storeInt32(c.r, start[0].r, start[1].r);
+    DoublePair::storeInt32(c.columnQ, column[0].q, column[1].q);
+    DoublePair::storeInt32(c.columnR, column[0].r, column[1].r);
+    DoublePair::storeInt32(c.downQ, down[0].q, down[1].q);
+    DoublePair::storeInt32(c.downR, down[0].r, down[1].r);
     const Numerator numerators[4] = {t1.first, t1.second, t2.first, t2.second};
     const std::int64_t divisors[2] = {t1.d, t2.d};
     if (!spanConditions(numerators, divisors, least, box.top, box.bottom - box.top + 1, job.spanConditions)) {
