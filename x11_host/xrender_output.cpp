@@ -32,7 +32,15 @@ public:
         layout_ = PixelLayout{direct.red, direct.green, direct.blue, alpha};
         const int depth = frameFormat->depth;
         ok_ = frame_.create(display_, nullptr, depth, frameWidth, frameHeight, target.shm);
-        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
+        // Where the server keeps pixmaps in shared memory, the frame is converted straight into the
+        // pixmap the server scales from, and nothing is uploaded. A one-pixel put after the
+        // composites then says when the server has read the pixmap.
+        pixmap_ = ok_ ? frame_.sharedPixmap(window_) : 0;
+        inPlace_ = pixmap_ != 0;
+        if (!inPlace_)
+            pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
+        else
+            marker_ = XCreatePixmap(display_, window_, 1, 1, static_cast<unsigned>(depth));
         gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
         XRenderPictureAttributes padded{};
         // Edge pixels that sample just outside the frame take the frame's edge, not black.
@@ -48,13 +56,16 @@ public:
         XRenderFreePicture(display_, source_);
         XFreeGC(display_, gc_);
         XFreePixmap(display_, pixmap_);
+        if (marker_) XFreePixmap(display_, marker_);
     }
 
     bool ok() const { return ok_; }
 
-    FramePixels framePixels() override { return {frame_.pixels(), true}; }
+    FramePixels framePixels() override { return {frame_.pixels(), !inPlace_}; }
     PixelLayout layout() const override { return layout_; }
-    const char* name() const override { return frame_.shared() ? "XRender, shared memory" : "XRender"; }
+    const char* name() const override {
+        return inPlace_ ? "XRender, shared pixmap" : frame_.shared() ? "XRender, shared memory" : "XRender";
+    }
 
     void reshape(int width, int height, const PixelRect&, std::span<const PictureSpot> spots) override {
         if (width <= 0 || height <= 0) return;
@@ -74,7 +85,7 @@ public:
     // rectangles changed.
     void show(std::span<const PixelRect> changed, bool whole) override {
         std::size_t first = 0;
-        for (const PixelRect& rect : changed) {
+        for (const PixelRect& rect : inPlace_ ? std::span<const PixelRect>{} : changed) {
             // In order, the server has read every rectangle once it has read the last.
             frame_.putPacked(pixmap_, gc_, first, rect, &rect == &changed.back());
             first += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
@@ -115,6 +126,7 @@ public:
             clippedToAreas_ = true;
             composite(spot, bounds(areas_));
         }
+        if (inPlace_) frame_.putPacked(marker_, gc_, 0, PixelRect{0, 0, 1, 1}, true);
     }
 
     bool reading() const override { return frame_.reading(); }
@@ -180,7 +192,9 @@ private:
 
     Display* display_;
     Window window_;
-    X11Image frame_;  // the changed rectangles, packed, on their way into the pixmap
+    X11Image frame_;  // the frame itself with a shared pixmap, else the changed rectangles, packed
+    bool inPlace_ = false;
+    Pixmap marker_ = 0;  // with a shared pixmap: what the one-pixel put goes to
     bool ok_ = true;
     PixelLayout layout_;
     Pixmap pixmap_ = 0;
