@@ -5,14 +5,14 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 CMAKE_COMMON := -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHYRINE_WERROR=ON
 
-.PHONY: run test deps native sanitize tsan windows fuzz-build fuzz lint include-check format-check format style bench package deb \
-  install uninstall clean
+.PHONY: run test deps native sanitize tsan windows web web-tests web-bench fuzz-build fuzz lint include-check \
+  format-check format style bench package deb install uninstall clean
 
 run:
 	scripts/run.sh
 
 # Also checks the format, lints and fuzzes for a bounded time.
-test: deps native sanitize tsan windows fuzz-build
+test: deps native sanitize tsan windows web web-tests fuzz-build
 	JOBS=$(JOBS) scripts/test.sh
 
 deps:
@@ -35,6 +35,17 @@ windows:
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 	cmake --build $(BUILD)/windows -j $(JOBS)
 
+# The web page in build/web/: two single-file WebAssembly modules (with and without SIMD) and the page.
+web:
+	JOBS=$(JOBS) scripts/build-web.sh
+
+# The portable tests and frame_checksums built by emscripten for node, and the browser tests' driver.
+web-tests: web native
+	emcmake cmake -S . -B $(BUILD)/wasm-tests -DCMAKE_BUILD_TYPE=Release -DZEPHYRINE_WERROR=ON \
+	  -DZEPHYRINE_WASM_TESTS=ON >/dev/null
+	cmake --build $(BUILD)/wasm-tests -j $(JOBS)
+	scripts/install-node-deps.sh
+
 # The libFuzzer targets, built with clang under ASan and UBSan; `make fuzz` runs them for 30 s each.
 fuzz-build:
 	cmake -S . -B $(BUILD)/fuzz $(CMAKE_COMMON) -DZEPHYRINE_FUZZ=ON \
@@ -48,7 +59,7 @@ fuzz: fuzz-build
 lint: native windows
 	JOBS=$(JOBS) scripts/lint.sh
 
-# Between folders the includes point one way; no two files of a folder include each other.
+# Between folders the includes point one way; no two files of saver/, setup/ or winfw/ include each other.
 include-check:
 	python3 scripts/check-includes.py
 
@@ -61,10 +72,15 @@ format:
 
 # Rewrites the tree into the house style: .clang-tidy's braces, then .clang-format.
 style: native windows
-	JOBS=$(JOBS) scripts/apply-style.sh
+	JOBS=$(JOBS) scripts/lint.sh --style
 
 bench: native
 	$(BUILD)/native/bench/zephyrine-bench
+
+# The page's cost of a composed and a shown frame in headless chromium, next to native composeFrame.
+web-bench: web native
+	scripts/install-node-deps.sh
+	NODE_PATH=$(BUILD)/node/node_modules node web/bench/page_bench.js $(BUILD)/web $(BUILD)/native/web/compose_timing
 
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip

@@ -2,12 +2,13 @@
 # relocations bound at start-up), taken from dpkg-buildflags so that it follows what the
 # installed dpkg asks for. Applied to every target of an optimised build, so the tests and the
 # frame checks run the very code the package ships. The sanitizer and fuzz builds keep their own
-# instrumentation instead, and _FORTIFY_SOURCE needs the optimiser.
+# instrumentation instead, and _FORTIFY_SOURCE needs the optimiser. A WebAssembly build has none:
+# the flags are for native executables, and emscripten's libraries lack the stack guard.
 option(ZEPHYRINE_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
 
 set(ZEPHYRINE_HARDENED OFF)
 set(zephyrine_optimised_builds Release RelWithDebInfo MinSizeRel)
-if(ZEPHYRINE_HARDENING AND NOT WIN32 AND NOT ZEPHYRINE_SANITIZE AND NOT ZEPHYRINE_TSAN AND NOT ZEPHYRINE_FUZZ
+if(ZEPHYRINE_HARDENING AND NOT WIN32 AND NOT EMSCRIPTEN AND NOT ZEPHYRINE_SANITIZE AND NOT ZEPHYRINE_TSAN AND NOT ZEPHYRINE_FUZZ
    AND CMAKE_BUILD_TYPE IN_LIST zephyrine_optimised_builds)
   find_program(DPKG_BUILDFLAGS dpkg-buildflags)
   if(NOT DPKG_BUILDFLAGS)

@@ -1,8 +1,18 @@
 # zephyrine_test(<name> SOURCES <files...> LIBS <targets...> [LABELS <labels...>])
 # A GoogleTest program. Labels say what its tests need: portable (only the CPU; the default), x11 (a
 # private Xvfb, which the tests start), threads, wine. The sanitizer build runs portable and x11.
+# A WebAssembly build makes the programs only when asked to (ZEPHYRINE_WASM_TESTS), for node,
+# which gives a module no threads: a program labelled threads stands there as one disabled test.
 function(zephyrine_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(EMSCRIPTEN AND NOT ZEPHYRINE_WASM_TESTS)
+    return()
+  endif()
+  if(EMSCRIPTEN AND "threads" IN_LIST T_LABELS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES DISABLED TRUE LABELS "${T_LABELS}")
+    return()
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   if(NOT T_LABELS)

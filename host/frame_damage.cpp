@@ -34,11 +34,11 @@ void FrameDamage::addAll() {
 }
 
 bool FrameDamage::empty() const {
-    return std::ranges::all_of(rows_, [](std::uint64_t r) { return r == 0; });
+    return std::all_of(rows_.begin(), rows_.end(), [](std::uint64_t r) { return r == 0; });
 }
 
 bool FrameDamage::whole() const {
-    return std::ranges::all_of(rows_, [](std::uint64_t r) { return r == allColumns; });
+    return std::all_of(rows_.begin(), rows_.end(), [](std::uint64_t r) { return r == allColumns; });
 }
 
 FrameDamage& FrameDamage::operator|=(const FrameDamage& other) {

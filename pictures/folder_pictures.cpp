@@ -7,9 +7,9 @@
 #include <memory>
 #include <system_error>
 
-#include "pictures/picture_table.h"
 #include "pictures/picture.h"
 #include "pictures/picture_fields.h"
+#include "pictures/picture_table.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "winfw/app.h"
 #include "winfw/thread.h"
 
-
 // True when `argument`, less one leading '-' or '/', equals `option` ignoring case.
 bool matchOption(const char* argument, const char* option);
 

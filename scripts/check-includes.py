@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Checks the project's include arrows: between top-level folders they point one way, and within a
-folder no two compiled units (a .cpp with its .h) include each other, directly or around a loop.
-A header of its own (inline helpers, a table) may include the header of the unit that uses it.
+"""Checks the project's include arrows: between top-level folders they point one way, and within the
+Windows programs' folders no two compiled units (a .cpp with its .h) include each other, directly or
+around a loop. A header of its own (inline helpers, a table) may include the header of the unit that
+uses it. The unit check reads a header as the interface of the one .cpp of its name; in the core,
+internal headers declare functions of several files (render/quad_fill.h), which that reading cannot
+tell from a cycle, so it runs where every header is one file's interface.
 
 Usage: scripts/check-includes.py [--graph]   (--graph prints the folder arrows)
 """
@@ -11,6 +14,7 @@ import sys
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
+UNIT_FOLDERS = ('saver', 'setup', 'winfw')
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SOURCES = ('.c', '.cc', '.cpp', '.h', '.hpp')
 
@@ -75,7 +79,8 @@ def main():
                 folder_arrows.setdefault(src, set()).add(dst)
                 evidence.setdefault((src, dst), f'{name} includes {found}')
             unit, other = str(Path(name).with_suffix('')), str(Path(found).with_suffix(''))
-            if unit != other and Path(name).parent == Path(found).parent and unit in compiled and other in compiled:
+            if (unit != other and Path(name).parent == Path(found).parent and name.split('/')[0] in UNIT_FOLDERS
+                    and unit in compiled and other in compiled):
                 unit_arrows.setdefault(unit, set()).add(other)
                 evidence.setdefault((unit, other), f'{name} includes {found}')
 

@@ -3,14 +3,23 @@
 # finding. The native build's compile database covers the portable core, the tools and the X11
 # host; the Windows build's covers the saver, the installer and the framework, read with the
 # mingw-w64 C++ headers. Generated sources under the build folders are left out.
-# Usage: scripts/lint.sh [--list]   (after `make native windows`; JOBS=n sets the parallelism;
-# --list prints the "<database> <file>" lines it would read, and nothing else)
+# Usage: scripts/lint.sh [--style]   (after `make native windows`; JOBS=n sets the parallelism)
+# --style rewrites the tree into the house style instead (make style): the braces .clang-tidy asks
+# for, from clang-tidy's own fixes of every file applied once each, then .clang-format over every
+# tracked file. Names are not rewritten; the lint reports them.
 set -eu
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 tidy=${CLANG_TIDY:-clang-tidy}
-command -v "$tidy" >/dev/null || { echo "lint: $tidy not found (scripts/install-deps.sh)" >&2; exit 2; }
+apply=${CLANG_APPLY_REPLACEMENTS:-clang-apply-replacements}
+mode=${1:-lint}
+case $mode in lint|--style) ;; *) echo "usage: $0 [--style]" >&2; exit 2 ;; esac
+tools=$tidy
+[ "$mode" = --style ] && tools="$tidy $apply"
+for tool in $tools; do
+  command -v "$tool" >/dev/null || { echo "lint: $tool not found (scripts/install-deps.sh)" >&2; exit 2; }
+done
 for db in build/native build/windows; do
   [ -f "$db/compile_commands.json" ] || { echo "lint: $db/compile_commands.json missing (make native windows)" >&2; exit 2; }
 done
@@ -33,10 +42,6 @@ for db in ("build/native", "build/windows"):
         seen.add(rel)
         print(db, rel)
 EOF
-if [ "${1:-}" = "--list" ]; then
-  cat "$list"
-  exit 0
-fi
 
 # The mingw-w64 C++ library headers, which clang does not find by itself for the cross compiler.
 mingw_cxx=""
@@ -44,7 +49,7 @@ for dir in $(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 | sed -n 's
   mingw_cxx="$mingw_cxx --extra-arg-before=-isystem$dir"
 done
 
-export tidy out mingw_cxx
+export tidy out mingw_cxx mode
 header_filter="^$root/(render|insects|scene|pictures|bmp|cli|host|saver|setup|winfw|tools|bench|x11_host|wayland_host|web|fuzz|tests)/"
 export header_filter
 # -Wno-error: the compiler's own warnings come through as checks, so that WarningsAsErrors fails on
@@ -56,14 +61,24 @@ export header_filter
 # shellcheck disable=SC2016  # the inner script expands its own variables
 xargs -P "$jobs" -L 1 sh -c '
   db=$0; file=$1; extra=""
+  name=$(echo "$file" | tr / _)
   case $file in */tests/*|tools/*|bench/*|fuzz/*) extra="--checks=-clang-analyzer-*" ;; esac
+  # Each file'"'"'s fixes go to a file of their own, so that a header several files include is fixed once.
+  [ "$mode" = --style ] && extra="--checks=-*,readability-braces-around-statements --export-fixes=$out/$name.yaml"
   [ "$db" = build/windows ] && extra="$extra $mingw_cxx"
-  log="$out/$(echo "$file" | tr / _).log"
+  log="$out/$name.log"
   # shellcheck disable=SC2086
   if ! "$tidy" -p "$db" --quiet --extra-arg=-Wno-error --header-filter="$header_filter" $extra "$file" >"$log" 2>&1; then
     echo "$file" >>"$log"; mv "$log" "$log.failed"
   fi
 ' <"$list"
+
+if [ "$mode" = --style ]; then
+  "$apply" "$out"
+  scripts/check-format.sh --fix
+  echo "lint: the house style applied to $(wc -l <"$list") files; review with git diff"
+  exit 0
+fi
 
 failed=$(find "$out" -name '*.failed' | wc -l)
 if [ "$failed" -gt 0 ]; then

@@ -15,5 +15,7 @@ run "native tests" ctest --test-dir build/native --output-on-failure -j "$jobs"
 run "sanitizer tests" ctest --test-dir build/sanitize --output-on-failure -j "$jobs" -L 'portable|x11|wayland'
 run "thread sanitizer tests" ctest --test-dir build/tsan --output-on-failure -L threads
 run "Windows tests under Wine" ctest --test-dir build/windows --output-on-failure -j 4
+# The portable suites and frames under node, and the page of build/web in headless chromium.
+run "WebAssembly tests" ctest --test-dir build/wasm-tests --output-on-failure -j "$jobs"
 run "fuzzing" scripts/fuzz.sh
 exit $status

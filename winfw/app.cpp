@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 namespace winfw {
 namespace {
 App* theApp = nullptr;

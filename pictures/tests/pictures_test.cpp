@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "pictures/builtin_pictures.h"
-#include "pictures/picture_table.h"
-#include "render/image.h"
 #include "pictures/folder_pictures.h"
 #include "pictures/picture.h"
+#include "pictures/picture_table.h"
+#include "render/image.h"
 
 namespace {
 
