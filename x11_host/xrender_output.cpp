@@ -77,10 +77,10 @@ public:
         clippedToAreas_ = true;
     }
 
-    // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
-    // server then scales the window pixels that read them, a few window pixels wider on every side
-    // for the rounding of its fixed-point transform. Those areas overlap where changed rectangles
-    // meet, so they go to the server as one clip region, which it merges, and one composite of its
+    // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded (a shared
+    // pixmap has them already); the server then scales the window pixels that read them, a few window pixels
+    // wider on every side for the rounding of its fixed-point transform. Those areas overlap where changed
+    // rectangles meet, so they go to the server as one clip region, which it merges, and one composite of its
     // bounds: each pixel is scaled once, and a frame costs two requests a spot however many
     // rectangles changed.
     void show(std::span<const PixelRect> changed, bool whole) override {
