@@ -137,9 +137,25 @@ void scaleAreaInto(const std::uint32_t* in, int width, int height, int inStride,
                    const PixelRect& wanted, Pixel* out, int outStride, int originX, int originY) {
     const PixelRect area = intersect(wanted, PixelRect{0, 0, outWidth, outHeight});
     if (area.empty()) return;
+    // nearestSource along the row, stepped: its numerator grows by 2 width a target pixel, so the
+    // quotient and remainder follow without a division a pixel.
     std::vector<int> column(static_cast<std::size_t>(area.width));
-    for (int x = 0; x < area.width; ++x)
-        column[static_cast<std::size_t>(x)] = nearestSource(area.x + x, width, outWidth);
+    const std::int64_t denominator = 2 * static_cast<std::int64_t>(outWidth);
+    const std::int64_t step = 2 * static_cast<std::int64_t>(width);
+    const std::int64_t start = (2 * static_cast<std::int64_t>(area.x) + 1) * width - 1;
+    auto quotient = static_cast<int>(start / denominator);
+    std::int64_t remainder = start % denominator;
+    const auto quotientStep = static_cast<int>(step / denominator);
+    const std::int64_t remainderStep = step % denominator;
+    for (int& source : column) {
+        source = quotient;
+        quotient += quotientStep;
+        remainder += remainderStep;
+        if (remainder >= denominator) {
+            remainder -= denominator;
+            ++quotient;
+        }
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(Pixel);
     const auto at = [&](int x, int y) {
         return out + static_cast<std::ptrdiff_t>(y - originY) * outStride + (x - originX);

@@ -8,16 +8,16 @@
 
 namespace {
 
-constexpr std::size_t framePixels = static_cast<std::size_t>(frameWidth) * frameHeight;
+constexpr std::size_t pixelsInFrame = static_cast<std::size_t>(frameWidth) * frameHeight;
 
-// Frames stay in client memory: what changed is copied from the slot into the whole picture kept
-// here and scaled into an image as large as the part of the window on its screen, so that memory
+// Frames stay in client memory: the host converts what changed straight into the whole picture kept
+// here, and that is scaled into an image as large as the part of the window on its screen, so that memory
 // is bounded by the screen whatever the window's size. The scaled areas follow each other in the
 // image, so that a frame writes a few pages of it rather than rows all over it.
 class SoftwareOutput final : public WindowOutput {
 public:
     SoftwareOutput(const OutputTarget& target, const PixelLayout& layout)
-        : target_(target), layout_(layout), frames_(3 * framePixels), picture_(framePixels) {
+        : target_(target), layout_(layout), picture_(pixelsInFrame) {
         gc_ = XCreateGC(target_.display, target_.window, 0, nullptr);
         reshape(target.width, target.height, target.visible, target.spots);
     }
@@ -26,10 +26,7 @@ public:
         XFreeGC(target_.display, gc_);
     }
 
-    std::array<std::uint32_t*, 3> slots() override {
-        std::uint32_t* first = frames_.data();
-        return {first, first + framePixels, first + 2 * framePixels};
-    }
+    FramePixels framePixels() override { return {picture_.data(), false}; }
     PixelLayout layout() const override { return layout_; }
     const char* name() const override { return image_.shared() ? "software, shared memory" : "software"; }
 
@@ -54,11 +51,7 @@ public:
         clip();
     }
 
-    void show(int slot, std::span<const PixelRect> changed, bool whole) override {
-        const std::uint32_t* from = slots()[static_cast<std::size_t>(slot)];
-        for (const PixelRect& rect : changed)
-            for (int y = rect.y; y < rect.y + rect.height; ++y, from += rect.width)
-                std::copy_n(from, rect.width, picture_.begin() + y * frameWidth + rect.x);
+    void show(std::span<const PixelRect> changed, bool whole) override {
         if (visible_.empty()) return;
         // The first frame paints the bars too, whatever changed.
         whole = whole || !painted_;
@@ -154,8 +147,7 @@ private:
 
     OutputTarget target_;
     PixelLayout layout_;
-    std::vector<std::uint32_t> frames_;
-    std::vector<std::uint32_t> picture_;  // the frame shown last, whole
+    std::vector<std::uint32_t> picture_;  // the frame, whole, as the host converts it
     X11Image image_;
     PixelRect visible_;  // window pixels the image covers
     PixelRect reserved_;

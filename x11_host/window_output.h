@@ -3,7 +3,6 @@
 // way the 640x480 frame fills each of the window's picture spots with its top row at the top.
 #include <X11/Xlib.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -17,18 +16,24 @@ class WindowOutput {
 public:
     virtual ~WindowOutput() = default;
 
-    // The frame slots the host converts into, in layout(), each as large as a frame.
-    virtual std::array<std::uint32_t*, 3> slots() = 0;
+    // Where the host converts a frame's changed pixels before show, in layout(): packed, one
+    // rectangle after another, each rectangle's rows its width apart; or, where the output keeps the
+    // whole frame in client memory, straight into that top-down frame.
+    struct FramePixels {
+        std::uint32_t* pixels;
+        bool packed;
+    };
+    virtual FramePixels framePixels() = 0;
     virtual PixelLayout layout() const = 0;
 
     // The window's size, the part of it on its screen (what can be seen, so all that is drawn) and
     // where the picture goes in it; the rest of the window is painted black.
     virtual void reshape(int width, int height, const PixelRect& visible,
                          std::span<const PictureSpot> spots) = 0;
-    // Shows the frame whose pixels in `changed` fill slot `slot` one rectangle after another, each
-    // rectangle's rows its width apart, the rest being the frame shown before's: only that is sent and
-    // scaled, unless `whole` asks for the whole window to be drawn again.
-    virtual void show(int slot, std::span<const PixelRect> changed, bool whole) = 0;
+    // Shows the frame whose pixels in `changed` were written to framePixels(), the rest being the frame
+    // shown before's: only that is sent and scaled, unless `whole` asks for the whole window to be
+    // drawn again.
+    virtual void show(std::span<const PixelRect> changed, bool whole) = 0;
     // True while the server may still read pixels that show sent from shared memory. Until it has,
     // nothing more is shown, and what was sent from stays as it is.
     virtual bool reading() const = 0;

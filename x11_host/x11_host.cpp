@@ -430,8 +430,8 @@ void X11Host::drawRate() {
     XFillRectangles(display_, window_, rateGc_, rectangles.data(), static_cast<int>(rectangles.size()));
 }
 
-// One slot is enough: it is written only once the server has read what was sent from it, and what
-// changed meanwhile waits in the frame step.
+// One frame's pixels are enough: they are written only once the server has read what was sent from
+// them, and what changed meanwhile waits in the frame step.
 void X11Host::draw() {
     // What the server still reads stays as it is: an output may draw every frame through one image.
     waitingForServer_ = output_->reading();
@@ -439,13 +439,17 @@ void X11Host::draw() {
     if (rateDirty_ || redraw_) placeRate();
     if (step_->composedFrames() > 0 && step_->pending()) {
         const std::span<const PixelRect> changed = step_->take();
-        step_->convertPacked(changed, output_->slots()[0]);
-        output_->show(0, changed, redraw_);
+        const WindowOutput::FramePixels into = output_->framePixels();
+        if (into.packed)
+            step_->convertPacked(changed, into.pixels);
+        else
+            step_->convert(changed, into.pixels, frameWidth);
+        output_->show(changed, redraw_);
         shownAny_ = true;
         ++shownFrames_;
         sentAt_ = std::chrono::steady_clock::now();
     } else if (redraw_ && shownAny_) {
-        output_->show(0, {}, true);
+        output_->show({}, true);
         sentAt_ = std::chrono::steady_clock::now();
     } else if (!rateDirty_) {
         redraw_ = false;  // nothing shown yet: the first frame is drawn whole

@@ -122,6 +122,20 @@ void X11Image::putPacked(Drawable target, GC gc, std::size_t first, const PixelR
     XShmPutImage(display_, target, gc, &packed, 0, 0, at.x, at.y, w, h, notify ? True : False);
 }
 
+Pixmap X11Image::sharedPixmap(Drawable drawable) {
+    int major = 0, minor = 0;
+    Bool pixmaps = False;
+    if (!shared_ || !XShmQueryVersion(display_, &major, &minor, &pixmaps) || !pixmaps ||
+        XShmPixmapFormat(display_) != ZPixmap)
+        return 0;
+    ErrorTrap trap(display_);
+    const Pixmap pixmap =
+        XShmCreatePixmap(display_, drawable, image_->data, &segment_, static_cast<unsigned>(image_->width),
+                         static_cast<unsigned>(image_->height), static_cast<unsigned>(image_->depth));
+    if (trap.finish() == 0) return pixmap;
+    return 0;
+}
+
 bool X11Image::reading() const {
     return notifyRequest_ != 0 && LastKnownRequestProcessed(display_) < notifyRequest_;
 }

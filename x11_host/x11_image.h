@@ -23,6 +23,10 @@ public:
     // apart, from pixel `first` of the image's memory, to `at` in `target`. From shared memory the server
     // reads them later: with `notify` it says when, and until then reading() holds.
     void putPacked(Drawable target, GC gc, std::size_t first, const PixelRect& at, bool notify = false);
+    // A pixmap of the image's size and depth, on `drawable`'s screen, whose pixels are the image's
+    // own shared memory, or 0 where the image is not shared or the server keeps no such pixmaps.
+    // Free it before the image.
+    Pixmap sharedPixmap(Drawable drawable);
     // True while the server may still read the pixels of the last put with `notify`: they must not
     // change yet. Follows the replies and events Xlib has read; it reads none itself.
     bool reading() const;

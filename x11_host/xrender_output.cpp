@@ -1,6 +1,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrender.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -30,9 +31,16 @@ public:
         const auto alpha = static_cast<std::uint32_t>(direct.alphaMask) << direct.alpha;
         layout_ = PixelLayout{direct.red, direct.green, direct.blue, alpha};
         const int depth = frameFormat->depth;
-        for (X11Image& frame : frames_)
-            ok_ = ok_ && frame.create(display_, nullptr, depth, frameWidth, frameHeight, target.shm);
-        pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
+        ok_ = frame_.create(display_, nullptr, depth, frameWidth, frameHeight, target.shm);
+        // Where the server keeps pixmaps in shared memory, the frame is converted straight into the
+        // pixmap the server scales from, and nothing is uploaded. A one-pixel put after the
+        // composites then says when the server has read the pixmap.
+        pixmap_ = ok_ ? frame_.sharedPixmap(window_) : 0;
+        inPlace_ = pixmap_ != 0;
+        if (!inPlace_)
+            pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
+        else
+            marker_ = XCreatePixmap(display_, window_, 1, 1, static_cast<unsigned>(depth));
         gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
         XRenderPictureAttributes padded{};
         // Edge pixels that sample just outside the frame take the frame's edge, not black.
@@ -48,15 +56,16 @@ public:
         XRenderFreePicture(display_, source_);
         XFreeGC(display_, gc_);
         XFreePixmap(display_, pixmap_);
+        if (marker_) XFreePixmap(display_, marker_);
     }
 
     bool ok() const { return ok_; }
 
-    std::array<std::uint32_t*, 3> slots() override {
-        return {frames_[0].pixels(), frames_[1].pixels(), frames_[2].pixels()};
-    }
+    FramePixels framePixels() override { return {frame_.pixels(), !inPlace_}; }
     PixelLayout layout() const override { return layout_; }
-    const char* name() const override { return frames_[0].shared() ? "XRender, shared memory" : "XRender"; }
+    const char* name() const override {
+        return inPlace_ ? "XRender, shared pixmap" : frame_.shared() ? "XRender, shared memory" : "XRender";
+    }
 
     void reshape(int width, int height, const PixelRect&, std::span<const PictureSpot> spots) override {
         if (width <= 0 || height <= 0) return;
@@ -65,25 +74,29 @@ public:
         spots_.assign(spots.begin(), spots.end());
         bars_ = barsAround(spots, width, height);
         transformed_ = nullptr;
-        clip();
+        clippedToAreas_ = true;
     }
 
-    // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded; the
-    // server then scales the window pixels that read them, a few window pixels wider on every side
-    // for the rounding of its fixed-point transform.
-    void show(int slot, std::span<const PixelRect> changed, bool whole) override {
-        X11Image& frame = frames_[static_cast<std::size_t>(slot)];
+    // The pixmap keeps the frame shown before, so only the changed rectangles are uploaded (a shared
+    // pixmap has them already); the server then scales the window pixels that read them, a few window pixels
+    // wider on every side for the rounding of its fixed-point transform. Those areas overlap where changed
+    // rectangles meet, so they go to the server as one clip region, which it merges, and one composite of its
+    // bounds: each pixel is scaled once, and a frame costs two requests a spot however many
+    // rectangles changed.
+    void show(std::span<const PixelRect> changed, bool whole) override {
         std::size_t first = 0;
-        for (const PixelRect& rect : changed) {
+        for (const PixelRect& rect : inPlace_ ? std::span<const PixelRect>{} : changed) {
             // In order, the server has read every rectangle once it has read the last.
-            frame.putPacked(pixmap_, gc_, first, rect, &rect == &changed.back());
+            frame_.putPacked(pixmap_, gc_, first, rect, &rect == &changed.back());
             first += static_cast<std::size_t>(rect.width) * static_cast<std::size_t>(rect.height);
         }
-        shown_ = &frame;
         // The first frame paints the bars too, whatever changed.
         whole = whole || !painted_;
         painted_ = true;
-        if (whole) fillBars();
+        if (whole) {
+            clipAll();
+            fillBars();
+        }
         for (const PictureSpot& spot : spots_) {
             if (whole) {
                 composite(spot, spot.shown);
@@ -91,22 +104,36 @@ public:
             }
             const int marginX = roundingMargin(frameWidth, spot.picture.width);
             const int marginY = roundingMargin(frameHeight, spot.picture.height);
+            areas_.clear();
             for (const PixelRect& rect : changed) {
                 const PixelRect r =
                     targetRect(rect, 0, frameWidth, frameHeight, spot.picture.width, spot.picture.height);
-                composite(spot,
-                          intersect(PixelRect{r.x + spot.picture.x - marginX, r.y + spot.picture.y - marginY,
-                                              r.width + 2 * marginX, r.height + 2 * marginY},
-                                    spot.shown));
+                const PixelRect area =
+                    intersect(PixelRect{r.x + spot.picture.x - marginX, r.y + spot.picture.y - marginY,
+                                        r.width + 2 * marginX, r.height + 2 * marginY},
+                              spot.shown);
+                if (reserved_.empty()) {
+                    if (!area.empty()) areas_.push_back(area);
+                    continue;
+                }
+                subtract(area, reserved_, pieces_);
+                areas_.insert(areas_.end(), pieces_.begin(), pieces_.end());
             }
+            if (areas_.empty()) continue;
+            const std::vector<XRectangle> clip = xRectangles(areas_);
+            XRenderSetPictureClipRectangles(display_, target_, 0, 0, clip.data(),
+                                            static_cast<int>(clip.size()));
+            clippedToAreas_ = true;
+            composite(spot, bounds(areas_));
         }
+        if (inPlace_) frame_.putPacked(marker_, gc_, 0, PixelRect{0, 0, 1, 1}, true);
     }
 
-    bool reading() const override { return shown_ && shown_->reading(); }
+    bool reading() const override { return frame_.reading(); }
 
     void reserve(const PixelRect& box) override {
         reserved_ = box;
-        clip();
+        clippedToAreas_ = true;  // the next whole frame sets the clip around the new box
     }
 
 private:
@@ -136,7 +163,10 @@ private:
                               static_cast<int>(bars.size()));
     }
 
-    void clip() {
+    // Everything but the reserved box, as whole frames and the bars are drawn.
+    void clipAll() {
+        if (!clippedToAreas_) return;
+        clippedToAreas_ = false;
         if (reserved_.empty()) {
             XRenderPictureAttributes none{};
             none.clip_mask = None;
@@ -148,10 +178,23 @@ private:
                                         static_cast<int>(around.size()));
     }
 
+    static PixelRect bounds(std::span<const PixelRect> rects) {
+        int x0 = rects.front().x, y0 = rects.front().y;
+        int x1 = x0 + rects.front().width, y1 = y0 + rects.front().height;
+        for (const PixelRect& r : rects) {
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.width);
+            y1 = std::max(y1, r.y + r.height);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+
     Display* display_;
     Window window_;
-    std::array<X11Image, 3> frames_;
-    const X11Image* shown_ = nullptr;  // the last one show read from
+    X11Image frame_;  // the frame itself with a shared pixmap, else the changed rectangles, packed
+    bool inPlace_ = false;
+    Pixmap marker_ = 0;  // with a shared pixmap: what the one-pixel put goes to
     bool ok_ = true;
     PixelLayout layout_;
     Pixmap pixmap_ = 0;
@@ -165,6 +208,9 @@ private:
     bool painted_ = false;                      // the whole window, once
     const PictureSpot* transformed_ = nullptr;  // the spot the source's transform is set for
     PixelRect reserved_;
+    bool clippedToAreas_ = true;  // the target's clip is not the whole window around the reserved box
+    std::vector<PixelRect> areas_;
+    std::vector<PixelRect> pieces_;
 };
 
 }  // namespace

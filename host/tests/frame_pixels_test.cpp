@@ -164,6 +164,20 @@ TEST(ScaleImage, SamplesTheSourcePixelUnderEachTargetCentre) {
     // Centres on an edge between source pixels take the first: 1.0 and 3.0 give 0 and 2.
     EXPECT_EQ(scaled(4, 1, 2, 1), (std::vector<std::uint32_t>{0x0, 0x2}));
     EXPECT_EQ(scaled(640, 480, 1, 1), (std::vector<std::uint32_t>{239 << 16 | 319}));
+    // Every target pixel, enlarging and shrinking by whole and odd factors, is nearestSource's.
+    const struct {
+        int outWidth, outHeight;
+    } windows[] = {{1920, 1440}, {3840, 2880}, {641, 479}, {333, 517}, {7, 3}, {2731, 1536}};
+    for (const auto& w : windows) {
+        const auto out = scaled(640, 480, w.outWidth, w.outHeight);
+        for (int y = 0; y < w.outHeight; ++y)
+            for (int x = 0; x < w.outWidth; ++x)
+                ASSERT_EQ(out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w.outWidth) +
+                              static_cast<std::size_t>(x)],
+                          static_cast<std::uint32_t>(nearestSource(y, 480, w.outHeight) << 16 |
+                                                     nearestSource(x, 640, w.outWidth)))
+                    << w.outWidth << 'x' << w.outHeight << " at " << x << ',' << y;
+    }
 }
 
 TEST(ScaleImage, TheWholeFrameFillsAnyWindowTopRowAtTheTop) {

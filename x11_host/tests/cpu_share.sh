@@ -36,7 +36,14 @@ stop_server() {
     xvfb=""
 }
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time in seconds: the scheduler's own count in nanoseconds where the kernel keeps it, else the
+# clock ticks in which the process was found running, which misjudges one that runs briefly 100
+# times a second by a tick at a time.
+if [ -r /proc/self/schedstat ]; then
+    cpu_seconds() { awk '{printf "%.9f\n", $1 / 1e9}' "/proc/$1/schedstat"; }
+else
+    cpu_seconds() { awk -v t="$ticks" '{printf "%.9f\n", ($14 + $15) / t}' "/proc/$1/stat"; }
+fi
 
 # Prints "<frames per second> <share of one core> <X server's share>" for one run of the command "$@"
 # (frames per second from zephyrine's -fps-log lines, 0 for any other program). With WINDOW=1 the program
@@ -58,20 +65,20 @@ measure() {
     fi
     sleep 1
     local before sbefore start after safter end
-    before=$(cpu_ticks $pid)
-    sbefore=$(cpu_ticks "$xserver")
+    before=$(cpu_seconds $pid)
+    sbefore=$(cpu_seconds "$xserver")
     start=$(date +%s.%N)
     : >"$work/fps"
     sleep "$seconds"
-    after=$(cpu_ticks $pid)
-    safter=$(cpu_ticks "$xserver")
+    after=$(cpu_seconds $pid)
+    safter=$(cpu_seconds "$xserver")
     end=$(date +%s.%N)
     kill $pid
     wait $pid 2>/dev/null || true
     running=""
-    awk -v b="$before" -v a="$after" -v sb="$sbefore" -v sa="$safter" -v s="$start" -v e="$end" -v t="$ticks" \
+    awk -v b="$before" -v a="$after" -v sb="$sbefore" -v sa="$safter" -v s="$start" -v e="$end" \
         '/frames per second/ {sum += $2; n++}
-         END {printf "%.1f %.4f %.4f\n", n ? sum / n : 0, (a - b) / t / (e - s), (sa - sb) / t / (e - s)}' "$work/fps"
+         END {printf "%.1f %.4f %.4f\n", n ? sum / n : 0, (a - b) / (e - s), (sa - sb) / (e - s)}' "$work/fps"
 }
 
 report() {
