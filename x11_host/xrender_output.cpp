@@ -30,8 +30,9 @@ public:
         const auto alpha = static_cast<std::uint32_t>(direct.alphaMask) << direct.alpha;
         layout_ = PixelLayout{direct.red, direct.green, direct.blue, alpha};
         const int depth = frameFormat->depth;
-        for (X11Image& frame : frames_)
+        for (X11Image& frame : frames_) {
             ok_ = ok_ && frame.create(display_, nullptr, depth, frameWidth, frameHeight, target.shm);
+        }
         pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
         gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
         XRenderPictureAttributes padded{};
@@ -179,9 +180,11 @@ std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std:
     // The frame as 32-bit pixels, composited into the window's own format whatever its depth: without
     // alpha where the server keeps depth 24 in 32 bits, else with alpha always opaque.
     XRenderPictFormat* frameFormat = nullptr;
-    for (const auto& [standard, depth] : {std::pair{PictStandardRGB24, 24}, {PictStandardARGB32, 32}})
-        if (!frameFormat && bitsPerPixel(target.display, depth) == 32)
+    for (const auto& [standard, depth] : {std::pair{PictStandardRGB24, 24}, {PictStandardARGB32, 32}}) {
+        if (!frameFormat && bitsPerPixel(target.display, depth) == 32) {
             frameFormat = XRenderFindStandardFormat(target.display, standard);
+        }
+    }
     XRenderPictFormat* windowFormat = XRenderFindVisualFormat(target.display, target.visual);
     if (!frameFormat || !windowFormat) {
         why = frameFormat ? "XRender cannot draw this window's visual" : "the X server has no 32-bit pixmaps";
