@@ -10,6 +10,11 @@ if(ZEPHYRINE_WASM_SIMD)
   add_link_options(-msimd128)
 endif()
 
+# The check that no core header reaches a platform header compiles each header alone, the lane
+# headers of every instruction set among them, and WebAssembly has no 256-bit lanes: the native
+# and Windows builds, whose compilers see every platform header the core could reach, run it.
+set(zephyrine_check_core_headers OFF)
+
 if(ZEPHYRINE_WASM_TESTS)
   # emcmake names node with a flag that node 20 refuses, and node 20's own fetch would take the
   # glue's file paths for addresses: the tests run under node as it is here.
