@@ -123,8 +123,9 @@ const QuadSet& realQuads() {
             scene.composeFrame();
             if (frame % 50 != 0) continue;
             for (const Insect* insect : scene.insects()) {
-                for (const Quad* q : {&insect->wing1(), &insect->body(), &insect->wing2()})
+                for (const Quad* q : {&insect->wing1(), &insect->body(), &insect->wing2()}) {
                     s.quads.push_back(*q);
+                }
             }
         }
         for (const Quad& q : s.quads) {
@@ -262,8 +263,9 @@ public:
                   "per covered pixel");
         }
         for (const char* convert :
-             {"frameConvert", "frameConvertScalar", "frameConvert16", "frameConvertChanged"})
+             {"frameConvert", "frameConvertScalar", "frameConvert16", "frameConvertChanged"}) {
             ratio((std::string(convert) + " / frameCopy").c_str(), convert, "frameCopy", "");
+        }
     }
 
 private:

@@ -7,9 +7,10 @@ namespace bmp {
 namespace {
 
 void requireSize(int width, int height) {
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
         throw std::invalid_argument("BMP size " + std::to_string(width) + " x " + std::to_string(height) +
                                     " is out of range");
+    }
 }
 
 void appendFileHeader(std::vector<std::uint8_t>& out, const FileHeader& header) {
@@ -122,8 +123,9 @@ std::vector<std::uint8_t> encode8(int width, int height, const std::vector<Palet
     const std::size_t w = static_cast<std::size_t>(width);
     const std::size_t h = static_cast<std::size_t>(height);
     if (indices.size() != w * h) throw std::invalid_argument("index count does not match the size");
-    for (std::uint8_t i : indices)
+    for (std::uint8_t i : indices) {
         if (i >= palette.size()) throw std::invalid_argument("index beyond the palette");
+    }
 
     const BITMAPINFOHEADER info = infoHeader(width, height, 8, static_cast<std::uint32_t>(palette.size()));
     const std::size_t offset = fileHeaderSize + infoHeaderSize + 4 * palette.size();

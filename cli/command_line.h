@@ -39,8 +39,9 @@ public:
               [low, high, &target](const std::string& text) {
                   std::uint64_t parsed = 0;
                   if (!parseWholeNumber(text, static_cast<std::uint64_t>(low),
-                                        static_cast<std::uint64_t>(high), parsed))
+                                        static_cast<std::uint64_t>(high), parsed)) {
                       return false;
+                  }
                   target = static_cast<T>(parsed);
                   return true;
               });

@@ -37,9 +37,11 @@ int main(int argc, char** argv) {
         std::vector<std::filesystem::path> inputs;
         std::error_code status;
         if (std::filesystem::is_directory(argv[i], status)) {
-            for (const auto& entry : std::filesystem::directory_iterator(argv[i]))
-                if (entry.is_regular_file() && entry.path().filename().string()[0] != '.')
+            for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
+                if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') {
                     inputs.push_back(entry.path());
+                }
+            }
             std::sort(inputs.begin(), inputs.end());
         } else if (std::filesystem::is_regular_file(argv[i], status)) {
             inputs.emplace_back(argv[i]);

@@ -25,8 +25,9 @@ void FrameDamage::addBox(int xMin, int xMax, int yMin, int yMax) {
     if (xMin > xMax || yMin > yMax) return;
     const int first = xMin / tileWidth, last = xMax / tileWidth;
     const std::uint64_t bits = (allColumns >> (columns - 1 - (last - first))) << first;
-    for (int row = yMin / tileHeight; row <= yMax / tileHeight; ++row)
+    for (int row = yMin / tileHeight; row <= yMax / tileHeight; ++row) {
         rows_[static_cast<std::size_t>(row)] |= bits;
+    }
 }
 
 void FrameDamage::addAll() {
@@ -62,10 +63,11 @@ void FrameDamage::rects(std::vector<PixelRect>& out) const {
             const auto above = std::find_if(out.begin(), end, [&](const PixelRect& r) {
                 return r.x == run.x && r.width == run.width && r.y + r.height == run.y;
             });
-            if (above != end)
+            if (above != end) {
                 above->height += tileHeight;
-            else
+            } else {
                 out.push_back(run);
+            }
         }
     }
 }
@@ -83,6 +85,7 @@ void subtract(const PixelRect& area, const PixelRect& hole, std::vector<PixelRec
         {area.x, h.y, h.x - area.x, h.height},                                          // left
         {h.x + h.width, h.y, area.x + area.width - (h.x + h.width), h.height},          // right
     };
-    for (const PixelRect& band : bands)
+    for (const PixelRect& band : bands) {
         if (!band.empty()) out.push_back(band);
+    }
 }

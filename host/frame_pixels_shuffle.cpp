@@ -45,17 +45,19 @@ __attribute__((target("ssse3"))) void convertRowsShuffle(const std::uint8_t* bgr
                              _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), shuffle), opaque));
             _mm_storeu_si128(to + 3, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), shuffle), opaque));
         }
-        for (; x < width; ++x, in += 3)
+        for (; x < width; ++x, in += 3) {
             row[x] = layout.opaque | std::uint32_t{in[2]} << layout.redShift |
                      std::uint32_t{in[1]} << layout.greenShift | std::uint32_t{in[0]} << layout.blueShift;
+        }
     }
 }
 
 bool byteAligned(const PixelLayout& layout) {
     if (!layout.eightBitChannels()) return false;
     const int shifts[] = {layout.redShift, layout.greenShift, layout.blueShift};
-    for (const int shift : shifts)
+    for (const int shift : shifts) {
         if (shift % 8 != 0 || shift < 0 || shift > 24) return false;
+    }
     return layout.redShift != layout.greenShift && layout.redShift != layout.blueShift &&
            layout.greenShift != layout.blueShift;
 }

@@ -76,8 +76,9 @@ std::vector<PixelRect> barsAround(std::span<const PictureSpot> spots, int width,
 }
 
 std::optional<Scaling> scalingNamed(std::string_view name) {
-    for (const Scaling scaling : {Scaling::cover, Scaling::fit, Scaling::stretch})
+    for (const Scaling scaling : {Scaling::cover, Scaling::fit, Scaling::stretch}) {
         if (name == scalingName(scaling)) return scaling;
+    }
     return std::nullopt;
 }
 

@@ -29,8 +29,9 @@ constexpr Glyph glyphs[] = {
 };
 
 const Glyph* find(char c) {
-    for (const Glyph& g : glyphs)
+    for (const Glyph& g : glyphs) {
         if (g.character == c) return &g;
+    }
     return nullptr;
 }
 

@@ -56,8 +56,9 @@ std::vector<Point3> chooseWaypoints(const std::vector<Point3>& attractors, Rando
     // With no attractors to pick from there is nothing to visit; r % 0 would be undefined.
     if (!attractors.empty()) {
         const int count = static_cast<int>(attractors.size());
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             waypoints.push_back(attractors[static_cast<std::size_t>(random.nextRandom() % count)]);
+        }
     }
     waypoints.push_back(offScreenPoint(random));
     return waypoints;

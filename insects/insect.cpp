@@ -36,8 +36,9 @@ Insect::~Insect() {
 }
 
 void Insect::buildPath(const std::vector<Point3>& waypoints, RandomSource& random) {
-    for (std::size_t i = 0; i + 1 < waypoints.size(); ++i)
+    for (std::size_t i = 0; i + 1 < waypoints.size(); ++i) {
         buildSegment(waypoints[i], waypoints[i + 1], flight_.path.append(), random);
+    }
 }
 
 void Insect::setWingTexture(ImageSize size, const std::uint8_t* frontPixels, const std::uint8_t* backPixels) {

@@ -43,19 +43,22 @@ bool rowsFollowPalette(const std::uint8_t* data, std::size_t size, std::uint32_t
     const BITMAPINFOHEADER header = bmp::readInfoHeader(info);
     const std::uint32_t headerSize = header.biSize;
     if (header.biBitCount != 8 || header.biClrUsed > bmp::maxPaletteEntries || headerSize < coreHeaderSize ||
-        headerSize > size - fileHeaderSize)
+        headerSize > size - fileHeaderSize) {
         return true;
+    }
     const std::uint64_t entries = bmp::storedPaletteEntries(header.biClrUsed);
     const std::uint64_t paletteEnd = fileHeaderSize + std::uint64_t{headerSize} + paletteEntryBytes * entries;
     if (paletteEnd > size) return pictureError(error, picture, "ends inside the palette");
     if (offset == paletteEnd) return true;
 
     const std::string at = "pixel data offset " + text(offset);
-    if (offset < fileHeaderSize + headerSize)
+    if (offset < fileHeaderSize + headerSize) {
         return pictureError(error, picture, at + " lies inside the header");
-    if (offset < paletteEnd)
+    }
+    if (offset < paletteEnd) {
         return pictureError(error, picture,
                             at + " lies inside the palette, which ends at " + text(paletteEnd));
+    }
     if (offset > size) return pictureError(error, picture, at + " lies past the end of the file");
 
     // A palette declared shorter than the one stored is the usual cause of a gap: say so when the
@@ -67,10 +70,11 @@ bool rowsFollowPalette(const std::uint8_t* data, std::size_t size, std::uint32_t
         if (stride * static_cast<std::uint64_t>(height) <= size - offset) {
             const int needed =
                 paletteEntriesNeeded(data + offset, static_cast<std::size_t>(stride), width, height);
-            if (static_cast<std::uint64_t>(needed) > entries)
+            if (static_cast<std::uint64_t>(needed) > entries) {
                 return pictureError(error, picture,
                                     "palette has " + text(entries) + " entries, the picture needs " +
                                         text(static_cast<std::uint64_t>(needed)));
+            }
         }
     }
     return pictureError(error, picture,
@@ -84,8 +88,9 @@ std::string whyNotAFile(const fs::path& path) {
     std::error_code ec;
     const fs::file_status link = fs::symlink_status(path, ec);
     if (ec == std::errc::no_such_file_or_directory) return "missing file " + name;
-    if (ec == std::errc::permission_denied)
+    if (ec == std::errc::permission_denied) {
         return "cannot search the folder " + path.parent_path().string() + ": " + ec.message();
+    }
     if (ec) return "cannot reach " + name + ": " + ec.message();
     if (!fs::is_symlink(link)) return fs::is_regular_file(link) ? "" : name + " is not a file";
 
@@ -133,9 +138,10 @@ bool FolderPictures::load(const std::string& folder, std::string& error) {
         if (std::string why = whyNotAFile(path); !why.empty()) return pictureError(error, entry.number, why);
 
         const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.string().c_str(), "rb"));
-        if (!file)
+        if (!file) {
             return pictureError(error, entry.number,
                                 "cannot open " + path.string() + ": " + std::strerror(errno));
+        }
         // Read to the end rather than trust a size taken beforehand; stop once past any picture.
         std::vector<std::uint8_t> bytes;
         for (std::size_t got = readChunk; got == readChunk && bytes.size() <= maxFileSize;) {
@@ -144,11 +150,13 @@ bool FolderPictures::load(const std::string& folder, std::string& error) {
             got = std::fread(bytes.data() + at, 1, readChunk, file.get());
             bytes.resize(at + got);
         }
-        if (std::ferror(file.get()))
+        if (std::ferror(file.get())) {
             return pictureError(error, entry.number,
                                 "cannot read " + path.string() + ": " + std::strerror(errno));
-        if (bytes.size() > maxFileSize)
+        }
+        if (bytes.size() > maxFileSize) {
             return pictureError(error, entry.number, path.string() + " is far too large for a picture");
+        }
 
         const std::vector<std::uint8_t>& stored = files_[entry.number] = std::move(bytes);
         PictureBytes picture;

@@ -34,25 +34,32 @@ bool decodePicture(const PictureBytes& bytes, const PictureEntry& expected, Pict
     const std::uint32_t colours = header.biClrUsed;
 
     // The later header versions only append fields; the palette follows whichever is used.
-    if (headerSize != coreHeaderSize && headerSize != 108 && headerSize != 124)
+    if (headerSize != coreHeaderSize && headerSize != 108 && headerSize != 124) {
         return pictureError(error, n, "unknown header size " + std::to_string(headerSize));
+    }
     if (headerSize > bytes.size) return pictureError(error, n, "ends inside its header");
-    if (width <= 0 || height == 0)
+    if (width <= 0 || height == 0) {
         return pictureError(error, n, "has no pixels (" + sizeText(width, height) + ")");
-    if (height < 0)
+    }
+    if (height < 0) {
         return pictureError(error, n, "is stored top-down; only bottom-up pictures are supported");
-    if (width != expected.width || height != expected.height)
+    }
+    if (width != expected.width || height != expected.height) {
         return pictureError(error, n,
                             "is " + sizeText(width, height) + " pixels, expected " +
                                 sizeText(expected.width, expected.height));
+    }
     if (planes != 1) return pictureError(error, n, "has " + std::to_string(planes) + " planes, expected 1");
-    if (bitCount != 8)
+    if (bitCount != 8) {
         return pictureError(error, n, "has " + std::to_string(bitCount) + " bits per pixel, expected 8");
-    if (compression != BI_RGB)
+    }
+    if (compression != BI_RGB) {
         return pictureError(error, n, "is compressed; only uncompressed pictures are supported");
-    if (colours > maxPaletteEntries)
+    }
+    if (colours > maxPaletteEntries) {
         return pictureError(
             error, n, "declares " + std::to_string(colours) + " palette entries, at most 256 are allowed");
+    }
 
     const std::uint64_t paletteEntries = bmp::storedPaletteEntries(colours);
     const std::uint64_t paletteEnd = headerSize + paletteEntries * paletteEntryBytes;

@@ -47,9 +47,10 @@ void SaverPresenter::present(const Scene& scene) {
         presentGdi(window_, areas_, scene);
     }
     if (presents_ == 1 || presents_ % presentsPerTraceLine == 0) {
-        if (direct)
+        if (direct) {
             trace("present directdraw %lld flipped %lld", presents_, flips_);
-        else
+        } else {
             trace("present gdi %lld", presents_);
+        }
     }
 }

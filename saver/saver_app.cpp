@@ -53,8 +53,9 @@ HWND previewParent(const std::vector<std::string>& arguments) {
     unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
     if (errno == ERANGE || value == 0) return nullptr;
     HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(value));
-    if (!IsWindow(parent) || isDesktop(parent) || !isOnDesktop(parent) || ofThisProcess(parent))
+    if (!IsWindow(parent) || isDesktop(parent) || !isOnDesktop(parent) || ofThisProcess(parent)) {
         return nullptr;
+    }
     return parent;
 }
 
@@ -115,8 +116,9 @@ bool SaverApp::runFullScreen() {
     const bool wantDirectDraw = noDirect == 0 && screens.monitors.size() == 1;
     const RunSettings settings{std::nullopt, noDirect == 0 ? 20 : 10, {}};
     trace("mode full screen nodirect=%d maxInsects=%d", noDirect, settings.maxInsects);
-    if (screens.monitors.size() > 1)
+    if (screens.monitors.size() > 1) {
         trace("monitors %u: gdi on each", static_cast<unsigned>(screens.monitors.size()));
+    }
     if (!startRun(run, settings)) return false;
     windowClassName = PreviewWindow::registerWindowClass();
     saverWindow = new SaverWindow(*this, wantDirectDraw ? &directDraw : nullptr);

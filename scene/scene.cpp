@@ -77,8 +77,9 @@ bool Scene::load(int maxInsects, std::string& error) {
 void Scene::prepareTextures() {
     for (TextureBank* bank : {&wings_, &bodies_}) {
         bank->prepared.reserve(bank->pixels.size());
-        for (std::size_t i = 0; i < bank->pixels.size(); ++i)
+        for (std::size_t i = 0; i < bank->pixels.size(); ++i) {
             bank->prepared.emplace_back(bank->sizes[i].width, bank->sizes[i].height, bank->pixels[i]);
+        }
     }
 }
 
@@ -209,6 +210,7 @@ void Scene::dress(Insect& insect, int wing, int body) {
     const auto b = static_cast<std::size_t>(body);
     insect.setWingTexture(wings_.sizes[w], wings_.pixels[w], wings_.pixels[w]);
     insect.setBodyTexture(bodies_.sizes[b], bodies_.pixels[b]);
-    if (!wings_.prepared.empty() && !bodies_.prepared.empty())
+    if (!wings_.prepared.empty() && !bodies_.prepared.empty()) {
         insect.setPreparedTextures(&wings_.prepared[w], &bodies_.prepared[b]);
+    }
 }

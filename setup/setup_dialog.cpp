@@ -22,8 +22,10 @@ std::wstring reason(DWORD error) {
     wchar_t text[512] = L"";
     DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                                   0, text, sizeof text / sizeof *text, nullptr);
-    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
+    while (length > 0 &&
+           (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) {
         text[--length] = L'\0';
+    }
     std::wstring sentence = length > 0 ? text : L"Unknown error.";
     return sentence + L" (error " + std::to_wstring(error) + L")";
 }

@@ -111,10 +111,11 @@ struct WaylandHost::Output {
         if (xdgSurface) xdg_surface_destroy(xdgSurface);
         if (surface) wl_surface_destroy(surface);
         if (output) {
-            if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION)
+            if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
                 wl_output_release(output);
-            else
+            } else {
                 wl_output_destroy(output);
+            }
         }
     }
     Output(const Output&) = delete;
@@ -143,10 +144,11 @@ struct WaylandHost::Seat {
     Seat(WaylandHost* h, std::uint32_t n, wl_seat* s) : host(h), name(n), seat(s) {}
     ~Seat() {
         capabilities(0);
-        if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION)
+        if (wl_seat_get_version(seat) >= WL_SEAT_RELEASE_SINCE_VERSION) {
             wl_seat_release(seat);
-        else
+        } else {
             wl_seat_destroy(seat);
+        }
     }
     Seat(const Seat&) = delete;
     Seat& operator=(const Seat&) = delete;
@@ -220,8 +222,9 @@ const wl_keyboard_listener keyboardListener = {
     .leave = [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
     .key =
         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-            if (state == WL_KEYBOARD_KEY_STATE_PRESSED)
+            if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
                 static_cast<WaylandHost::Seat*>(data)->host->end("key");
+            }
         },
     .modifiers = [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
                     std::uint32_t) {},
@@ -242,8 +245,9 @@ const wl_pointer_listener pointerListener = {
         },
     .button =
         [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t state) {
-            if (state == WL_POINTER_BUTTON_STATE_PRESSED)
+            if (state == WL_POINTER_BUTTON_STATE_PRESSED) {
                 static_cast<WaylandHost::Seat*>(data)->host->end("button");
+            }
         },
     .axis = [](void* data, wl_pointer*, std::uint32_t, std::uint32_t,
                wl_fixed_t) { static_cast<WaylandHost::Seat*>(data)->host->end("wheel"); },
@@ -409,10 +413,11 @@ bool WaylandHost::Output::draw() {
         textPixels(text, textSize, 0, 0, lit);
         const auto fill = [&](const PixelRect& r, std::uint32_t colour) {
             const PixelRect c = intersect(r, rateBox);
-            for (int y = c.y; y < c.y + c.height; ++y)
+            for (int y = c.y; y < c.y + c.height; ++y) {
                 std::fill_n(b.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixelWidth) +
                                 static_cast<std::size_t>(c.x),
                             c.width, colour);
+            }
         };
         fill(rateBox, black);
         for (const PixelRect& r : lit) fill(r, 0xFFFFFFFFu);
@@ -423,8 +428,9 @@ bool WaylandHost::Output::draw() {
     b.owed.clear();
     b.whole = false;
     b.busy = true;
-    if (host->compositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION)
+    if (host->compositorVersion() >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
         wl_surface_set_buffer_scale(surface, bufferScale);
+    }
     wl_surface_attach(surface, b.buffer, 0, 0);
     frame = wl_surface_frame(surface);
     wl_callback_add_listener(frame, &frameListener, this);
@@ -487,8 +493,9 @@ void WaylandHost::pointerAt(double x, double y, bool entered) {
         return;
     }
     if (std::abs(x - pointerStart_->first) >= pointerTravel ||
-        std::abs(y - pointerStart_->second) >= pointerTravel)
+        std::abs(y - pointerStart_->second) >= pointerTravel) {
         end("pointer motion");
+    }
 }
 
 bool WaylandHost::init(std::string& error) {
@@ -522,8 +529,9 @@ bool WaylandHost::init(std::string& error) {
     sigemptyset(&ending);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN)
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
             sigaddset(&ending, signal);
+        }
     }
     sigprocmask(SIG_BLOCK, &ending, nullptr);
     signals_ = signalfd(-1, &ending, SFD_NONBLOCK | SFD_CLOEXEC);
@@ -573,13 +581,15 @@ bool WaylandHost::wait() {
     std::optional<steady_clock::time_point> until;
     if (due) until = step_->due();
     // While an output waits for its frame to be asked for, the loop looks again when it counts as unseen.
-    for (const auto& output : outputs_)
+    for (const auto& output : outputs_) {
         if (output->frame && !output->unseen(steady_clock::now())) {
             const auto at = output->askedAt + unseenAfter;
             if (!until || at < *until) until = at;
         }
-    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until))
+    }
+    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until)) {
         until = rateStart_ + std::chrono::seconds(1);
+    }
     timespec timeout{};
     if (until) {
         const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
@@ -599,8 +609,9 @@ bool WaylandHost::wait() {
     }
     if (sources[1].revents & POLLIN) {
         signalfd_siginfo info{};
-        if (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+        if (read(signals_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
             end(strsignal(static_cast<int>(info.ssi_signo)));
+        }
     }
     return wl_display_dispatch_pending(display_) >= 0;
 }
@@ -613,12 +624,13 @@ void WaylandHost::reportFrameRate() {
     const int composed = step_->composedFrames();
     const double fps = (composed - rateComposed_) / elapsed.count();
     const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
-    if (options_.fpsLog)
+    if (options_.fpsLog) {
         std::fprintf(
             stderr,
             "%s: %.1f frames per second (%d composed, %.1f commits a second on %zu outputs), %.1f%% of "
             "a core\n",
             programName, fps, composed - rateComposed_, commits_ / elapsed.count(), outputs_.size(), share);
+    }
     if (options_.fps) {
         char text[48];
         std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
@@ -671,8 +683,9 @@ int waylandMain(const std::vector<std::string>& args) {
     WaylandOptions options;
     std::string error;
     const ParseResult parsed = parseWaylandOptions(args, options, error);
-    if (const auto status = finishParse(parsed, programName, waylandUsage, error, stdout, stderr))
+    if (const auto status = finishParse(parsed, programName, waylandUsage, error, stdout, stderr)) {
         return *status;
+    }
     // A broken connection must come back as an error, not end the program on a signal.
     std::signal(SIGPIPE, SIG_IGN);
     WaylandHost host(options);

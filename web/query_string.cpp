@@ -38,10 +38,11 @@ std::vector<std::pair<std::string, std::string>> queryPairs(std::string_view sea
         search.remove_prefix(end == std::string_view::npos ? search.size() : end + 1);
         if (piece.empty()) continue;
         const std::size_t eq = piece.find('=');
-        if (eq == std::string_view::npos)
+        if (eq == std::string_view::npos) {
             pairs.emplace_back(decoded(piece), "");
-        else
+        } else {
             pairs.emplace_back(decoded(piece.substr(0, eq)), decoded(piece.substr(eq + 1)));
+        }
     }
     return pairs;
 }

@@ -68,8 +68,9 @@ void App::SetRegistryKey(const char* key) {
 
 HKEY App::openSectionKey(const char* section) {
     HKEY software = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, "software", 0, KEY_READ | KEY_WRITE, &software) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "software", 0, KEY_READ | KEY_WRITE, &software) != ERROR_SUCCESS) {
         return nullptr;
+    }
     // Each missing key below "software" is created, on reading as on writing.
     HKEY key = software;
     for (const std::string& name : {registryKey_, appName, std::string(section)}) {

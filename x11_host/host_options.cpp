@@ -64,9 +64,10 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
     line.number("frames", 1, 1000000000, options.frames);
     line.text("pictures", options.pictures, "a folder");
     const ParseResult result = line.parse(args, error);
-    if (line.given("window-id"))
+    if (line.given("window-id")) {
         options.target = Target::windowId;
-    else if (line.given("root"))
+    } else if (line.given("root")) {
         options.target = Target::root;
+    }
     return result;
 }

@@ -117,8 +117,9 @@ std::optional<XVisualInfo> ownWindowVisual(Display* display, int screen) {
             break;
         }
         if (!best || colourBits(info) > colourBits(*best) ||
-            (colourBits(info) == colourBits(*best) && info.depth < best->depth))
+            (colourBits(info) == colourBits(*best) && info.depth < best->depth)) {
             best = info;
+        }
     }
     if (found) XFree(found);
     return best;
@@ -132,8 +133,9 @@ std::vector<PixelRect> rootMonitors(Display* display, Window root) {
     if (XineramaQueryExtension(display, &eventBase, &errorBase) && XineramaIsActive(display)) {
         int count = 0;
         XineramaScreenInfo* heads = XineramaQueryScreens(display, &count);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             monitors.push_back({heads[i].x_org, heads[i].y_org, heads[i].width, heads[i].height});
+        }
         if (heads) XFree(heads);
         if (!monitors.empty()) return monitors;
     }
@@ -142,8 +144,9 @@ std::vector<PixelRect> rootMonitors(Display* display, Window root) {
         (major > 1 || (major == 1 && minor >= 5))) {
         int count = 0;
         XRRMonitorInfo* found = XRRGetMonitors(display, root, True, &count);
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             monitors.push_back({found[i].x, found[i].y, found[i].width, found[i].height});
+        }
         if (found) XRRFreeMonitors(found);
     }
     return monitors;
@@ -351,8 +354,9 @@ void X11Host::waitForWork() {
     std::optional<steady_clock::time_point> until;
     if (framesDue()) until = step_->due();
     if (holding && (!until || sentAt_ + serverPatience < *until)) until = sentAt_ + serverPatience;
-    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until))
+    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until)) {
         until = rateStart_ + std::chrono::seconds(1);
+    }
     timespec timeout{};
     if (until) {
         const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
@@ -363,8 +367,9 @@ void X11Host::waitForWork() {
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     const int ready = ppoll(&connection, watchConnection ? 1 : 0, until ? &timeout : nullptr, nullptr);
     if (!watchConnection || connection.revents != 0) XEventsQueued(display_, QueuedAfterReading);
-    if (holding && ready == 0 && steady_clock::now() >= sentAt_ + serverPatience && output_->reading())
+    if (holding && ready == 0 && steady_clock::now() >= sentAt_ + serverPatience && output_->reading()) {
         XSync(display_, False);
+    }
 }
 
 void X11Host::reportFrameRate() {
@@ -376,9 +381,10 @@ void X11Host::reportFrameRate() {
     const double share = 100 * (cpu - rateCpuStart_) / elapsed.count();
     const int composed = step_->composedFrames();
     // The log line also counts composed frames: a window that cannot be seen gets none.
-    if (options_.fpsLog)
+    if (options_.fpsLog) {
         std::fprintf(stderr, "%s: %.1f frames per second (%d composed), %.1f%% of a core\n", programName, fps,
                      composed - rateComposed_, share);
+    }
     char text[48];
     std::snprintf(text, sizeof text, "%.1f FPS %.1f%% CPU", fps, share);
     rateText_ = text;
@@ -462,8 +468,10 @@ void X11Host::draw() {
 std::optional<PixelRect> X11Host::visibleArea() const {
     int x = 0, y = 0;
     Window child = 0;
-    if (!XTranslateCoordinates(display_, window_, RootWindow(display_, target_.screen), 0, 0, &x, &y, &child))
+    if (!XTranslateCoordinates(display_, window_, RootWindow(display_, target_.screen), 0, 0, &x, &y,
+                               &child)) {
         return std::nullopt;
+    }
     Screen* screen = ScreenOfDisplay(display_, target_.screen);
     const PixelRect seen = intersect(PixelRect{x, y, target_.width, target_.height},
                                      PixelRect{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)});
@@ -530,8 +538,9 @@ void X11Host::event(const XEvent& event) {
             break;
         case ClientMessage:
             if (ownWindow_ && event.xclient.message_type == protocols_ &&
-                static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_)
+                static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) {
                 running_ = false;
+            }
             break;
         case KeyPress: {
             XKeyEvent key = event.xkey;
@@ -562,8 +571,9 @@ int hostMain(const std::vector<std::string>& args) {
     HostOptions options;
     std::string error;
     const ParseResult parsed = parseHostOptions(args, options, error);
-    if (const auto status = finishParse(parsed, programName, hostUsage, error, stdout, stderr))
+    if (const auto status = finishParse(parsed, programName, hostUsage, error, stdout, stderr)) {
         return *status;
+    }
     // A lost connection must reach the handler above, not end the program on a signal.
     std::signal(SIGPIPE, SIG_IGN);
     X11Host host(options);

@@ -14,8 +14,9 @@ int bitsPerPixel(Display* display, int depth) {
     int count = 0;
     XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
     int bits = 0;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    }
     if (formats) XFree(formats);
     return bits;
 }
@@ -39,10 +40,11 @@ bool X11Image::create(Display* display, Visual* visual, int depth, int width, in
     image_ = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, data,
                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!image_ || !writable(image_)) {
-        if (image_)
+        if (image_) {
             XDestroyImage(image_);  // frees data too
-        else
+        } else {
             std::free(data);
+        }
         image_ = nullptr;
         return false;
     }
@@ -142,11 +144,12 @@ bool X11Image::reading() const {
 
 std::vector<XRectangle> xRectangles(std::span<const PixelRect> rects) {
     std::vector<XRectangle> out;
-    for (const PixelRect& r : rects)
+    for (const PixelRect& r : rects) {
         out.push_back(XRectangle{static_cast<short>(std::clamp(r.x, -32768, 32767)),
                                  static_cast<short>(std::clamp(r.y, -32768, 32767)),
                                  static_cast<unsigned short>(std::clamp(r.width, 0, 65535)),
                                  static_cast<unsigned short>(std::clamp(r.height, 0, 65535))});
+    }
     return out;
 }
 

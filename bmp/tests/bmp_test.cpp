@@ -102,9 +102,11 @@ TEST(Bmp, RowsArePaddedToFourBytes) {
                            {1 << 30, 32, 1ull << 32},
                            {INT32_MAX, 8, 1ull << 31},
                            {INT32_MAX, 32, (1ull << 33) - 4}};
-    for (const auto& table : {std::span<const Case>(ordinary), std::span<const Case>(widest)})
-        for (const Case& c : table)
+    for (const auto& table : {std::span<const Case>(ordinary), std::span<const Case>(widest)}) {
+        for (const Case& c : table) {
             EXPECT_EQ(bmp::rowStride(c.width, c.bits), c.stride) << c.width << " x " << c.bits << " bits";
+        }
+    }
 }
 
 TEST(Bmp, FileHeaderIsChecked) {

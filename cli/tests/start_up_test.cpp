@@ -16,8 +16,9 @@ TEST(FreshSeed, EveryInputChangesTheSeed) {
     std::set<std::uint32_t> seeds{base};
     for (const std::uint32_t seed :
          {mixSeed(1'800'000'001, 4242, 123'456'789, 0), mixSeed(1'800'000'000, 4243, 123'456'789, 0),
-          mixSeed(1'800'000'000, 4242, 123'456'790, 0), mixSeed(1'800'000'000, 4242, 123'456'789, 1)})
+          mixSeed(1'800'000'000, 4242, 123'456'790, 0), mixSeed(1'800'000'000, 4242, 123'456'789, 1)}) {
         seeds.insert(seed);
+    }
     EXPECT_EQ(seeds.size(), 5u);
     EXPECT_NE(freshSeed(), freshSeed());
 }

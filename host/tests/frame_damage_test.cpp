@@ -13,12 +13,14 @@ constexpr int tileHeight = FrameDamage::tileHeight;
 // Which pixels a set of rectangles covers, each at most once (-1 where two overlap).
 std::vector<int> coverage(const std::vector<PixelRect>& rects) {
     std::vector<int> covered(static_cast<std::size_t>(frameWidth) * frameHeight, 0);
-    for (const PixelRect& r : rects)
-        for (int y = r.y; y < r.y + r.height; ++y)
+    for (const PixelRect& r : rects) {
+        for (int y = r.y; y < r.y + r.height; ++y) {
             for (int x = r.x; x < r.x + r.width; ++x) {
                 int& c = covered[static_cast<std::size_t>(y) * frameWidth + static_cast<std::size_t>(x)];
                 c = c == 0 ? 1 : -1;
             }
+        }
+    }
     return covered;
 }
 
@@ -38,19 +40,23 @@ TEST(FrameDamage, RectanglesAreDisjointAndCoverExactlyTheTouchedTiles) {
             const PixelRect clipped = intersect({x, y, w, h}, {0, 0, frameWidth, frameHeight});
             if (clipped.empty()) continue;
             boxes.push_back(clipped);
-            for (int ty = clipped.y / tileHeight; ty <= (clipped.y + clipped.height - 1) / tileHeight; ++ty)
-                for (int tx = clipped.x / tileWidth; tx <= (clipped.x + clipped.width - 1) / tileWidth; ++tx)
+            for (int ty = clipped.y / tileHeight; ty <= (clipped.y + clipped.height - 1) / tileHeight; ++ty) {
+                for (int tx = clipped.x / tileWidth; tx <= (clipped.x + clipped.width - 1) / tileWidth;
+                     ++tx) {
                     touched[static_cast<std::size_t>(ty * FrameDamage::columns + tx)] = true;
+                }
+            }
         }
         damage.rects(rects);
         const std::vector<int> covered = coverage(rects);
-        for (int y = 0; y < frameHeight; ++y)
+        for (int y = 0; y < frameHeight; ++y) {
             for (int x = 0; x < frameWidth; ++x) {
                 const int c = covered[static_cast<std::size_t>(y) * frameWidth + static_cast<std::size_t>(x)];
                 const bool tile =
                     touched[static_cast<std::size_t>(y / tileHeight * FrameDamage::columns + x / tileWidth)];
                 ASSERT_EQ(c, tile ? 1 : 0) << "round " << round << " pixel " << x << ',' << y;
             }
+        }
         EXPECT_EQ(damage.empty(), boxes.empty());
     }
 }
@@ -74,9 +80,13 @@ TEST(FrameDamage, UnionsWholeFramesAndClearing) {
     a.rects(rects);
     EXPECT_TRUE(rects.empty());
     // Entirely off the frame, on every side.
-    for (const auto& [x0, x1, y0, y1] :
-         {std::array{-50, -1, 0, 10}, {640, 700, 0, 10}, {0, 10, -9, -1}, {0, 10, 480, 2000}, {5, 4, 0, 10}})
+    for (const auto& [x0, x1, y0, y1] : {std::array{-50, -1, 0, 10},
+                                         {640, 700, 0, 10},
+                                         {0, 10, -9, -1},
+                                         {0, 10, 480, 2000},
+                                         {5, 4, 0, 10}}) {
         a.addBox(x0, x1, y0, y1);
+    }
     EXPECT_TRUE(a.empty());
 }
 

@@ -61,9 +61,10 @@ TEST(PixelLayout, ChannelsOfAnyWidthKeepBlackAndWhiteAndTheTopBits) {
         {rgb101010, 255, 255, 255, 0xFFFFFFFFu},
         {rgb101010, 0x80, 0x01, 0xFE, 0xC0000000u | 0x202u << 20 | 0x004u << 10 | 0x3FBu},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.layout.pixel(c.red, c.green, c.blue), c.pixel)
             << std::hex << int{c.red} << ' ' << int{c.green} << ' ' << int{c.blue};
+    }
 }
 
 // A 3x2 frame: rows of 9 colour bytes padded to 12, bottom row first.
@@ -95,7 +96,7 @@ TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndR
         return wide << shift;
     };
     constexpr std::uint32_t untouched = 0xDEADBEEF;
-    for (const auto variant : {FrameConverter::Variant::scalar, FrameConverter::Variant::shuffle})
+    for (const auto variant : {FrameConverter::Variant::scalar, FrameConverter::Variant::shuffle}) {
         for (const int width : {1, 4, 5, 6, 7, 16, 17, 33, 640}) {
             const int height = 3;
             const BITMAPINFOHEADER header = makeImageHeader(width, height);
@@ -103,7 +104,7 @@ TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndR
             for (std::size_t i = 0; i < bgr.size(); ++i) bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
             const PixelRect whole{0, 0, width, height};
             const PixelRect part{width / 3, 1, width - width / 3, 5};  // runs past the bottom
-            for (const PixelLayout& layout : layouts)
+            for (const PixelLayout& layout : layouts) {
                 for (const PixelRect& rect : {whole, part}) {
                     const FrameConverter converter(layout, variant);
                     std::vector<std::uint32_t> out(static_cast<std::size_t>(width * height), untouched);
@@ -113,14 +114,16 @@ TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndR
                     std::vector<std::uint32_t> packed(static_cast<std::size_t>(width * height) + 1,
                                                       untouched);
                     converter.convertPacked(header, bgr.data(), std::span(&clipped, 1), packed.data());
-                    for (int y = 0; y < clipped.height; ++y)
-                        for (int x = 0; x < clipped.width; ++x)
+                    for (int y = 0; y < clipped.height; ++y) {
+                        for (int x = 0; x < clipped.width; ++x) {
                             ASSERT_EQ(packed[static_cast<std::size_t>(y * clipped.width + x)],
                                       out[static_cast<std::size_t>((clipped.y + y) * width + clipped.x + x)])
                                 << converter.name() << " width " << width << " packed pixel " << x << ','
                                 << y;
+                        }
+                    }
                     EXPECT_EQ(packed[static_cast<std::size_t>(clipped.width * clipped.height)], untouched);
-                    for (int y = 0; y < height; ++y)
+                    for (int y = 0; y < height; ++y) {
                         for (int x = 0; x < width; ++x) {
                             const std::uint8_t* p = bgr.data() + (height - 1 - y) * rowStride(width) + 3 * x;
                             const bool inside = !intersect(rect, PixelRect{x, y, 1, 1}).empty();
@@ -133,15 +136,19 @@ TEST(ConvertFrame, EveryVariantAgreesWithThePerPixelFormulaForAnyWidthLayoutAndR
                                 << converter.name() << " width " << width << " pixel " << x << ',' << y
                                 << " red at " << layout.redShift;
                         }
+                    }
                 }
+            }
         }
+    }
 }
 
 // Each pixel holds its own coordinates, so a scaled image shows where every target pixel came from.
 std::vector<std::uint32_t> coordinateImage(int width, int height) {
     std::vector<std::uint32_t> image;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) image.push_back(static_cast<std::uint32_t>(y << 16 | x));
+    }
     return image;
 }
 
@@ -195,8 +202,9 @@ TEST(ScaleImage, TheWholeFrameFillsAnyWindowTopRowAtTheTop) {
         EXPECT_GE(last & 0xFFFF, std::uint32_t(640 - spanX)) << w.width << 'x' << w.height;
         EXPECT_GE(last >> 16, std::uint32_t(480 - spanY)) << w.width << 'x' << w.height;
         // Coordinates never decrease along a row or down a column.
-        for (int x = 1; x < w.width; ++x)
+        for (int x = 1; x < w.width; ++x) {
             ASSERT_LE(at(x - 1, w.height / 2) & 0xFFFF, at(x, w.height / 2) & 0xFFFF);
+        }
         for (int y = 1; y < w.height; ++y) ASSERT_LE(at(w.width / 2, y - 1) >> 16, at(w.width / 2, y) >> 16);
     }
 }
@@ -218,12 +226,12 @@ TEST(ScaleArea, MakesTheSamePixelsAsTheWholeScaleInsideTheTargetRectangle) {
     for (const auto& w : windows) {
         const auto whole = scaled(640, 480, w.outWidth, w.outHeight);
         const auto in = coordinateImage(640, 480);
-        for (const PixelRect& rect : rects)
+        for (const PixelRect& rect : rects) {
             for (const int margin : {0, 1}) {
                 const PixelRect target = targetRect(rect, margin, 640, 480, w.outWidth, w.outHeight);
                 const PixelRect widened{rect.x - margin, rect.y - margin, rect.width + 2 * margin,
                                         rect.height + 2 * margin};
-                for (int y = 0; y < w.outHeight; ++y)
+                for (int y = 0; y < w.outHeight; ++y) {
                     for (int x = 0; x < w.outWidth; ++x) {
                         const std::uint32_t source = whole[static_cast<std::size_t>(y * w.outWidth + x)];
                         const bool reads =
@@ -232,17 +240,21 @@ TEST(ScaleArea, MakesTheSamePixelsAsTheWholeScaleInsideTheTargetRectangle) {
                         ASSERT_EQ(reads, inTarget)
                             << w.outWidth << 'x' << w.outHeight << " at " << x << ',' << y;
                     }
+                }
                 if (target.empty()) continue;
                 std::vector<std::uint32_t> part(static_cast<std::size_t>(target.width) *
                                                 static_cast<std::size_t>(target.height));
                 scaleArea(in.data(), 640, 480, 640, w.outWidth, w.outHeight, target, part.data(),
                           target.width, target.x, target.y);
-                for (int y = 0; y < target.height; ++y)
-                    for (int x = 0; x < target.width; ++x)
+                for (int y = 0; y < target.height; ++y) {
+                    for (int x = 0; x < target.width; ++x) {
                         ASSERT_EQ(
                             part[static_cast<std::size_t>(y * target.width + x)],
                             whole[static_cast<std::size_t>((target.y + y) * w.outWidth + target.x + x)]);
+                    }
+                }
             }
+        }
     }
 }
 

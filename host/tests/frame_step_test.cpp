@@ -49,8 +49,9 @@ TEST_F(FrameStepTest, WhatEachTakeConvertsKeepsACopyEqualToTheNewestFrame) {
         std::size_t area = 0;
         for (const PixelRect& r : changed) {
             area += static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
-            for (int row = r.y; row < r.y + r.height; ++row, from += r.width)
+            for (int row = r.y; row < r.y + r.height; ++row, from += r.width) {
                 std::copy_n(from, r.width, kept.begin() + row * frameWidth + r.x);
+            }
         }
         if (take > 0) smallest = std::min(smallest, area);
         convertFrame(frameHeader(), scene.framePixels(), layout, expected.data(), frameWidth);

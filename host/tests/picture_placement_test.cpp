@@ -64,8 +64,9 @@ TEST(PicturePlacement, NoPixelsNoPicture) {
 }
 
 TEST(PicturePlacement, NamesRoundTrip) {
-    for (const Scaling scaling : {Scaling::cover, Scaling::fit, Scaling::stretch})
+    for (const Scaling scaling : {Scaling::cover, Scaling::fit, Scaling::stretch}) {
         EXPECT_EQ(scalingNamed(scalingName(scaling)), scaling);
+    }
     EXPECT_FALSE(scalingNamed("Cover"));
     EXPECT_FALSE(scalingNamed(""));
 }
@@ -85,8 +86,9 @@ TEST(PicturePlacement, EachMonitorGetsItsOwnPicture) {
     ASSERT_EQ(fit.size(), 2u);
     EXPECT_EQ(fit[1], (PictureSpot{{1520, 0, 1440, 1080}, {1520, 0, 1440, 1080}}));
     std::int64_t barPixels = 0;
-    for (const PixelRect& bar : barsAround(fit, 3200, 1080))
+    for (const PixelRect& bar : barsAround(fit, 3200, 1080)) {
         barPixels += static_cast<std::int64_t>(bar.width) * bar.height;
+    }
     EXPECT_EQ(barPixels, 3200 * 1080 - 1280 * 960 - 1440 * 1080);
 }
 
@@ -102,8 +104,9 @@ TEST(PicturePlacement, NoMonitorsClonesAndMonitorsOutsideTheWindow) {
         {"outside the window", {{1920, 0, 800, 600}}, {whole}},
         {"partly outside: the part inside", {{-100, 0, 740, 480}}, {{{0, 0, 640, 480}, {0, 0, 640, 480}}}},
     };
-    for (const auto& c : monitorCases)
+    for (const auto& c : monitorCases) {
         EXPECT_EQ(placeOnMonitors(c.monitors, 1920, 1080, Scaling::cover), c.spots) << c.what;
+    }
     EXPECT_TRUE(placeOnMonitors({}, 0, 0, Scaling::cover).empty());
     EXPECT_TRUE(barsAround({}, 0, 0).empty());
 }

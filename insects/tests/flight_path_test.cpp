@@ -125,8 +125,9 @@ TEST(BuildSegment, SameStartAndEndStillWanders) {
     buildSegment(p, p, segment, random);
     EXPECT_EQ(segment[0], p);
     int farthest = 0;
-    for (const Point3& s : segment.samples)
+    for (const Point3& s : segment.samples) {
         farthest = std::max(farthest, std::abs(s.z - p.z) + std::abs(s.x - p.x));
+    }
     EXPECT_GT(farthest, 50);
 }
 

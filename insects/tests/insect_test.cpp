@@ -90,8 +90,9 @@ protected:
     }
 
     bool frameTouched() const {
-        for (std::uint8_t byte : frame)
+        for (std::uint8_t byte : frame) {
             if (byte != 0) return true;
+        }
         return false;
     }
 
@@ -644,8 +645,9 @@ TEST_F(InsectTest, FlightsMatchTheReferenceModel) {
             ++frames;
             const Point3& at = body(insect).translation();
             for (std::int32_t v : {at.x, at.y, at.z, state(insect).attitude.y, state(insect).attitude.z,
-                                   state(insect).wingAngle, result})
+                                   state(insect).wingAngle, result}) {
                 flightSum = mix(flightSum, v);
+            }
         }
         flightSum = mix(flightSum, random.nextRandom());
         EXPECT_EQ(frames, c.frames) << "seed " << c.seed;

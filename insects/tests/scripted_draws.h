@@ -22,8 +22,9 @@ public:
 
     void append(std::initializer_list<int> values) {
         for (int value : values) {
-            if (value != fromSequence && (value < 0 || value > largestDraw))
+            if (value != fromSequence && (value < 0 || value > largestDraw)) {
                 throw std::invalid_argument("a scripted draw must be 0..32767 or fromSequence");
+            }
         }
         script_.insert(script_.end(), values.begin(), values.end());
     }

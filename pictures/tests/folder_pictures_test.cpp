@@ -140,12 +140,14 @@ std::optional<std::string> loadAsAnotherUser(const std::filesystem::path& folder
     close(fds[1]);
     std::string error;
     char buffer[512];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) {
         error.append(buffer, static_cast<std::size_t>(n));
+    }
     close(fds[0]);
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         return std::nullopt;
+    }
     return error;
 }
 
@@ -199,16 +201,19 @@ TEST(FolderPictures, SaysWhyAFileCannotBeRead) {
         const fs::path file = folder.path / "129.bmp";
         c.make(folder.path, file);
         std::string expected = c.message;
-        for (const auto& [mark, path] : {std::pair{"{file}", file}, std::pair{"{folder}", folder.path}})
-            if (const auto at = expected.find(mark); at != std::string::npos)
+        for (const auto& [mark, path] : {std::pair{"{file}", file}, std::pair{"{folder}", folder.path}}) {
+            if (const auto at = expected.find(mark); at != std::string::npos) {
                 expected.replace(at, std::string(mark).size(), path.string());
+            }
+        }
         // Permissions do not hold back a privileged user: another user meets them instead.
         const bool locked = c.message.find("Permission denied") != std::string::npos;
         if (locked && canRead(file)) {
-            if (const std::optional<std::string> error = loadAsAnotherUser(folder.path))
+            if (const std::optional<std::string> error = loadAsAnotherUser(folder.path)) {
                 EXPECT_EQ(*error, expected) << c.name;
-            else
+            } else {
                 std::printf("skipped \"%s\": this process cannot become another user\n", c.name);
+            }
             fs::permissions(folder.path, fs::perms::owner_all);
             continue;
         }

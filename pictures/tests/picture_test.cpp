@@ -43,10 +43,12 @@ Bytes makePicture(int width, int height, int entries, std::uint32_t declaredEntr
         b[at + 3] = 0;
     }
     const std::size_t rows = 40 + 4 * static_cast<std::size_t>(entries);
-    for (int k = 0; k < height; ++k)
-        for (int x = 0; x < width; ++x)
+    for (int k = 0; k < height; ++k) {
+        for (int x = 0; x < width; ++x) {
             b[rows + static_cast<std::size_t>(k) * stride + static_cast<std::size_t>(x)] =
                 static_cast<std::uint8_t>((x + 3 * k) % entries);
+        }
+    }
     return b;
 }
 

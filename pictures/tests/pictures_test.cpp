@@ -50,8 +50,9 @@ bool isGround(const std::uint8_t* texel) {
 // its rows right after the palette, and the copies built into the programs are those files.
 TEST(CommittedPictures, TheFolderHoldsExactlyTheTable) {
     std::set<std::string> files;
-    for (const auto& item : std::filesystem::directory_iterator(ZEPHYRINE_PICTURE_FOLDER))
+    for (const auto& item : std::filesystem::directory_iterator(ZEPHYRINE_PICTURE_FOLDER)) {
         if (item.path().extension() == ".bmp") files.insert(item.path().filename().string());
+    }
     std::set<std::string> listed;
     for (const PictureEntry& entry : pictureTable) listed.insert(std::to_string(entry.number) + ".bmp");
     EXPECT_EQ(files, listed) << "every BMP file in pictures/ needs its line in pictures.txt, and back";
@@ -83,12 +84,13 @@ TEST(CommittedPictures, InsectColoursSurviveTheKeyAndTheGroundIsExact) {
                 << "picture " << entry.number << ": palette entry " << i << " would be keyed out";
         }
         const OwnedTexture texture = textureOf(entry);
-        for (int ty = 0; ty < entry.height; ++ty)
+        for (int ty = 0; ty < entry.height; ++ty) {
             for (int tx = 0; tx < entry.width; ++tx) {
                 const std::uint8_t* texel = texture.pixels.get() + texelOffset(tx, ty, entry.width);
                 ASSERT_TRUE(isGround(texel) || !isKeyTexel(texel))
                     << "picture " << entry.number << " texel " << tx << "," << ty;
             }
+        }
     }
 }
 
@@ -127,8 +129,9 @@ TEST(CommittedPictures, TextureSizes) {
     }
     // Body 279, 35 x 8: rows of 108 bytes, 105 of colour and 3 of zero padding.
     const OwnedTexture body = textureOf(bodyPictures[3]);
-    for (int row = 0; row < 8; ++row)
+    for (int row = 0; row < 8; ++row) {
         for (int k = 105; k < 108; ++k) EXPECT_EQ(body.pixels[static_cast<std::size_t>(108 * row + k)], 0);
+    }
 }
 
 }  // namespace

@@ -119,14 +119,15 @@ int dialog(bool toggle, const std::string& ending) {
         SendMessageA(check, BM_CLICK, 0, 0);
         std::printf("checked %d\n", static_cast<int>(SendMessageA(check, BM_GETCHECK, 0, 0)));
     }
-    if (ending == "ok")
+    if (ending == "ok") {
         SendMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
-    else if (ending == "cancel")
+    } else if (ending == "cancel") {
         SendMessageA(GetDlgItem(box, IDCANCEL), BM_CLICK, 0, 0);
-    else if (ending == "close")
+    } else if (ending == "close") {
         PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
-    else if (ending == "homepage")
+    } else if (ending == "homepage") {
         SendMessageA(GetDlgItem(box, 1012), BM_CLICK, 0, 0);
+    }
     std::printf("pressed %s\n", ending.c_str());
     return 0;
 }
@@ -193,8 +194,9 @@ int main(int argc, char** argv) {
     if (command == "host" && argc == 6) return host(argv[2], argv[3], argv[4], argv[5]);
     if (command == "dialog" && argc == 4) return dialog(std::strcmp(argv[2], "1") == 0, argv[3]);
     if (command == "probe") return probe();
-    if (command == "send" && argc == 4)
+    if (command == "send" && argc == 4) {
         return send(static_cast<UINT>(std::strtoul(argv[2], nullptr, 0)), std::strtoull(argv[3], nullptr, 0));
+    }
     if (command == "metrics") {
         std::printf("screen %dx%d\n", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
         HDC screen = GetDC(nullptr);

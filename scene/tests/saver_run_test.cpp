@@ -107,10 +107,11 @@ public:
     }
     ~PictureFolder() { fs::remove_all(path); }
     void write() const {
-        for (const auto& [number, bytes] : files)
+        for (const auto& [number, bytes] : files) {
             std::ofstream(path / (std::to_string(number) + ".bmp"), std::ios::binary)
                 .write(reinterpret_cast<const char*>(bytes.data()),
                        static_cast<std::streamsize>(bytes.size()));
+        }
     }
     fs::path path;
     std::map<int, std::vector<std::uint8_t>> files;

@@ -276,8 +276,9 @@ TEST_F(SceneTest, DepthOrderIsFarthestFirstAndStable) {
         caseScene.setTargetPopulation(100);  // keeps updatePopulation from drawing a new target
         caseScene.composeFrame();
         ASSERT_GE(caseScene.insects().size(), made.size());
-        for (std::size_t i = 0; i < c.order.size(); ++i)
+        for (std::size_t i = 0; i < c.order.size(); ++i) {
             EXPECT_EQ(made[c.order[i]], caseScene.insects()[i]) << "position " << i;
+        }
     }
 }
 
@@ -335,9 +336,10 @@ TEST_F(SceneTest, GoldenFrame) {
         hash ^= scene.framePixels()[i];
         hash *= 1099511628211ull;
     }
-    if (std::getenv("ZEPHYRINE_PRINT_GOLDEN") != nullptr)
+    if (std::getenv("ZEPHYRINE_PRINT_GOLDEN") != nullptr) {
         std::printf("golden frame: 0x%016llxull, %zu insects\n", static_cast<unsigned long long>(hash),
                     scene.insects().size());
+    }
     EXPECT_FALSE(scene.insects().empty());
     EXPECT_EQ(golden, hash);
 }

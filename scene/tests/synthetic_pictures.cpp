@@ -22,10 +22,12 @@ std::vector<std::uint8_t> makePicture(const PictureEntry& entry) {
     const auto indexStride = static_cast<std::size_t>(bmp::rowStride(entry.width, 8));
     const std::size_t rowsAt = out.size();
     out.resize(rowsAt + indexStride * static_cast<std::size_t>(entry.height), 0);
-    for (int y = 0; y < entry.height; ++y)
-        for (int x = 0; x < entry.width; ++x)
+    for (int y = 0; y < entry.height; ++y) {
+        for (int x = 0; x < entry.width; ++x) {
             out[rowsAt + y * indexStride + x] =
                 static_cast<std::uint8_t>(SyntheticPictures::indexAt(entry.number, x, y));
+        }
+    }
     return out;
 }
 

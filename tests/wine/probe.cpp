@@ -149,8 +149,9 @@ int toDialogUnits(int pixels, int base, int divisor) {
     const int guess = MulDiv(pixels, divisor, base);
     int best = guess;
     for (int d = guess - 2; d <= guess + 2; ++d) {
-        if (std::abs(MulDiv(d, base, divisor) - pixels) < std::abs(MulDiv(best, base, divisor) - pixels))
+        if (std::abs(MulDiv(d, base, divisor) - pixels) < std::abs(MulDiv(best, base, divisor) - pixels)) {
             best = d;
+        }
     }
     return best;
 }
@@ -249,8 +250,9 @@ int cmdKey(const char* caption, const std::string& key) {
         WPARAM vk;
     } keys[] = {{"escape", VK_ESCAPE}, {"return", VK_RETURN}, {"space", VK_SPACE}, {"tab", VK_TAB}};
     WPARAM vk = 0;
-    for (const auto& k : keys)
+    for (const auto& k : keys) {
         if (key == k.name) vk = k.vk;
+    }
     if (!vk) {
         std::fprintf(stderr, "probe: unknown key \"%s\"\n", key.c_str());
         return 2;
@@ -261,8 +263,9 @@ int cmdKey(const char* caption, const std::string& key) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     HWND target = h;
-    if (GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) && info.hwndFocus)
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) && info.hwndFocus) {
         target = info.hwndFocus;
+    }
     const UINT scan = MapVirtualKeyA(static_cast<UINT>(vk), MAPVK_VK_TO_VSC);
     PostMessageA(target, WM_KEYDOWN, vk, 1 | (static_cast<LPARAM>(scan) << 16));
     PostMessageA(target, WM_KEYUP, vk, 1 | (static_cast<LPARAM>(scan) << 16) | (LPARAM{3} << 30));
@@ -293,8 +296,9 @@ int cmdVersion(const char* file) {
     }* translation = nullptr;
     if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
                         &length) ||
-        length < sizeof(Translation))
+        length < sizeof(Translation)) {
         return 0;
+    }
     static const char* const names[] = {"CompanyName",  "FileDescription", "FileVersion",
                                         "InternalName", "LegalCopyright",  "OriginalFilename",
                                         "ProductName",  "ProductVersion"};
@@ -303,8 +307,9 @@ int cmdVersion(const char* file) {
         std::snprintf(query, sizeof query, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
                       translation->codePage, name);
         char* value = nullptr;
-        if (VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &length) && value)
+        if (VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &length) && value) {
             std::printf("%s \"%s\"\n", name, escaped(value).c_str());
+        }
     }
     return 0;
 }
@@ -346,9 +351,10 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     if (command == "wait" && argc <= 4) return cmdWait(argv[2], secondsArg(argc, argv, 3));
     if (command == "gone" && argc <= 4) return cmdGone(argv[2], secondsArg(argc, argv, 3));
-    if (command == "controls" && (argc == 3 || argc == 5))
+    if (command == "controls" && (argc == 3 || argc == 5)) {
         return cmdControls(argv[2], argc == 5 ? argv[3] : "MS Sans Serif",
                            static_cast<WORD>(argc == 5 ? std::atoi(argv[4]) : 8));
+    }
     if (command == "click" && argc == 4) return cmdClick(argv[2], argv[3]);
     if (command == "check" && argc == 4) return cmdCheck(argv[2], argv[3]);
     if (command == "close" && argc == 3) return cmdClose(argv[2]);

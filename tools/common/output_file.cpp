@@ -74,8 +74,9 @@ bool realTarget(const std::string& path, const struct stat& expected, std::strin
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr) return false;
     struct stat st;
-    if (stat(resolved, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino)
+    if (stat(resolved, &st) != 0 || st.st_dev != expected.st_dev || st.st_ino != expected.st_ino) {
         return false;
+    }
     target = resolved;
     return true;
 }
@@ -121,8 +122,9 @@ bool planOutput(const std::string& path, Plan& plan, std::string& error) {
         return true;
     }
     // The file's other names must see the new bytes too, as cp writes them.
-    if (st.st_nlink > 1 || (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target)))
+    if (st.st_nlink > 1 || (S_ISLNK(own.st_mode) && !realTarget(path, st, plan.target))) {
         plan.mode = Mode::inPlace;
+    }
     return true;
 }
 
@@ -236,8 +238,9 @@ bool cannotCreateHere(int code) {
 bool takeOver(int fd, const struct stat& old) {
     struct stat made;
     if (fstat(fd, &made) != 0) return false;
-    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+    if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0) {
         return false;
+    }
     // After fchown, which may clear the set-id bits; the umask must not change them either.
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
@@ -306,8 +309,9 @@ bool writeInPlace(const std::string& path, const Plan& plan, const FileWriter& w
 
     // A file size limit would stop the write midway; no reservation knows of it.
     if (struct rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+        getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
         return fail(error, path, std::strerror(EFBIG));
+    }
     const int fd = open(plan.target.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return fail(error, path, std::strerror(errno));
     const auto length = static_cast<off_t>(size);
@@ -325,12 +329,13 @@ bool writeInPlace(const std::string& path, const Plan& plan, const FileWriter& w
     int code = 0;
     while (done < size && code == 0) {
         const ssize_t n = pwrite(fd, bytes + done, size - done, static_cast<off_t>(done));
-        if (n > 0)
+        if (n > 0) {
             done += static_cast<std::size_t>(n);
-        else if (n == 0)
+        } else if (n == 0) {
             code = EIO;
-        else if (errno != EINTR)
+        } else if (errno != EINTR) {
             code = errno;
+        }
     }
     if (code == 0 && ftruncate(fd, length) != 0) code = errno;
     // A write the disk refuses late must still fail the run.

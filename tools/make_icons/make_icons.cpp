@@ -49,9 +49,11 @@ Bytes iconImage(const Picture& picture, const std::vector<Rgb>& palette, int bit
     }
     for (int y = side - 1; y >= 0; --y) {
         Bytes row(andStride, 0);
-        for (int x = 0; x < side; ++x)
-            if (picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] < 0)
+        for (int x = 0; x < side; ++x) {
+            if (picture[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] < 0) {
                 row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
         b.insert(b.end(), row.begin(), row.end());
     }
     return b;
@@ -115,25 +117,32 @@ Role butterflyRole(int x, int y) {
 
 Picture butterfly(const int (&colourOf)[6]) {
     Picture roles(side, std::vector<int>(side, clear));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
             roles[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = butterflyRole(x, y);
+        }
+    }
     // A dark outline around every painted pixel.
     Picture out = roles;
-    for (int y = 0; y < side; ++y)
+    for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             if (roles[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] != clear) continue;
-            for (int dy = -1; dy <= 1; ++dy)
+            for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     int nx = x + dx, ny = y + dy;
                     if (nx >= 0 && ny >= 0 && nx < side && ny < side &&
-                        roles[static_cast<std::size_t>(ny)][static_cast<std::size_t>(nx)] != clear)
+                        roles[static_cast<std::size_t>(ny)][static_cast<std::size_t>(nx)] != clear) {
                         out[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = outline;
+                    }
                 }
+            }
         }
-    for (auto& row : out)
-        for (int& p : row)
+    }
+    for (auto& row : out) {
+        for (int& p : row) {
             if (p != clear) p = colourOf[p];
+        }
+    }
     return out;
 }
 
@@ -146,17 +155,21 @@ bool arrowInside(int x, int y) {
 
 Picture arrow() {
     Picture p(side, std::vector<int>(side, -1));
-    for (int y = 0; y < side; ++y)
+    for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             if (arrowInside(x, y)) {
                 p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 1;
                 continue;
             }
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (arrowInside(x + dx, y + dy))
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (arrowInside(x + dx, y + dy)) {
                         p[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = 0;
+                    }
+                }
+            }
         }
+    }
     return p;
 }
 

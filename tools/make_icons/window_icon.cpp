@@ -32,19 +32,22 @@ bool decode(const Bytes& file, Icon& icon, std::string& fault) {
         if (entry + 16 > file.size()) break;
         if (bmp::readU16(&file[entry + 6]) != 8) continue;
         const std::size_t size = bmp::readU32(&file[entry + 8]), offset = bmp::readU32(&file[entry + 12]);
-        if (offset > file.size() || size > file.size() - offset || size < bmp::infoHeaderSize)
+        if (offset > file.size() || size > file.size() - offset || size < bmp::infoHeaderSize) {
             return fault = "the 256-colour image lies outside the file", false;
+        }
         const std::uint8_t* image = &file[offset];
         const BITMAPINFOHEADER header = bmp::readInfoHeader(image);
         const int width = header.biWidth, height = header.biHeight / 2;
-        if (width < 1 || width > 256 || height < 1 || height > 256 || header.biBitCount != 8)
+        if (width < 1 || width > 256 || height < 1 || height > 256 || header.biBitCount != 8) {
             return fault = "the 256-colour image has an unexpected header", false;
+        }
         const std::size_t colours = bmp::storedPaletteEntries(header.biClrUsed);
         const std::size_t xorStride = bmp::rowStride(width, 8), andStride = bmp::rowStride(width, 1);
         const std::size_t palette = header.biSize, rows = palette + 4 * colours;
         const std::size_t mask = rows + xorStride * static_cast<std::size_t>(height);
-        if (colours > bmp::maxPaletteEntries || mask + andStride * static_cast<std::size_t>(height) > size)
+        if (colours > bmp::maxPaletteEntries || mask + andStride * static_cast<std::size_t>(height) > size) {
             return fault = "the 256-colour image is truncated", false;
+        }
         icon = {width, height, {}};
         for (int y = 0; y < height; ++y) {
             const std::size_t stored = static_cast<std::size_t>(height - 1 - y);  // bottom-up

@@ -97,9 +97,10 @@ Canvas paintBody(int number, int width, int height) {
             c = shade(hy, style.dark * 1.1);
             const double ex = hx - 0.15;
             const double ey = std::fabs(hy) - 0.6;
-            if (ex * ex + ey * ey < 0.2)
+            if (ex * ex + ey * ey < 0.2) {
                 c = (ex + 0.2) * (ex + 0.2) + (ey + 0.2) * (ey + 0.2) < 0.02 ? rgb(170, 170, 160)
                                                                              : rgb(16, 14, 14);
+            }
         }
         // Antennae: two thin lines from the head to the far corners, ending in clubs.
         if (style.antennae && x > headX) {

@@ -97,8 +97,9 @@ std::vector<Colour8> medianCut(std::vector<Weighted> histogram, int wanted) {
         std::array<std::uint64_t, 3> sum{0, 0, 0};
         std::uint64_t count = 0;
         for (std::size_t i = box.begin; i < box.end; ++i) {
-            for (int c = 0; c < 3; ++c)
+            for (int c = 0; c < 3; ++c) {
                 sum[c] += static_cast<std::uint64_t>(histogram[i].colour[c]) * histogram[i].count;
+            }
             count += histogram[i].count;
         }
         palette.push_back({static_cast<int>((sum[0] + count / 2) / count),
@@ -130,8 +131,9 @@ int nearest(const std::vector<Colour8>& palette, const Colour8& c, std::size_t f
 
 std::vector<Weighted> histogramOf(const Canvas& canvas, bool maskedOnly) {
     std::map<Colour8, std::uint64_t> counts;
-    for (std::size_t i = 0; i < canvas.pixels.size(); ++i)
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
         if (!maskedOnly || canvas.inside[i]) ++counts[quantised(canvas.pixels[i])];
+    }
     std::vector<Weighted> histogram;
     for (const auto& [colour, count] : counts) histogram.push_back({colour, count});
     return histogram;
@@ -250,20 +252,23 @@ IndexedPicture quantiseScene(const Canvas& canvas) {
 }
 
 IndexedPicture quantiseInsect(const Canvas& canvas, int paletteEntries) {
-    if (paletteEntries < 2 || paletteEntries > 256)
+    if (paletteEntries < 2 || paletteEntries > 256) {
         throw std::invalid_argument("palette needs 2..256 entries");
+    }
     std::vector<Colour8> palette{{0, 0, 255}};
-    for (const Colour8& c : medianCut(histogramOf(canvas, true), paletteEntries - 1))
+    for (const Colour8& c : medianCut(histogramOf(canvas, true), paletteEntries - 1)) {
         palette.push_back(opaque(c));
+    }
     IndexedPicture out{canvas.width, canvas.height, {}, {}};
     for (const Colour8& c : palette) out.palette.push_back(entry(c));
     // Unused entries repeat a dark insect colour, never the ground.
     while (static_cast<int>(out.palette.size()) < paletteEntries) out.palette.push_back(entry({20, 16, 12}));
     out.indices.resize(canvas.pixels.size());
-    for (std::size_t i = 0; i < canvas.pixels.size(); ++i)
+    for (std::size_t i = 0; i < canvas.pixels.size(); ++i) {
         out.indices[i] = canvas.inside[i]
                              ? static_cast<std::uint8_t>(nearest(palette, quantised(canvas.pixels[i]), 1))
                              : 0;
+    }
     return out;
 }
 

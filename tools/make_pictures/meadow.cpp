@@ -427,10 +427,11 @@ Canvas paintMeadow() {
     paintTree(canvas, 150, 9000, 900, 2);
     paintTree(canvas, 528, 14000, 1000, 3);
     for (const Item& it : placeItems()) {
-        if (it.isFlower)
+        if (it.isFlower) {
             paintFlower(canvas, it);
-        else
+        } else {
             paintBlade(canvas, it);
+        }
     }
     return canvas;
 }

@@ -37,10 +37,12 @@ std::map<int, std::vector<std::uint8_t>> makePictures() {
 }
 
 bool writePictures(const std::string& folder, std::string& error) {
-    for (const auto& [number, bytes] : makePictures())
+    for (const auto& [number, bytes] : makePictures()) {
         if (!writeOutputFile(folder + "/" + std::to_string(number) + ".bmp", bytes.data(), bytes.size(),
-                             error))
+                             error)) {
             return false;
+        }
+    }
     return true;
 }
 

@@ -53,8 +53,9 @@ Rgb furred(const WingPoint& p, Rgb c, Rgb fur, double extent = 0.2) {
 Rgb rings(const WingPoint& p, Spot centre, std::initializer_list<std::pair<double, Rgb>> list,
           Rgb otherwise) {
     const double d = distanceTo(p, centre);
-    for (const auto& [radius, colour] : list)
+    for (const auto& [radius, colour] : list) {
         if (d < radius) return colour;
+    }
     return otherwise;
 }
 
@@ -109,8 +110,9 @@ WingDesign redAdmiral() {
         // The red band crosses the fore wing from the costa to the tornus.
         const double band = p.rel - (0.55 + 0.15 * p.t);
         if (band > -0.13 && band < 0.05 && p.t > 0.05 && p.t < 0.9) c = rgb(214, 52, 30);
-        for (auto s : {at(f, 0.12, 0.82), at(f, 0.22, 0.86), at(f, 0.05, 0.7), at(f, 0.3, 0.72)})
+        for (auto s : {at(f, 0.12, 0.82), at(f, 0.22, 0.86), at(f, 0.05, 0.7), at(f, 0.3, 0.72)}) {
             if (distanceTo(p, s) < 0.045) c = white;
+        }
         if (p.outer < 0.02) c = rgb(190, 200, 220);
         return furred(p, scaled(p, c), bodyFur);
     };
@@ -155,8 +157,9 @@ WingDesign swallowtail() {
         if (p.outer < 0.14) {
             c = black;
             if (p.outer > 0.05 && p.outer < 0.09 && std::fmod(p.t * 8, 1.0) > 0.25 &&
-                std::fmod(p.t * 8, 1.0) < 0.75)
+                std::fmod(p.t * 8, 1.0) < 0.75) {
                 c = yellow;
+            }
         }
         if (veinDistance(p, 9) < 0.012 && p.rel > 0.45) c = black;
         return furred(p, scaled(p, c), black);
@@ -165,8 +168,9 @@ WingDesign swallowtail() {
         const Rgb yellow = rgb(242, 210, 80);
         Rgb c = yellow;
         if (p.tail > 0 || p.outer < 0.13) c = black;  // the tail and the wide margin
-        if (p.outer > 0.05 && p.outer < 0.1 && p.tail == 0 && std::fmod(p.t * 7, 1.0) < 0.55)
+        if (p.outer > 0.05 && p.outer < 0.1 && p.tail == 0 && std::fmod(p.t * 7, 1.0) < 0.55) {
             c = rgb(80, 120, 200);
+        }
         if (p.outer < 0.035 && p.tail == 0 && std::fmod(p.t * 7 + 0.5, 1.0) < 0.4) c = yellow;
         c = rings(p, at(h, 0.9, 0.68), {{0.05, black}, {0.09, rgb(220, 70, 40)}, {0.11, rgb(70, 100, 190)}},
                   c);
@@ -222,8 +226,9 @@ WingDesign peacock() {
                    {0.17, rgb(60, 30, 30)},
                    {0.22, rgb(230, 200, 120)}},
                   c);
-        if (p.front < 0.05 && p.rel > 0.2 && distanceTo(p, eye) > 0.22 && std::fmod(p.rel * 5, 1.0) < 0.4)
+        if (p.front < 0.05 && p.rel > 0.2 && distanceTo(p, eye) > 0.22 && std::fmod(p.rel * 5, 1.0) < 0.4) {
             c = black;
+        }
         if (p.outer < 0.05) c = rgb(70, 40, 36);
         return furred(p, scaled(p, c), rgb(80, 40, 36), 0.3);
     };
@@ -248,8 +253,9 @@ WingDesign smallCopper() {
         Rgb c = rgb(232, 112, 36);
         if (p.outer < 0.1) c = rgb(90, 52, 34);
         for (auto s : {at(f, 0.2, 0.45), at(f, 0.5, 0.5), at(f, 0.15, 0.7), at(f, 0.35, 0.72),
-                       at(f, 0.6, 0.7), at(f, 0.85, 0.72), at(f, 0.75, 0.4)})
+                       at(f, 0.6, 0.7), at(f, 0.85, 0.72), at(f, 0.75, 0.4)}) {
             if (distanceTo(p, s) < 0.04) c = rgb(30, 24, 20);
+        }
         return furred(p, scaled(p, c), bodyFur);
     };
     d.paintHind = [](const WingPoint& p) {
@@ -290,8 +296,9 @@ WingDesign monarch() {
             c = black;
             const double k = std::fmod(p.t * 10, 1.0);
             if ((p.outer > 0.03 && p.outer < 0.055 && k < 0.3) ||
-                (p.outer > 0.065 && p.outer < 0.085 && k > 0.5 && k < 0.8))
+                (p.outer > 0.065 && p.outer < 0.085 && k > 0.5 && k < 0.8)) {
                 c = white;
+            }
         }
         if (p.front < 0.05) c = black;
         return furred(p, scaled(p, c, 0.05), black);
@@ -299,10 +306,12 @@ WingDesign monarch() {
     WingPart f = d.fore;
     d.paintFore = [paint, f](const WingPoint& p) {
         Rgb c = paint(p);
-        for (auto s : {at(f, 0.08, 0.85), at(f, 0.16, 0.88), at(f, 0.12, 0.76)})
+        for (auto s : {at(f, 0.08, 0.85), at(f, 0.16, 0.88), at(f, 0.12, 0.76)}) {
             if (distanceTo(p, s) < 0.03) c = white;
-        for (auto s : {at(f, 0.06, 0.8), at(f, 0.2, 0.8)})
+        }
+        for (auto s : {at(f, 0.06, 0.8), at(f, 0.2, 0.8)}) {
             if (distanceTo(p, s) < 0.025) c = rgb(240, 170, 60);
+        }
         return c;
     };
     d.paintHind = paint;
@@ -368,16 +377,18 @@ WingDesign paintedLady() {
         Rgb c = rgb(232, 130, 80);
         if (p.rel > 0.62 && p.t < 0.55) c = rgb(30, 26, 24);  // black apex
         if (p.rel > 0.4 && p.rel < 0.55 && p.t > 0.55 && p.t < 0.8) c = rgb(30, 26, 24);
-        for (auto s : {at(f, 0.1, 0.84), at(f, 0.2, 0.9), at(f, 0.3, 0.88), at(f, 0.06, 0.72)})
+        for (auto s : {at(f, 0.1, 0.84), at(f, 0.2, 0.9), at(f, 0.3, 0.88), at(f, 0.06, 0.72)}) {
             if (distanceTo(p, s) < 0.035) c = white;
+        }
         if (p.rel > 0.66 && p.rel < 0.76 && p.t > 0.05 && p.t < 0.5) c = white;
         return furred(p, scaled(p, c), rgb(120, 100, 80));
     };
     d.paintHind = [h](const WingPoint& p) {
         Rgb c = rgb(232, 136, 86);
         if (p.outer < 0.05) c = rgb(40, 34, 30);
-        for (int k = 0; k < 5; ++k)
+        for (int k = 0; k < 5; ++k) {
             if (distanceTo(p, at(h, 0.2 + 0.16 * k, 0.78)) < 0.035) c = rgb(30, 26, 30);
+        }
         if (std::fabs(p.rel - 0.55) < 0.025 && p.t > 0.2) c = rgb(50, 36, 30);
         return furred(p, scaled(p, c), rgb(120, 100, 80), 0.3);
     };
@@ -399,8 +410,9 @@ WingDesign birdwing() {
     d.paintHind = [](const WingPoint& p) {
         Rgb c = mix(rgb(90, 210, 100), rgb(200, 230, 90), p.rel * 0.6);
         if (p.outer < 0.06) c = rgb(22, 22, 24);
-        if (p.rel > 0.55 && p.outer > 0.08 && std::fmod(p.t * 5, 1.0) < 0.3 && p.outer < 0.16)
+        if (p.rel > 0.55 && p.outer > 0.08 && std::fmod(p.t * 5, 1.0) < 0.3 && p.outer < 0.16) {
             c = rgb(22, 22, 24);
+        }
         if (veinDistance(p, 6) < 0.012) c = rgb(22, 22, 24);
         return furred(p, scaled(p, c), rgb(40, 36, 30), 0.3);
     };
@@ -528,8 +540,9 @@ WingDesign tortoiseshell() {
             c = k < 0.55 ? rgb(26, 22, 20) : rgb(240, 210, 80);
         }
         if (p.rel > 0.85 && p.t < 0.2) c = white;
-        for (auto s : {at(f, 0.5, 0.45), at(f, 0.72, 0.5), at(f, 0.45, 0.7)})
+        for (auto s : {at(f, 0.5, 0.45), at(f, 0.72, 0.5), at(f, 0.45, 0.7)}) {
             if (distanceTo(p, s) < 0.05) c = rgb(26, 22, 20);
+        }
         if (p.outer < 0.08) {
             c = rgb(40, 30, 28);
             if (p.outer > 0.025 && p.outer < 0.06 && std::fmod(p.t * 8, 1.0) < 0.4) c = rgb(80, 120, 220);
@@ -695,8 +708,9 @@ WingDesign purpleEmperor() {
     d.paintFore = [base](const WingPoint& p) {
         Rgb c = base(p);
         if (std::fabs(p.rel - 0.6 - 0.12 * p.t) < 0.06 && p.t > 0.3) c = white;
-        if (p.rel > 0.7 && p.rel < 0.8 && p.t > 0.08 && p.t < 0.3 && std::fmod(p.t * 12, 1.0) < 0.5)
+        if (p.rel > 0.7 && p.rel < 0.8 && p.t > 0.08 && p.t < 0.3 && std::fmod(p.t * 12, 1.0) < 0.5) {
             c = white;
+        }
         if (p.outer < 0.03) c = rgb(40, 30, 30);
         return furred(p, scaled(p, c), rgb(60, 46, 40));
     };
@@ -718,8 +732,9 @@ WingDesign burnet() {
         const double sheen = 0.5 + 0.5 * sin(p.x * 5 + p.y * 2);
         Rgb c = mix(rgb(30, 50, 50), rgb(40, 90, 90), sheen);
         for (auto s : {at(f, 0.25, 0.3), at(f, 0.7, 0.35), at(f, 0.25, 0.58), at(f, 0.72, 0.62),
-                       at(f, 0.3, 0.85), at(f, 0.7, 0.85)})
+                       at(f, 0.3, 0.85), at(f, 0.7, 0.85)}) {
             if (distanceTo(p, s) < 0.075) c = rgb(220, 30, 40);
+        }
         return furred(p, scaled(p, c, 0.05), rgb(30, 36, 40));
     };
     d.paintHind = [](const WingPoint& p) {
@@ -747,15 +762,17 @@ WingDesign comma() {
     d.paintFore = [f, common](const WingPoint& p) {
         Rgb c = rgb(226, 120, 40);
         for (auto s :
-             {at(f, 0.2, 0.5), at(f, 0.42, 0.45), at(f, 0.65, 0.55), at(f, 0.3, 0.72), at(f, 0.82, 0.35)})
+             {at(f, 0.2, 0.5), at(f, 0.42, 0.45), at(f, 0.65, 0.55), at(f, 0.3, 0.72), at(f, 0.82, 0.35)}) {
             if (distanceTo(p, s) < 0.05) c = rgb(50, 30, 20);
+        }
         if (p.front < 0.05 && p.rel > 0.35 && std::fmod(p.rel * 4, 1.0) < 0.5) c = rgb(50, 30, 20);
         return furred(p, scaled(p, common(p, c)), rgb(120, 70, 40));
     };
     d.paintHind = [h, common](const WingPoint& p) {
         Rgb c = rgb(222, 116, 40);
-        for (auto s : {at(h, 0.3, 0.45), at(h, 0.55, 0.5)})
+        for (auto s : {at(h, 0.3, 0.45), at(h, 0.55, 0.5)}) {
             if (distanceTo(p, s) < 0.045) c = rgb(50, 30, 20);
+        }
         return furred(p, scaled(p, common(p, c)), rgb(120, 70, 40), 0.35);
     };
     return d;
@@ -772,8 +789,9 @@ WingDesign cinnabar() {
     d.paintFore = [f](const WingPoint& p) {
         Rgb c = rgb(50, 52, 58);
         if (p.front < 0.09 && p.front > 0.03 && p.rel > 0.15 && p.rel < 0.92) c = rgb(220, 40, 60);
-        if (distanceTo(p, at(f, 0.22, 0.9)) < 0.07 || distanceTo(p, at(f, 0.62, 0.88)) < 0.08)
+        if (distanceTo(p, at(f, 0.22, 0.9)) < 0.07 || distanceTo(p, at(f, 0.62, 0.88)) < 0.08) {
             c = rgb(220, 40, 60);
+        }
         return furred(p, scaled(p, c, 0.06), rgb(40, 40, 46));
     };
     d.paintHind = [](const WingPoint& p) {
@@ -861,8 +879,9 @@ WingDesign speckledWood(bool meadowBrown) {
             if (p.rel > 0.45 && p.rel < 0.85 && p.t > 0.1 && p.t < 0.7) c = rgb(210, 130, 60);
         } else {
             for (auto s : {at(f, 0.2, 0.55), at(f, 0.45, 0.5), at(f, 0.65, 0.58), at(f, 0.3, 0.75),
-                           at(f, 0.55, 0.78), at(f, 0.8, 0.4)})
+                           at(f, 0.55, 0.78), at(f, 0.8, 0.4)}) {
                 if (distanceTo(p, s) < 0.055) c = rgb(226, 200, 130);
+            }
         }
         c = rings(p, at(f, 0.15, 0.78), {{0.02, white}, {0.05, black}}, c);
         if (p.outer < 0.03) c = rgb(70, 54, 40);
@@ -871,10 +890,12 @@ WingDesign speckledWood(bool meadowBrown) {
     d.paintHind = [h, meadowBrown](const WingPoint& p) {
         Rgb c = rgb(92, 70, 50);
         if (!meadowBrown) {
-            for (auto s : {at(h, 0.3, 0.55), at(h, 0.55, 0.5)})
+            for (auto s : {at(h, 0.3, 0.55), at(h, 0.55, 0.5)}) {
                 if (distanceTo(p, s) < 0.05) c = rgb(226, 200, 130);
-            for (auto s : {at(h, 0.4, 0.8), at(h, 0.6, 0.8), at(h, 0.8, 0.78)})
+            }
+            for (auto s : {at(h, 0.4, 0.8), at(h, 0.6, 0.8), at(h, 0.8, 0.78)}) {
                 c = rings(p, s, {{0.015, white}, {0.04, black}, {0.06, rgb(210, 180, 110)}}, c);
+            }
         }
         if (p.outer < 0.03) c = rgb(70, 54, 40);
         return furred(p, scaled(p, c), rgb(110, 90, 70), 0.3);
@@ -891,14 +912,16 @@ WingDesign apollo() {
     d.paintFore = [f](const WingPoint& p) {
         Rgb c = rgb(236, 234, 226);
         if (p.outer < 0.1) c = mix(c, rgb(160, 160, 160), 0.5);
-        for (auto s : {at(f, 0.15, 0.45), at(f, 0.2, 0.7), at(f, 0.55, 0.6), at(f, 0.8, 0.45)})
+        for (auto s : {at(f, 0.15, 0.45), at(f, 0.2, 0.7), at(f, 0.55, 0.6), at(f, 0.8, 0.45)}) {
             if (distanceTo(p, s) < 0.05) c = rgb(30, 30, 30);
+        }
         return furred(p, scaled(p, c, 0.04), rgb(60, 60, 60));
     };
     d.paintHind = [h](const WingPoint& p) {
         Rgb c = rgb(236, 234, 226);
-        for (auto s : {at(h, 0.3, 0.55), at(h, 0.6, 0.6)})
+        for (auto s : {at(h, 0.3, 0.55), at(h, 0.6, 0.6)}) {
             c = rings(p, s, {{0.025, white}, {0.065, rgb(220, 40, 40)}, {0.085, rgb(30, 30, 30)}}, c);
+        }
         if (p.outer < 0.06 && std::fmod(p.t * 7, 1.0) < 0.35) c = rgb(70, 70, 76);
         return furred(p, scaled(p, c, 0.04), rgb(40, 40, 40), 0.4);
     };

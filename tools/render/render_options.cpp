@@ -47,18 +47,22 @@ ParseResult parseRenderOptions(const std::vector<std::string>& args, RenderOptio
         return ParseResult::ok;
     }
     const bool animation = isWebpName(options.out);
-    if (line.given("every") && !line.given("out-dir") && !animation)
+    if (line.given("every") && !line.given("out-dir") && !animation) {
         return refuse("--every needs --out-dir or a .webp --out");
+    }
     if (!line.given("every")) options.every = animation && !line.given("out-dir") ? webpDefaultEvery : 1;
-    if (options.every > options.frames)
+    if (options.every > options.frames) {
         return refuse("--every " + std::to_string(options.every) +
                       (line.given("every") ? "" : " (the default)") + " is larger than --frames " +
                       std::to_string(options.frames) + (line.given("frames") ? "" : " (the default)") +
                       ": no frame would be written");
-    if (animation && options.frames > webpMaxFrames)
+    }
+    if (animation && options.frames > webpMaxFrames) {
         return refuse("--out " + options.out + " spans at most " + std::to_string(webpMaxFrames) +
                       " --frames");
-    if (options.out.empty() && options.outDir.empty())
+    }
+    if (options.out.empty() && options.outDir.empty()) {
         return refuse("nothing to write: give --out FILE or --out-dir DIR");
+    }
     return ParseResult::ok;
 }

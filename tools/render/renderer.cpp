@@ -34,8 +34,9 @@ int exportPictures(const std::string& folder, std::FILE* err) {
         if (!decodePicture(bytes, entry, picture, error)) return fail(err, error);
         const std::string path =
             (std::filesystem::path(folder) / (std::to_string(entry.number) + ".bmp")).string();
-        if (!writePictureBmp(path, bytes, static_cast<std::size_t>(picture.rows - bytes.data), error))
+        if (!writePictureBmp(path, bytes, static_cast<std::size_t>(picture.rows - bytes.data), error)) {
             return fail(err, error);
+        }
     }
     return exitOk;
 }
@@ -88,16 +89,18 @@ int runRenderer(const RenderOptions& options, std::FILE* err, bool progress) {
 
     // A .webp --out is an animation of every --every-th frame instead of the last frame alone.
     std::unique_ptr<WebpAnimation> animation;
-    if (isWebpName(options.out))
+    if (isWebpName(options.out)) {
         animation =
             std::make_unique<WebpAnimation>(frameWidth, frameHeight, saverFrameMilliseconds * options.every);
+    }
 
     Progress shown(err, progress, options.frames);
     for (int frame = 1; frame <= options.frames; ++frame) {
         scene->composeFrame();
         if (animation && frame % options.every == 0 &&
-            !animation->add(frameHeader(), scene->framePixels(), error))
+            !animation->add(frameHeader(), scene->framePixels(), error)) {
             return fail(err, error);
+        }
         if (!options.outDir.empty() && frame % options.every == 0) {
             const std::string path =
                 (std::filesystem::path(options.outDir) / sequenceFileName(frame)).string();

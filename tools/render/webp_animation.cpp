@@ -56,9 +56,10 @@ bool WebpAnimation::add(const BITMAPINFOHEADER& header, const std::uint8_t* pixe
     const std::size_t stride = static_cast<std::size_t>(rowStride(width_));
     const std::size_t row = static_cast<std::size_t>(width_) * 3;
     std::vector<std::uint8_t> topDown(row * static_cast<std::size_t>(height_));
-    for (int y = 0; y < height_; ++y)
+    for (int y = 0; y < height_; ++y) {
         std::memcpy(topDown.data() + static_cast<std::size_t>(y) * row,
                     pixels + static_cast<std::size_t>(height_ - 1 - y) * stride, row);
+    }
 
     WebPPicture picture;
     if (!WebPPictureInit(&picture)) {

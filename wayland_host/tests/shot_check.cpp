@@ -29,19 +29,21 @@ std::uint32_t little(const std::vector<std::uint8_t>& b, std::size_t at) {
 std::vector<std::uint32_t> readFrame(const char* path) {
     const std::vector<std::uint8_t> b = readFile(path);
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M' || little(b, 18) != frameWidth ||
-        little(b, 22) != frameHeight || (b[28] | b[29] << 8) != 24)
+        little(b, 22) != frameHeight || (b[28] | b[29] << 8) != 24) {
         return {};
+    }
     const std::size_t offset = little(b, 10);
     const auto stride = static_cast<std::size_t>(rowStride(frameWidth));
     if (b.size() < offset + stride * frameHeight) return {};
     std::vector<std::uint32_t> frame(static_cast<std::size_t>(frameWidth) * frameHeight);
-    for (int y = 0; y < frameHeight; ++y)
+    for (int y = 0; y < frameHeight; ++y) {
         for (int x = 0; x < frameWidth; ++x) {
             const std::uint8_t* p =
                 &b[offset + (frameHeight - 1 - y) * stride + 3 * static_cast<std::size_t>(x)];
             frame[static_cast<std::size_t>(y) * frameWidth + x] =
                 static_cast<std::uint32_t>(p[2]) << 16 | p[1] << 8 | p[0];
         }
+    }
     return frame;
 }
 
@@ -57,15 +59,17 @@ bool readShot(const char* path, Shot& shot) {
                            b.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(b.size(), 64)));
     int maximum = 0, used = 0;
     if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &shot.width, &shot.height, &maximum, &used) != 3 ||
-        maximum != 255 || shot.width <= 0 || shot.height <= 0)
+        maximum != 255 || shot.width <= 0 || shot.height <= 0) {
         return false;
+    }
     const std::size_t start = static_cast<std::size_t>(used) + 1;
     const std::size_t count = static_cast<std::size_t>(shot.width) * static_cast<std::size_t>(shot.height);
     if (b.size() < start + 3 * count) return false;
     shot.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
         shot.pixels[i] = static_cast<std::uint32_t>(b[start + 3 * i]) << 16 | b[start + 3 * i + 1] << 8 |
                          b[start + 3 * i + 2];
+    }
     return true;
 }
 
@@ -99,13 +103,15 @@ int main(int argc, char** argv) {
         paintPlaced(frame.data(), placePicture(box.width, box.height, *scaling),
                     PixelRect{0, 0, box.width, box.height}, expected.data(), box.width, 0);
         std::size_t differ = 0;
-        for (int y = 0; y < box.height; ++y)
-            for (int x = 0; x < box.width; ++x)
+        for (int y = 0; y < box.height; ++y) {
+            for (int x = 0; x < box.width; ++x) {
                 differ +=
                     shot.pixels[static_cast<std::size_t>(box.y + y) * static_cast<std::size_t>(shot.width) +
                                 static_cast<std::size_t>(box.x + x)] !=
                     expected[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.width) +
                              static_cast<std::size_t>(x)];
+            }
+        }
         std::printf("%dx%d at %d,%d: %zu of %zu pixels differ\n", box.width, box.height, box.x, box.y, differ,
                     expected.size());
         same = same && differ == 0;

@@ -53,8 +53,9 @@ TEST(WebSaver, ChangedPartsAddUpToTheWholeFrame) {
         }
         ASSERT_GE(shown.size(), 4u);
     }
-    for (const auto& [frames, canvas] : shown)
+    for (const auto& [frames, canvas] : shown) {
         EXPECT_TRUE(canvas == wholeFrame(7, frames)) << "frame " << frames;
+    }
 }
 
 TEST(WebSaver, ShowsWholeFrameFirstAndNothingWhenNothingChanged) {

@@ -143,8 +143,9 @@ long residentKiB(const Program& of) {
     if (program < 0) return -1;
     std::ifstream status("/proc/" + std::to_string(program) + "/status");
     std::string line;
-    while (std::getline(status, line))
+    while (std::getline(status, line)) {
         if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    }
     return -1;
 }
 
@@ -456,8 +457,9 @@ std::string redMeadowFolder() {
         std::vector<std::uint8_t> bytes(original.data, original.data + original.size);
         if (entry.bank == PictureBank::background) {
             const std::size_t palette = static_cast<std::size_t>(picture.palette - original.data);
-            for (int i = 0; i < picture.paletteEntries; ++i)
+            for (int i = 0; i < picture.paletteEntries; ++i) {
                 std::copy_n("\x00\x00\xFF\x00", 4, bytes.data() + palette + 4 * static_cast<std::size_t>(i));
+            }
         }
         const std::string path = folder + "/" + std::to_string(entry.number) + ".bmp";
         ASSERT_TRUE(writePictureBmp(path, PictureBytes{bytes.data(), bytes.size()},
@@ -627,7 +629,7 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
         {{"-window-id", std::to_string(window)}, x.name(), "DirectColor"},
         {{"-root"}, eightBit.name(), "PseudoColor"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
             std::vector<std::string> args = c.args;
             args.insert(args.end(), mode.begin(), mode.end());
@@ -638,6 +640,7 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
                       std::string::npos)
                 << program.output();
         }
+    }
     // The program's own window finds a TrueColor visual of its own on the 8-bit screen.
     Program own({"-seed", "2", "-frames", "5"}, eightBit.name());
     const Window ownWindow = findWindowNamed(eightBit.display(), "Zephyrine");
@@ -663,7 +666,7 @@ TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
         {"fit", {240, 0, 1440, 1080}},     // 2.25x, with bars 240 wide
         {"stretch", {0, 0, 1920, 1080}},
     };
-    for (const auto& rule : rules)
+    for (const auto& rule : rules) {
         for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
             SCOPED_TRACE(std::string(rule.scaling) + (mode.empty() ? " XRender" : " software"));
             XSetWindowBackground(x.display(), root, 0x808080);  // grey: the bars must be painted
@@ -678,6 +681,7 @@ TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
                 share)
                 << program.output();
         }
+    }
 }
 
 // With fit, the rate stands in the picture's corner, not over a bar.
@@ -691,11 +695,12 @@ TEST(Scaling, TheRateFollowsThePicture) {
          !inCorner && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(100ms)) {
         int w = 0, h = 0;
         const auto pixels = windowPixels(x.display(), root, w, h);
-        for (int y = 0; y < 60; ++y)
+        for (int y = 0; y < 60; ++y) {
             for (int xPos = 0; xPos < 600; ++xPos) {
                 const bool white = pixels[static_cast<std::size_t>(y * w + xPos)] == 0xFFFFFF;
                 (xPos < 240 ? onBar : inCorner) |= white;
             }
+        }
     }
     EXPECT_TRUE(inCorner) << program.output();
     EXPECT_FALSE(onBar);
@@ -721,10 +726,12 @@ TEST(Scaling, EachMonitorOfTheRootShowsItsOwnPicture) {
         // Both heads' pixels one after the other, as the root holds them.
         const auto onHeads = [&](const std::vector<std::uint32_t>& all, int rootWidth) {
             std::vector<std::uint32_t> pixels;
-            for (const auto& head : heads)
-                for (int y = head.head.y; y < head.head.y + head.head.height; ++y)
+            for (const auto& head : heads) {
+                for (int y = head.head.y; y < head.head.y + head.head.height; ++y) {
                     pixels.insert(pixels.end(), all.begin() + y * rootWidth + head.head.x,
                                   all.begin() + y * rootWidth + head.head.x + head.head.width);
+                }
+            }
             return pixels;
         };
         std::vector<std::uint32_t> expected;
@@ -761,10 +768,12 @@ TEST(OwnWindowProperties, NameItsProcessItsSizeAndItsIcon) {
         std::vector<unsigned long> values;
         if (XGetWindowProperty(d, window, XInternAtom(d, name, False), 0, 1 << 16, False, XA_CARDINAL, &type,
                                &format, &count, &after, &data) == Success &&
-            format == 32)
+            format == 32) {
             // Xlib hands 32-bit items over as longs, sign-extended.
-            for (unsigned long i = 0; i < count; ++i)
+            for (unsigned long i = 0; i < count; ++i) {
                 values.push_back(reinterpret_cast<unsigned long*>(data)[i] & 0xFFFFFFFFul);
+            }
+        }
         if (data) XFree(data);
         return values;
     };
@@ -809,9 +818,11 @@ TEST(Scaling, EachRandRMonitorShowsItsOwnPicture) {
     Program program({"-root", "-seed", "4", "-frames", "1", "-no-xrender"}, x.name());
     const auto one = expectedWindow(4, 1, 1024, 768);
     std::vector<std::uint32_t> expected(2048 * 768);
-    for (int y = 0; y < 768; ++y)
-        for (const int left : {0, 1024})
+    for (int y = 0; y < 768; ++y) {
+        for (const int left : {0, 1024}) {
             std::copy_n(one.begin() + y * 1024, 1024, expected.begin() + y * 2048 + left);
+        }
+    }
     EXPECT_EQ(waitForPicture(d, root, expected, 1.0), 1.0) << program.output();
 }
 

@@ -37,8 +37,9 @@ using namespace std::chrono_literals;
 XServer::XServer(std::vector<std::string> command, const std::string& hostDisplay) {
     int ready[2];
     if (pipe(ready) != 0) return;
-    for (std::string& word : command)
+    for (std::string& word : command) {
         if (word == "{fd}") word = std::to_string(ready[1]);
+    }
     pid_ = fork();
     if (pid_ == 0) {
         close(ready[0]);
@@ -214,13 +215,14 @@ std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& wi
         return bits >= 8 ? value >> (bits - 8) : value << (8 - bits);
     };
     pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const unsigned long p = XGetPixel(image, x, y);
             pixels.push_back(static_cast<std::uint32_t>(eightBits(p, visual->red_mask) << 16 |
                                                         eightBits(p, visual->green_mask) << 8 |
                                                         eightBits(p, visual->blue_mask)));
         }
+    }
     XDestroyImage(image);
     return pixels;
 }

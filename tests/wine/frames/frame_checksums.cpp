@@ -82,9 +82,10 @@ int main(int argc, char** argv) {
         for (long frame = 1; frame <= frames; ++frame) {
             scene.composeFrame();
             h = frameHash(scene.framePixels(), h);
-            if (frame % checkpoint == 0 || frame == frames)
+            if (frame % checkpoint == 0 || frame == frames) {
                 std::printf("seed %lu frame %ld insects %zu checksum %016llx\n", seed, frame,
                             scene.insects().size(), static_cast<unsigned long long>(h));
+            }
         }
     }
     return 0;

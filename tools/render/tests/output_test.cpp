@@ -80,8 +80,9 @@ Child start(const std::vector<std::string>& args, const fs::path& log, const Lau
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
         }
         if (launch.user &&
-            (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 || setuid(*launch.user) != 0))
+            (setgroups(0, nullptr) != 0 || setgid(*launch.user) != 0 || setuid(*launch.user) != 0)) {
             _exit(126);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -94,9 +95,11 @@ Child start(const std::vector<std::string>& args, const fs::path& log, const Lau
 std::vector<std::string> temporaryFiles(const fs::path& folder) {
     std::vector<std::string> found;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.path().filename().string().starts_with(".zephyrine-"))
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().filename().string().starts_with(".zephyrine-")) {
             found.push_back(entry.path().string());
+        }
+    }
     return found;
 }
 
@@ -119,8 +122,9 @@ bool holdsFrame(const fs::path& path, Format format, std::size_t from = 0) {
     bytes.erase(0, from);
     const auto u32At = [&](std::size_t at) {
         std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
+        for (int i = 3; i >= 0; --i) {
             v = v << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+        }
         return v;
     };
     switch (format) {
@@ -180,9 +184,11 @@ protected:
     static void unlock(const fs::path& folder) {
         std::error_code ec;
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
-        for (const auto& entry : fs::recursive_directory_iterator(folder, ec))
-            if (entry.is_directory(ec))
+        for (const auto& entry : fs::recursive_directory_iterator(folder, ec)) {
+            if (entry.is_directory(ec)) {
                 fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+            }
+        }
     }
     static void removeCase(const fs::path& folder) {
         unlock(folder);
@@ -678,15 +684,17 @@ TEST_F(OutputTest, APipeIsWrittenStraightThrough) {
         const int out = open(received.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         char buffer[65536];
         ssize_t n = 0;
-        while (in >= 0 && out >= 0 && (n = read(in, buffer, sizeof buffer)) > 0)
+        while (in >= 0 && out >= 0 && (n = read(in, buffer, sizeof buffer)) > 0) {
             if (::write(out, buffer, static_cast<std::size_t>(n)) != n) _exit(1);
+        }
         _exit(in >= 0 && out >= 0 && n == 0 ? 0 : 1);
     }
     const Child run = start({"--seed", "1", "--frames", "20", "--out", fifo.string()}, dir / "err.txt");
     const int status = run.wait();
     int readerStatus = -1;
-    for (int i = 0; i < 500 && waitpid(reader, &readerStatus, WNOHANG) == 0; ++i)
+    for (int i = 0; i < 500 && waitpid(reader, &readerStatus, WNOHANG) == 0; ++i) {
         std::this_thread::sleep_for(10ms);
+    }
     if (readerStatus == -1) {
         kill(reader, SIGKILL);
         waitpid(reader, &readerStatus, 0);
@@ -712,8 +720,9 @@ TEST_F(OutputTest, AnInterruptedSequenceLeavesNoTemporaryFile) {
         const auto deadline = std::chrono::steady_clock::now() + 60s;
         std::error_code ec;
         while (std::chrono::steady_clock::now() < deadline &&
-               std::distance(fs::directory_iterator(seq, ec), fs::directory_iterator()) < 4)
+               std::distance(fs::directory_iterator(seq, ec), fs::directory_iterator()) < 4) {
             std::this_thread::sleep_for(5ms);
+        }
         kill(run.pid, signal);
         const int status = run.wait();
         ASSERT_TRUE(WIFSIGNALED(status)) << run.err();

@@ -56,8 +56,9 @@ TEST_F(ProgramStart, ClosedStandardDescriptorsKeepMessagesOutOfTheOutputFile) {
 
 // A daemon starts one program for each monitor, all in the same second.
 TEST_F(ProgramStart, ProgramsStartedInTheSameSecondPrintDifferentSeeds) {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(run({"--frames", "1", "--out", at("f.bmp")}, at("log" + std::to_string(i))), 0);
+    }
     const std::string first = contents(at("log0")), second = contents(at("log1"));
     ASSERT_EQ(first.rfind("zephyrine-render: seed ", 0), 0u) << first;
     EXPECT_NE(first, second);

@@ -52,10 +52,11 @@ TEST_F(RendererTest, WritesTheLastFrameAsBmpAndAsTheSamePng) {
 
     const std::vector<std::uint8_t> png = readPng(dir / "last.PNG", PNG_FORMAT_BGR);
     ASSERT_EQ(921600u, png.size());
-    for (int y = 0; y < 480; ++y)  // the BMP is bottom-up, the PNG top-down
+    for (int y = 0; y < 480; ++y) {  // the BMP is bottom-up, the PNG top-down
         ASSERT_TRUE(std::equal(png.begin() + y * 1920, png.begin() + (y + 1) * 1920,
                                file.begin() + 54 + (479 - y) * 1920))
             << "row " << y;
+    }
     EXPECT_EQ(2, std::distance(fs::directory_iterator(dir), fs::directory_iterator{})) << "no stray files";
 }
 
