@@ -28,8 +28,9 @@ std::optional<Channel> channelOf(std::uint32_t mask) {
 std::optional<PixelLayout> layoutForMasks(std::uint32_t red, std::uint32_t green, std::uint32_t blue,
                                           int depth) {
     const auto r = channelOf(red), g = channelOf(green), b = channelOf(blue);
-    if (!r || !g || !b || (red & green) || (red & blue) || (green & blue) || depth < 1 || depth > 32)
+    if (!r || !g || !b || (red & green) || (red & blue) || (green & blue) || depth < 1 || depth > 32) {
         return std::nullopt;
+    }
     const std::uint32_t depthBits = depth == 32 ? 0xFFFFFFFFu : (std::uint32_t{1} << depth) - 1;
     if ((red | green | blue) & ~depthBits) return std::nullopt;
     return PixelLayout{r->shift, g->shift, b->shift, depthBits & ~(red | green | blue),
@@ -50,8 +51,9 @@ void convertRowRgb(const std::uint8_t* bgr, std::uint32_t opaque, std::uint32_t*
         row[x + 2] = opaque | w[1] >> 16 | (w[2] & 0xFF) << 16;
         row[x + 3] = opaque | w[2] >> 8;
     }
-    for (; x < width; ++x, bgr += 3)
+    for (; x < width; ++x, bgr += 3) {
         row[x] = opaque | std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+    }
 }
 
 void convertRowsRgb(const std::uint8_t* bgr, std::ptrdiff_t bgrStep, const PixelLayout& layout,
@@ -171,8 +173,9 @@ void scaleAreaInto(const std::uint32_t* in, int width, int height, int inStride,
         }
         const std::uint32_t* source =
             in + static_cast<std::size_t>(sourceY) * static_cast<std::size_t>(inStride);
-        for (int x = 0; x < area.width; ++x)
+        for (int x = 0; x < area.width; ++x) {
             row[x] = static_cast<Pixel>(source[column[static_cast<std::size_t>(x)]]);
+        }
         previous = sourceY;
     }
 }

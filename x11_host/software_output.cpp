@@ -43,9 +43,10 @@ public:
             seen.empty() ? 0 : seen.height + (static_cast<int>(spots.size()) * seen.height) / seen.width + 1;
         if (seen.width != image_.width() || rows != image_.height()) {
             // Out of memory, the image stays empty and nothing is shown until the next change.
-            if (seen.empty() ||
-                !image_.create(target_.display, target_.visual, target_.depth, seen.width, rows, target_.shm))
+            if (seen.empty() || !image_.create(target_.display, target_.visual, target_.depth, seen.width,
+                                               rows, target_.shm)) {
                 image_.release();
+            }
         }
         visible_ = image_.width() > 0 ? seen : PixelRect{};
         clip();
@@ -70,12 +71,13 @@ public:
             // The scaler counts from the picture's corner.
             const PixelRect inPicture{r.x - picture.x, r.y - picture.y, r.width, r.height};
             const int stride = image_.packedStride(r.width);
-            if (image_.bitsPerPixel() == 16)
+            if (image_.bitsPerPixel() == 16) {
                 scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, picture.width, picture.height,
                           inPicture, image_.pixels16() + first, stride, inPicture.x, inPicture.y);
-            else
+            } else {
                 scaleArea(picture_.data(), frameWidth, frameHeight, frameWidth, picture.width, picture.height,
                           inPicture, image_.pixels() + first, stride, inPicture.x, inPicture.y);
+            }
             // In order, the server has read every area once it has read the last.
             image_.putPacked(target_.window, gc_, first, r, &area == &areas_.back());
             first += static_cast<std::size_t>(stride) * static_cast<std::size_t>(r.height);

@@ -446,10 +446,11 @@ void X11Host::draw() {
     if (step_->composedFrames() > 0 && step_->pending()) {
         const std::span<const PixelRect> changed = step_->take();
         const WindowOutput::FramePixels into = output_->framePixels();
-        if (into.packed)
+        if (into.packed) {
             step_->convertPacked(changed, into.pixels);
-        else
+        } else {
             step_->convert(changed, into.pixels, frameWidth);
+        }
         output_->show(changed, redraw_);
         shownAny_ = true;
         ++shownFrames_;

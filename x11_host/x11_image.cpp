@@ -128,8 +128,9 @@ Pixmap X11Image::sharedPixmap(Drawable drawable) {
     int major = 0, minor = 0;
     Bool pixmaps = False;
     if (!shared_ || !XShmQueryVersion(display_, &major, &minor, &pixmaps) || !pixmaps ||
-        XShmPixmapFormat(display_) != ZPixmap)
+        XShmPixmapFormat(display_) != ZPixmap) {
         return 0;
+    }
     ErrorTrap trap(display_);
     const Pixmap pixmap =
         XShmCreatePixmap(display_, drawable, image_->data, &segment_, static_cast<unsigned>(image_->width),

@@ -37,10 +37,11 @@ public:
         // composites then says when the server has read the pixmap.
         pixmap_ = ok_ ? frame_.sharedPixmap(window_) : 0;
         inPlace_ = pixmap_ != 0;
-        if (!inPlace_)
+        if (!inPlace_) {
             pixmap_ = XCreatePixmap(display_, window_, frameWidth, frameHeight, static_cast<unsigned>(depth));
-        else
+        } else {
             marker_ = XCreatePixmap(display_, window_, 1, 1, static_cast<unsigned>(depth));
+        }
         gc_ = XCreateGC(display_, pixmap_, 0, nullptr);
         XRenderPictureAttributes padded{};
         // Edge pixels that sample just outside the frame take the frame's edge, not black.
@@ -225,9 +226,11 @@ std::unique_ptr<WindowOutput> makeXRenderOutput(const OutputTarget& target, std:
     // The frame as 32-bit pixels, composited into the window's own format whatever its depth: without
     // alpha where the server keeps depth 24 in 32 bits, else with alpha always opaque.
     XRenderPictFormat* frameFormat = nullptr;
-    for (const auto& [standard, depth] : {std::pair{PictStandardRGB24, 24}, {PictStandardARGB32, 32}})
-        if (!frameFormat && bitsPerPixel(target.display, depth) == 32)
+    for (const auto& [standard, depth] : {std::pair{PictStandardRGB24, 24}, {PictStandardARGB32, 32}}) {
+        if (!frameFormat && bitsPerPixel(target.display, depth) == 32) {
             frameFormat = XRenderFindStandardFormat(target.display, standard);
+        }
+    }
     XRenderPictFormat* windowFormat = XRenderFindVisualFormat(target.display, target.visual);
     if (!frameFormat || !windowFormat) {
         why = frameFormat ? "XRender cannot draw this window's visual" : "the X server has no 32-bit pixmaps";

@@ -177,13 +177,15 @@ TEST(ScaleImage, SamplesTheSourcePixelUnderEachTargetCentre) {
     } windows[] = {{1920, 1440}, {3840, 2880}, {641, 479}, {333, 517}, {7, 3}, {2731, 1536}};
     for (const auto& w : windows) {
         const auto out = scaled(640, 480, w.outWidth, w.outHeight);
-        for (int y = 0; y < w.outHeight; ++y)
-            for (int x = 0; x < w.outWidth; ++x)
+        for (int y = 0; y < w.outHeight; ++y) {
+            for (int x = 0; x < w.outWidth; ++x) {
                 ASSERT_EQ(out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w.outWidth) +
                               static_cast<std::size_t>(x)],
                           static_cast<std::uint32_t>(nearestSource(y, 480, w.outHeight) << 16 |
                                                      nearestSource(x, 640, w.outWidth)))
                     << w.outWidth << 'x' << w.outHeight << " at " << x << ',' << y;
+            }
+        }
     }
 }
 

@@ -175,8 +175,9 @@ Window findWindowNamed(Display* display, const char* name) {
                 if (XFetchName(display, children[i], &title) && title) {
                     if (std::strcmp(title, name) == 0 &&
                         XGetWindowAttributes(display, children[i], &attributes) &&
-                        attributes.map_state != IsUnmapped)
+                        attributes.map_state != IsUnmapped) {
                         found = children[i];
+                    }
                     XFree(title);
                 }
             }
