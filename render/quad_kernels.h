@@ -177,8 +177,10 @@ public:
             flush();
         }
         Coordinates<L> c(steps, start);
-        // A local count, so that the stores into the batch cannot make the compiler reload it.
+        // A local count and table, so that the stores into the batch cannot make the compiler reload
+        // them.
         int size = size_;
+        const std::uint16_t* entries = entries_;
         const QuadSteps<L>* groupSteps = &steps;
         for (int i = 0; i < count;
              i += L::count, out += 3 * L::count, room -= L::count, c.next(*groupSteps), ++size) {
@@ -189,7 +191,7 @@ public:
             L::store(index_[size], index);
             // Each lane's entry asked for now, read in the second pass: in the program, which composes
             // a frame every 10 ms, most of them are no longer in any cache by then.
-            L::prefetch(entries_, index);
+            L::prefetch(entries, index_[size]);
             out_[size] = out;
             room_[size] = room;
         }

@@ -70,19 +70,17 @@ struct Lanes128 {
         return _mm_setr_epi32(values[entries[at[0]]], values[entries[at[1]]], values[entries[at[2]]],
                               values[entries[at[3]]]);
     }
-    // Each lane's entry asked for now, the indices taken from the register, not from a store just
-    // made, which the loads would wait for.
-    static void prefetch(const std::uint16_t* entries, I index) {
-        _mm_prefetch(reinterpret_cast<const char*>(entries + _mm_cvtsi128_si32(index)), _MM_HINT_T0);
-        _mm_prefetch(
-            reinterpret_cast<const char*>(entries + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0x55))),
-            _MM_HINT_T0);
-        _mm_prefetch(
-            reinterpret_cast<const char*>(entries + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xAA))),
-            _MM_HINT_T0);
-        _mm_prefetch(
-            reinterpret_cast<const char*>(entries + _mm_cvtsi128_si32(_mm_shuffle_epi32(index, 0xFF))),
-            _MM_HINT_T0);
+    // Each lane's entry asked for now, from the indices `at` just stored: the loads take them from
+    // the store in one instruction each, fewer than moving each lane out of the register. The
+    // indices are never negative, so they are read unsigned, which needs no widening.
+    static void prefetch(const std::uint16_t* entries, const std::int32_t* at) {
+        const auto* lanes = reinterpret_cast<const std::uint32_t*>(at);
+        // Hidden from the compiler, which would otherwise move each lane out of the register.
+        asm volatile("" : "+r"(lanes));
+#pragma GCC unroll 8
+        for (int i = 0; i < count; ++i) {
+            _mm_prefetch(reinterpret_cast<const char*>(entries + lanes[i]), _MM_HINT_T0);
+        }
     }
 
     // Writes the blue, green and red bytes of each lane's colour where `write` is set to 4 pixels of

@@ -73,18 +73,17 @@ struct Lanes256 {
                                  values[entries[at[3]]], values[entries[at[4]]], values[entries[at[5]]],
                                  values[entries[at[6]]], values[entries[at[7]]]);
     }
-    // Each lane's entry asked for now, the indices taken from the register, not from a store just
-    // made, which the loads would wait for.
-    static void prefetch(const std::uint16_t* entries, I index) {
-        const auto ask = [entries](__m128i four) {
-            const auto at = [entries](int i) { return reinterpret_cast<const char*>(entries + i); };
-            _mm_prefetch(at(_mm_cvtsi128_si32(four)), _MM_HINT_T0);
-            _mm_prefetch(at(_mm_extract_epi32(four, 1)), _MM_HINT_T0);
-            _mm_prefetch(at(_mm_extract_epi32(four, 2)), _MM_HINT_T0);
-            _mm_prefetch(at(_mm_extract_epi32(four, 3)), _MM_HINT_T0);
-        };
-        ask(_mm256_castsi256_si128(index));
-        ask(_mm256_extracti128_si256(index, 1));
+    // Each lane's entry asked for now, from the indices `at` just stored: the loads take them from
+    // the store in one instruction each, fewer than moving each lane out of the register. The
+    // indices are never negative, so they are read unsigned, which needs no widening.
+    static void prefetch(const std::uint16_t* entries, const std::int32_t* at) {
+        const auto* lanes = reinterpret_cast<const std::uint32_t*>(at);
+        // Hidden from the compiler, which would otherwise move each lane out of the register.
+        asm volatile("" : "+r"(lanes));
+#pragma GCC unroll 8
+        for (int i = 0; i < count; ++i) {
+            _mm_prefetch(reinterpret_cast<const char*>(entries + lanes[i]), _MM_HINT_T0);
+        }
     }
 
     // Writes the blue, green and red bytes of each lane's colour where `write` is set to 8 pixels of
