@@ -85,8 +85,9 @@ web-bench: web native
 package: windows
 	cmake --build $(BUILD)/windows --target package_zip
 
-# The Debian package of the Linux program: build/zephyrine_<version>_<arch>.deb. MAINTAINER='Name
-# <address>' names who publishes it; without it the package carries a placeholder that cannot exist.
+# The Debian packages of the Linux programs: build/zephyrine_<version>_<arch>.deb (the X11 program) and
+# build/zephyrine-wayland_<version>_<arch>.deb (the Wayland program). MAINTAINER='Name <address>' names
+# who publishes them; without it they carry a placeholder that cannot exist.
 # The value reaches cmake through the environment, so no quote in a name can break the command.
 export MAINTAINER
 deb:
@@ -94,10 +95,10 @@ deb:
 	cmake -S . -B $(BUILD)/native $(CMAKE_COMMON) -DCMAKE_INSTALL_PREFIX=$(PREFIX) \
 	  $(if $(MAINTAINER),-DZEPHYRINE_MAINTAINER="$$MAINTAINER",-UZEPHYRINE_MAINTAINER)
 	$(MAKE) native
-	rm -f $(BUILD)/native/package/zephyrine_*.deb
+	rm -f $(BUILD)/native/package/zephyrine_*.deb $(BUILD)/native/package/zephyrine-wayland_*.deb
 	cd $(BUILD)/native && cpack -G DEB
-	rm -f $(BUILD)/zephyrine_*.deb
-	cp $(BUILD)/native/package/zephyrine_*.deb $(BUILD)/
+	rm -f $(BUILD)/zephyrine_*.deb $(BUILD)/zephyrine-wayland_*.deb
+	cp $(BUILD)/native/package/zephyrine_*.deb $(BUILD)/native/package/zephyrine-wayland_*.deb $(BUILD)/
 
 # The daemon looks under /usr only: sudo make install PREFIX=/usr.
 install: native

@@ -1,8 +1,10 @@
-# `make deb`: a Debian package of the Linux programs, built by CPack from the install rules.
-# The version is the project's; Depends comes from the libraries the programs link (dpkg-shlibdeps).
-# Beside what `make install` lays down, the package holds the files Debian asks of every package:
-# /usr/share/doc/zephyrine/copyright (machine-readable, from LICENSE) and changelog.gz (from
-# packaging/changelog.in), installed as a component of their own that `make install` leaves out.
+# `make deb`: the Debian packages of the Linux programs, built by CPack from the install rules, one
+# package for each group of components: `zephyrine` holds what `make install` lays down (the X11
+# program), `zephyrine-wayland` the component `wayland` (the Wayland program), when it is built.
+# The version is the project's; each package's Depends comes from the libraries its program links
+# (dpkg-shlibdeps). Beside its program, each package holds the files Debian asks of every package:
+# /usr/share/doc/<package>/copyright (machine-readable, from LICENSE) and changelog.gz (from
+# packaging/changelog.in), installed as components of their own that `make install` leaves out.
 
 # The placeholder is an address that cannot exist; whoever publishes the package names themselves
 # (`make deb MAINTAINER='Name <address>'`).
@@ -56,26 +58,52 @@ file(WRITE ${package_doc}/copyright
      " ${license_body}\n")
 install(FILES ${package_doc}/copyright ${package_doc}/changelog.gz DESTINATION share/doc/zephyrine
         COMPONENT package_doc EXCLUDE_FROM_ALL)
+if(TARGET zephyrine-wayland)
+  install(FILES ${package_doc}/copyright ${package_doc}/changelog.gz DESTINATION share/doc/zephyrine-wayland
+          COMPONENT wayland_doc EXCLUDE_FROM_ALL)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zephyrine)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${ZEPHYRINE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: winged insects over a meadow")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+# The plain install's rules name no component, so CMake calls theirs "Unspecified".
+set(CPACK_COMPONENTS_ALL Unspecified package_doc)
+set(CPACK_COMPONENT_UNSPECIFIED_GROUP x11)
+set(CPACK_COMPONENT_PACKAGE_DOC_GROUP x11)
+set(CPACK_DEBIAN_X11_PACKAGE_NAME zephyrine)
+set(CPACK_DEBIAN_X11_PACKAGE_ENHANCES "xscreensaver, mate-screensaver")
+# Each package's first line is its summary; no summary common to both is put before it.
+string(CONCAT CPACK_DEBIAN_X11_DESCRIPTION
+       "screen saver: winged insects over a meadow\n"
        "Winged insects fly over a meadow, rest on it with slowly moving wings and\n"
        "leave again, drawn by the program's own integer rasteriser into a 640x480\n"
        "frame scaled to the screen. The program, its settings file and its entry\n"
        "for MATE's screen saver are installed where the X11 screen-saver daemons\n"
        "look for them.")
-# Every default component, then the package's own documents.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Zephyrine;ALL;/"
-                                 "${PROJECT_BINARY_DIR};Zephyrine;package_doc;/")
+if(TARGET zephyrine-wayland)
+  list(APPEND CPACK_COMPONENTS_ALL wayland wayland_doc)
+  set(CPACK_COMPONENT_WAYLAND_GROUP wayland)
+  set(CPACK_COMPONENT_WAYLAND_DOC_GROUP wayland)
+  set(CPACK_DEBIAN_WAYLAND_PACKAGE_NAME zephyrine-wayland)
+  # Both packages are built from the one source, whose changelog they share.
+  set(CPACK_DEBIAN_WAYLAND_PACKAGE_SOURCE zephyrine)
+  # An idle daemon is what makes the program a screen saver; Debian's is swayidle.
+  set(CPACK_DEBIAN_WAYLAND_PACKAGE_SUGGESTS swayidle)
+  string(CONCAT CPACK_DEBIAN_WAYLAND_DESCRIPTION
+         "screen saver for Wayland compositors: winged insects over a meadow\n"
+         "Winged insects fly over a meadow, rest on it with slowly moving wings and\n"
+         "leave again, drawn by the program's own integer rasteriser into a 640x480\n"
+         "frame scaled to every output of a Wayland compositor. It ends on input, so\n"
+         "an idle daemon such as swayidle can run it after a time without input.")
+endif()
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Zephyrine;ALL;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_ENHANCES "xscreensaver, mate-screensaver")
 include(CPack)

@@ -39,6 +39,7 @@ void rowSpans(const QuadJob& job, RowSpan* spans) {
     // span is empty (lo > hi, that is the two F sum to less than 2 spanOffset).
     const auto floors = [&](Condition(&triangle)[3], F& lowerFloor, F& upperFloor) {
         V lower = boxLeft, upper = boxRight;
+#pragma GCC unroll 3
         for (Condition& c : triangle) {
             const V u = Rows::mul(c.n, c.inverse);
             lower = Rows::min(lower, Rows::sub(c.lower, u));

@@ -10,12 +10,13 @@
 #   key         a key typed by wtype ends it
 #   sigterm     SIGTERM ends it and leaves no process, surface or shared memory behind
 #   swayidle    the idle daemon starts it after a second without input, and a key ends it again
+# ZEPHYRINE_WAYLAND_PROGRAM names another build of the program to drive (an installed one).
 set -eu
 build=$1
 case_name=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
-program=$build/wayland_host/zephyrine-wayland
+program=${ZEPHYRINE_WAYLAND_PROGRAM:-$build/wayland_host/zephyrine-wayland}
 renderer=$build/tools/zephyrine-render
 shot_check=$build/wayland_host/tests/shot_check
 # shellcheck source=wayland_host/tests/sway_session.sh
@@ -100,7 +101,9 @@ picture)
     reference
     start_program -seed 7 -frames 300 -scaling "$scaling"
     shows_frame "$sway_work/frame.bmp" "$scaling"
-    kill -TERM "$pid"
+    # To the program itself: timeout would send SIGCONT after it, which can cancel the stop a
+    # sanitizer build's leak check asks for as the program exits, and leave that check waiting forever.
+    kill -TERM "$(pgrep -P "$pid")"
     ended_within 5 || fail "SIGTERM gave the status $?"
     ;;
 resize)

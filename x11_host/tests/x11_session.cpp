@@ -118,7 +118,10 @@ Program::Program(const std::vector<std::string>& args, const std::string& displa
 
 Program::~Program() {
     if (running()) {
-        ::kill(pid_, SIGTERM);
+        // To the program itself: timeout follows a signal with SIGCONT, which can cancel the stop a
+        // sanitizer build's leak check needs as the program exits, leaving it spinning until killed.
+        const pid_t program = programPid();
+        ::kill(program > 0 ? program : pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
     }
     unlink(outputFile_.c_str());
@@ -165,8 +168,14 @@ Window findWindowNamed(Display* display, const char* name) {
         if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
             for (unsigned i = 0; i < count && !found; ++i) {
                 char* title = nullptr;
+                // Named is not ready yet: the program sets its other properties after the name and
+                // maps the window last.
+                XWindowAttributes attributes{};
                 if (XFetchName(display, children[i], &title) && title) {
-                    if (std::strcmp(title, name) == 0) found = children[i];
+                    if (std::strcmp(title, name) == 0 &&
+                        XGetWindowAttributes(display, children[i], &attributes) &&
+                        attributes.map_state != IsUnmapped)
+                        found = children[i];
                     XFree(title);
                 }
             }

@@ -65,7 +65,7 @@ private:
     std::string outputFile_;
 };
 
-// The program's own window: the top-level window titled "Zephyrine", waited for up to 5 s.
+// The program's own window: the mapped top-level window titled "Zephyrine", waited for up to 5 s.
 Window findWindowNamed(Display* display, const char* name);
 
 // A mapped plain window of the test's own, as a daemon would give the program.
