@@ -79,7 +79,7 @@ bool SaverApp::InitInstance() {
     const char* first = arguments.empty() ? "" : arguments[0].c_str();
     if (matchOption(first, "p")) return runPreview();
     if (matchOption(first, "s")) return runFullScreen();
-    trace("mode configure");
+    trace("mode configure nodirect=%d", noDirect);
     configure();
     return false;
 }

@@ -106,7 +106,12 @@ int dialog(bool toggle, const std::string& ending) {
         std::printf("no dialog\n");
         return 1;
     }
-    waitFor([&] { return IsWindowVisible(box) != FALSE; }, 5);
+    // FindWindow sees the dialog while it is still being made; the dialog manager shows it only
+    // after WM_INITDIALOG has filled the controls, so nothing is read or pressed before that.
+    if (!waitFor([&] { return IsWindowVisible(box) != FALSE; }, 20)) {
+        std::printf("dialog never shown\n");
+        return 1;
+    }
     HWND check = GetDlgItem(box, 1011);
     std::printf("checked %d\n", static_cast<int>(SendMessageA(check, BM_GETCHECK, 0, 0)));
     RECT r, work;

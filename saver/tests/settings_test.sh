@@ -10,16 +10,22 @@ set_value() {
         binary:*) type=REG_BINARY value=${1#binary:} ;;
         qword:*) type=REG_QWORD value=${1#qword:} ;;
     esac
-    timeout 30 wine reg add "$key" /v NoDirect /t $type /d "$value" /f > /dev/null 2>&1
+    timeout 30 wine reg add "$key" /v NoDirect /t $type /d "$value" /f > reg.out 2>&1 ||
+        fail "cannot store NoDirect $1: $(tr -d '\r' < reg.out)"
 }
-clear_settings() { timeout 30 wine reg delete 'HKCU\Software\Quelt Screen Savers' /f > /dev/null 2>&1; }
+# reg exits with 1 when there is nothing to delete.
+clear_settings() {
+    timeout 30 wine reg delete 'HKCU\Software\Quelt Screen Savers' /f > reg.out 2>&1
+    [ $? -le 1 ] || fail "cannot clear the settings: $(tr -d '\r' < reg.out)"
+}
 
 # run_dialog <toggle 0|1> <ok|cancel|close>: one configure run driven by the helper.
 run_dialog() {
     start_saver /c
-    timeout 30 wine helper.exe dialog "$1" "$2" | tr -d '\r' > dialog.out
+    timeout 30 wine helper.exe dialog "$1" "$2" > dialog.out; local helped=$?
     wait_saver
-    shown=$(sed -n 's/^checked //p' dialog.out | head -1)
+    shown=$(tr -d '\r' < dialog.out | sed -n 's/^checked //p' | head -1)
+    [ "$helped" -eq 0 ] || fail "the dialog was not driven ($helped): $(tr -d '\r' < dialog.out)"
     [ "$saver_status" -eq 0 ] || fail "configure run ended with $saver_status"
 }
 
@@ -31,7 +37,8 @@ while read -r stored toggle ending expect_shown expect_after; do
     [ "$stored" = none ] || set_value "$stored"
     run_dialog "$toggle" "$ending"
     after=$(reg_value "$key"); after=${after:-none}
-    check "stored $stored, toggle $toggle, $ending: box shows $expect_shown, value $expect_after (got $shown, $after)" \
+    read=$(trace_lines | sed -n 's/^mode configure nodirect=//p')
+    check "stored $stored, toggle $toggle, $ending: box shows $expect_shown, value $expect_after (got $shown, $after; the run read ${read:-nothing})" \
         [ "$shown" = "$expect_shown" -a "$after" = "$expect_after" ]
 done <<'CASES'
 none 0 ok 0 0x0
