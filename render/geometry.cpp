@@ -39,7 +39,35 @@ void setRotationMatrix(double (&m)[3][4], SineCosine x, SineCosine y, SineCosine
     m[0][3] = m[1][3] = m[2][3] = 0.0;
 }
 
+std::int32_t coordinate(const Point3& p, int axis) {
+    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
+}
+
 }  // namespace
+
+std::optional<AxisRectangle> axisRectangleOf(const Point3 corners[4]) {
+    const Point3* v = corners;
+    for (int first = 0; first < 3; ++first) {
+        for (int second = 0; second < 3; ++second) {
+            const int third = 3 - first - second;
+            if (first == second || third == first || third == second) {
+                continue;
+            }
+            const auto on = [v](int i, int axis) { return coordinate(v[i], axis); };
+            if (on(0, third) == 0 && on(1, third) == 0 && on(2, third) == 0 && on(3, third) == 0 &&
+                on(0, first) == on(3, first) && on(1, first) == on(2, first) &&
+                on(0, second) == on(1, second) && on(2, second) == on(3, second)) {
+                return AxisRectangle{first,
+                                     second,
+                                     static_cast<double>(on(0, first)),
+                                     static_cast<double>(on(1, first)),
+                                     static_cast<double>(on(0, second)),
+                                     static_cast<double>(on(2, second))};
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 Transform::Transform() {
     setIdentity();
@@ -111,27 +139,66 @@ void Transform::apply(const Point3* source, Point3* destination, int count) cons
     }
 }
 
+void Transform::applyToRectangle(const AxisRectangle& rectangle, Point3 destination[4]) const {
+    const double firstReach = std::max(std::fabs(rectangle.a), std::fabs(rectangle.b));
+    const double secondReach = std::max(std::fabs(rectangle.c), std::fabs(rectangle.d));
+    const int third = 3 - rectangle.first - rectangle.second;
+    std::int32_t posed[4][3];
+    for (int r = 0; r < 3; ++r) {
+        // Times a zero coordinate, an infinite or NaN entry makes every sum NaN, and NaN converts to 0.
+        if (!std::isfinite(m[r][third])) {
+            for (auto& corner : posed) {
+                corner[r] = 0;
+            }
+            continue;
+        }
+        const double pa = m[r][rectangle.first] * rectangle.a;
+        const double pb = m[r][rectangle.first] * rectangle.b;
+        const double qc = m[r][rectangle.second] * rectangle.c;
+        const double qd = m[r][rectangle.second] * rectangle.d;
+        // Sums are commutative, so the axes' order does not matter either.
+        const double sums[4] = {(pa + qc) + m[r][3], (pb + qc) + m[r][3], (pb + qd) + m[r][3],
+                                (pa + qd) + m[r][3]};
+        // A bound on the four sums, with room for their few roundings, lets them convert without
+        // each being checked; a NaN fails the test and takes the checked conversions.
+        const double reach = std::fabs(m[r][rectangle.first]) * firstReach +
+                             std::fabs(m[r][rectangle.second]) * secondReach + std::fabs(m[r][3]);
+        if (reach < 2147483000.0) {
+            for (int i = 0; i < 4; ++i) {
+                posed[i][r] = static_cast<std::int32_t>(sums[i]);
+            }
+        } else {
+            for (int i = 0; i < 4; ++i) {
+                posed[i][r] = truncateToInt(sums[i]);
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        destination[i] = Point3(posed[i][0], posed[i][1], posed[i][2]);
+    }
+}
+
 void projectPoint(Point3& p) {
     // A point at or behind the eye plane has no projection; it is left as it is and the
     // rasteriser refuses quads that contain one.
     if (p.z <= nearestProjectableDepth) {
         return;
     }
-    // 64-bit intermediates give the 32-bit results wherever those do not overflow. Where the
-    // operands fit in 32 bits, as they do for every point an insect has on the screen, the 32-bit
-    // division gives the same truncated quotients in much less time.
-    const std::int64_t d = std::int64_t{p.z} + 300;
-    const std::int64_t nx = (std::int64_t{p.x} - 320) * 300;
-    const std::int64_t ny = (240 - std::int64_t{p.y}) * 300;
-    std::int64_t qx, qy;
-    if (d <= INT32_MAX && nx >= INT32_MIN && nx <= INT32_MAX && ny >= INT32_MIN && ny <= INT32_MAX) {
-        const auto d32 = static_cast<std::int32_t>(d);
-        qx = static_cast<std::int32_t>(nx) / d32;
-        qy = static_cast<std::int32_t>(ny) / d32;
-    } else {
-        qx = nx / d;
-        qy = ny / d;
+    // Within 2^22 of the centre, as every point an insect has on the screen is, the products fit
+    // in 32 bits and the sums cannot overflow, and the 32-bit division is much the quicker.
+    // Elsewhere 64-bit intermediates give the 32-bit results wherever those do not overflow.
+    constexpr std::uint32_t reach = 1u << 22;
+    const std::uint32_t xOffset = static_cast<std::uint32_t>(p.x) - 320u + reach;
+    const std::uint32_t yOffset = 240u - static_cast<std::uint32_t>(p.y) + reach;
+    if (xOffset < 2 * reach && yOffset < 2 * reach && p.z <= INT32_MAX - 300) {
+        const std::int32_t d = p.z + 300;
+        p.x = (p.x - 320) * 300 / d + 320;
+        p.y = (240 - p.y) * 300 / d + 240;
+        return;
     }
+    const std::int64_t d = std::int64_t{p.z} + 300;
+    const std::int64_t qx = (std::int64_t{p.x} - 320) * 300 / d;
+    const std::int64_t qy = (240 - std::int64_t{p.y}) * 300 / d;
     p.x = saturateToInt(qx + 320);
     p.y = saturateToInt(qy + 240);
 }

@@ -2,6 +2,7 @@
 // Integer scene points, the Transform of doubles that poses them, and the one projection.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 struct Point3 {
     std::int32_t x;
@@ -12,6 +13,18 @@ struct Point3 {
     constexpr Point3(std::int32_t px, std::int32_t py, std::int32_t pz) : x(px), y(py), z(pz) {}
     friend constexpr bool operator==(const Point3&, const Point3&) = default;
 };
+
+// Four corners that form a rectangle aligned with two coordinate axes in the plane of those axes:
+// the corners' coordinates on axis `first` (0, 1, 2 for x, y, z) are a, b, b, a, on axis `second`
+// c, c, d, d, and on the third axis 0. Every quad of an insect is one.
+struct AxisRectangle {
+    int first;
+    int second;
+    double a, b, c, d;
+};
+
+// The corners as such a rectangle, or nothing when they are none.
+std::optional<AxisRectangle> axisRectangleOf(const Point3 corners[4]);
 
 class Transform {
 public:
@@ -27,6 +40,10 @@ public:
     void setRotation(std::int32_t xDegrees, std::int32_t yDegrees, std::int32_t zDegrees);
     void translate(float dx, float dy, float dz);
     void apply(const Point3* source, Point3* destination, int count) const;
+    // The four points apply gives the rectangle's corners, from a third of the products: the
+    // corners share their coordinates pairwise, and a finite entry times a zero coordinate changes
+    // no sum but for the sign of a zero, which truncation drops.
+    void applyToRectangle(const AxisRectangle& rectangle, Point3 destination[4]) const;
 
     double m[3][4];
 };

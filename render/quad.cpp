@@ -49,6 +49,7 @@ Quad::Quad() = default;
 
 void Quad::setVertices(const Point3 vertices[4]) {
     std::copy(vertices, vertices + 4, model_);
+    rectangle_ = axisRectangleOf(model_);
 }
 
 void Quad::setTexture(std::int32_t width, std::int32_t height, const std::uint8_t* front,
@@ -75,7 +76,11 @@ void Quad::pose() {
     transform_.setRotation(angles_.x, angles_.y, angles_.z);
     transform_.translate(static_cast<float>(translation_.x), static_cast<float>(translation_.y),
                          static_cast<float>(translation_.z));
-    transform_.apply(model_, posed_, 4);
+    if (rectangle_) {
+        transform_.applyToRectangle(*rectangle_, posed_);
+    } else {
+        transform_.apply(model_, posed_, 4);
+    }
     for (Point3& p : posed_) {
         projectPoint(p);
     }

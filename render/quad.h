@@ -1,6 +1,7 @@
 #pragma once
 // One flat four-cornered piece of an insect, posed and rasterised as two triangles.
 #include <cstdint>
+#include <optional>
 
 #include "render/geometry.h"
 
@@ -91,6 +92,7 @@ private:
     std::int32_t mirror_ = 0;
     Transform transform_;
     Corners model_;
+    std::optional<AxisRectangle> rectangle_;  // the model as one, when it is
     Corners posed_;
     Point3 angles_;
     Point3 translation_;

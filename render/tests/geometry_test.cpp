@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -157,6 +160,80 @@ TEST(Transform, ResultsBeyondTheIntRangeSaturate) {
     EXPECT_EQ(Point3(INT32_MAX, INT32_MIN, INT32_MIN), out);
 }
 
+// The corners of a rectangle on axes `first` and `second`, as axisRectangleOf reads them.
+std::array<Point3, 4> rectangleCorners(int first, int second, const std::int32_t (&values)[4]) {
+    std::array<Point3, 4> corners;
+    const std::int32_t onFirst[4] = {values[0], values[1], values[1], values[0]};
+    const std::int32_t onSecond[4] = {values[2], values[2], values[3], values[3]};
+    for (int i = 0; i < 4; ++i) {
+        std::int32_t c[3] = {0, 0, 0};
+        c[first] = onFirst[i];
+        c[second] = onSecond[i];
+        corners[static_cast<std::size_t>(i)] = Point3(c[0], c[1], c[2]);
+    }
+    return corners;
+}
+
+TEST(Transform, RecognisesRectanglesOnTwoAxes) {
+    const struct {
+        Point3 corners[4];
+        int first, second;  // -1: no rectangle
+    } cases[] = {
+        {{{-20, 5, 0}, {20, 5, 0}, {20, -5, 0}, {-20, -5, 0}}, 0, 1},  // a body
+        {{{-32, 0, 0}, {32, 0, 0}, {32, 0, 36}, {-32, 0, 36}}, 0, 2},  // a wing
+        {{{0, 7, 3}, {0, 7, 9}, {0, -1, 9}, {0, -1, 3}}, 2, 1},
+        {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, 0, 1},
+        {{{-20, 5, 1}, {20, 5, 0}, {20, -5, 0}, {-20, -5, 0}}, -1, -1},  // off the plane
+        {{{-20, 5, 0}, {20, 6, 0}, {20, -5, 0}, {-20, -5, 0}}, -1, -1},  // not square to the axes
+        {{{-20, 5, 0}, {20, -5, 0}, {0, 0, 0}, {0, 0, 0}}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        const std::optional<AxisRectangle> r = axisRectangleOf(c.corners);
+        ASSERT_EQ(c.first >= 0, r.has_value()) << c.corners[1].x << "," << c.corners[1].y;
+        if (r) {
+            EXPECT_EQ(c.first, r->first);
+            EXPECT_EQ(c.second, r->second);
+        }
+    }
+}
+
+// The rectangle's shortcut gives exactly what apply gives its corners, for rectangles on every
+// pair of axes, from small to the whole int range, under rotations, translations beyond the int
+// range and entries that are not numbers.
+TEST(Transform, RectanglesPoseAsApplyPosesTheirCorners) {
+    std::mt19937_64 random(20261225);
+    const auto anyInt = [&random] {
+        const int bits = static_cast<int>(random() % 33);
+        const auto v = static_cast<std::int64_t>(random() % (std::uint64_t{1} << bits));
+        return static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(random() % 2 == 0 ? v : -v, INT32_MIN, INT32_MAX));
+    };
+    const int axes[6][2] = {{0, 1}, {1, 0}, {0, 2}, {2, 0}, {1, 2}, {2, 1}};
+    for (int i = 0; i < 300000; ++i) {
+        Transform t;
+        t.setRotation(anyInt() % 2000, anyInt() % 2000, anyInt() % 2000);
+        t.translate(static_cast<float>(anyInt()) * (i % 3 == 0 ? 2.0f : 1.0f), static_cast<float>(anyInt()),
+                    static_cast<float>(anyInt()));
+        if (i % 1000 == 0) {
+            const double notFinite[3] = {std::numeric_limits<double>::quiet_NaN(),
+                                         std::numeric_limits<double>::infinity(),
+                                         -std::numeric_limits<double>::infinity()};
+            t.m[i / 1000 % 3][i / 3000 % 4] = notFinite[i / 12000 % 3];
+        }
+        const std::int32_t values[4] = {anyInt(), anyInt(), anyInt(), i % 5 == 0 ? 0 : anyInt()};
+        const int* pair = axes[i % 6];
+        const std::array<Point3, 4> corners = rectangleCorners(pair[0], pair[1], values);
+        const std::optional<AxisRectangle> rectangle = axisRectangleOf(corners.data());
+        ASSERT_TRUE(rectangle.has_value());
+        Point3 expected[4], posed[4];
+        t.apply(corners.data(), expected, 4);
+        t.applyToRectangle(*rectangle, posed);
+        for (int k = 0; k < 4; ++k) {
+            ASSERT_EQ(expected[k], posed[k]) << "case " << i << " corner " << k;
+        }
+    }
+}
+
 TEST(Projection, PullsTowardTheCentreWithDepth) {
     const struct {
         Point3 in, out;
@@ -194,6 +271,19 @@ TEST(Projection, AgreesWithDividingEveryCoordinate) {
             const Point3 expected = projectedByDivision(p);
             projectPoint(p);
             ASSERT_EQ(expected, p) << x << "," << 480 - x << "," << z;
+        }
+    }
+    // Around the bounds of the 32-bit way.
+    constexpr std::int32_t reach = 1 << 22;
+    for (const std::int32_t offset : {-reach - 1, -reach, -reach + 1, reach - 1, reach, reach + 1}) {
+        for (const std::int32_t z : {-299, 0, INT32_MAX - 301, INT32_MAX - 300, INT32_MAX - 299, INT32_MAX}) {
+            for (Point3 p : {Point3(320 + offset, 5, z), Point3(5, 240 - offset, z),
+                             Point3(320 + offset, 240 - offset, z)}) {
+                const Point3 expected = projectedByDivision(p);
+                const Point3 in = p;
+                projectPoint(p);
+                ASSERT_EQ(expected, p) << in.x << "," << in.y << "," << in.z;
+            }
         }
     }
     std::mt19937_64 random(20261225);
