@@ -197,6 +197,5 @@ std::int32_t Insect::targetHeading() const {
     const std::int32_t i = std::min(flight_.sampleIndex, s.size() - 2);
     const std::int32_t dx = s[i + 1].x - s[i].x;
     const std::int32_t dz = s[i + 1].z - s[i].z;
-    return static_cast<std::int32_t>(arcTangent2(static_cast<double>(dx), static_cast<double>(dz)) * 180 /
-                                     literalPi);
+    return arcTangent2Degrees(dx, dz);
 }

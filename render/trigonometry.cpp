@@ -119,3 +119,41 @@ double arcTangent2(double y, double x) {
     const double result = angle.hi + angle.lo;
     return std::signbit(y) ? -result : result;
 }
+
+std::int32_t arcTangent2Degrees(std::int32_t y, std::int32_t x) {
+    const auto exactly = [y, x] {
+        return static_cast<std::int32_t>(arcTangent2(static_cast<double>(y), static_cast<double>(x)) * 180 /
+                                         literalPi);
+    };
+    // The axes give angles of whole multiples of the short pi's degrees, on a whole degree or next to one.
+    if (y == 0 || x == 0) {
+        return exactly();
+    }
+    // The arc tangent of t = a / b in (0, 1] as the exact path takes it, atan(c) + atan(r), with
+    // every step in plain doubles: t, r and the sums each within an ulp or so, the series' tail below
+    // 2^-59 of r, so the angle is within 1e-15 of the exact one and its degrees within 1e-12.
+    const double a = std::fabs(static_cast<double>(y));
+    const double b = std::fabs(static_cast<double>(x));
+    const bool steep = a > b;
+    const double t = steep ? b / a : a / b;
+    const int k = static_cast<int>(t * arcTangentSteps + 0.5);  // NOLINT(bugprone-incorrect-roundings)
+    const double c = k * (1.0 / arcTangentSteps);
+    const double r = (t - c) / (1.0 + t * c);
+    const double z = r * r;
+    double angle = arcTangentTable[k].hi + (r + r * (z * (-1.0 / 3 + z * (1.0 / 5 + z * (-1.0 / 7)))));
+    if (steep) {
+        angle = halfPi.hi - angle;
+    }
+    if (x < 0) {
+        angle = pi.hi - angle;
+    }
+    // Where no whole degree lies within a margin far wider than that error, both truncate alike;
+    // a negative y mirrors the angle exactly.
+    constexpr double margin = 1e-9;
+    const double degrees = angle * 180 / literalPi;
+    const auto below = static_cast<std::int32_t>(degrees - margin);
+    if (degrees > margin && below == static_cast<std::int32_t>(degrees + margin)) {
+        return y < 0 ? -below : below;
+    }
+    return exactly();
+}

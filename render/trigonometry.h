@@ -49,3 +49,8 @@ SineCosine sineCosineOfDegrees(std::int32_t degrees);
 // fraction of an ulp beyond correct rounding (so it is correctly rounded for nearly every
 // argument), using only IEEE double additions, multiplications and divisions.
 double arcTangent2(double y, double x);
+
+// arcTangent2(y, x) * 180 / literalPi truncated toward zero: the whole degrees of the direction
+// (x, y), as the insects turn. A quotient in plain doubles gives it where it lies clear of a whole
+// degree, which is nearly always; the rest take arcTangent2.
+std::int32_t arcTangent2Degrees(std::int32_t y, std::int32_t x);

@@ -191,4 +191,38 @@ TEST_F(ArcTangent2, RandomArgumentsAcrossTheExponentRange) {
     EXPECT_EQ(0, misrounded_);
 }
 
+// The whole degrees of every integer step a path takes and far beyond, as the truncated product
+// of the exact arc tangent gives them.
+TEST(ArcTangent2Degrees, TruncatesTheExactDegrees) {
+    const auto exactly = [](std::int32_t y, std::int32_t x) {
+        return static_cast<std::int32_t>(arcTangent2(static_cast<double>(y), static_cast<double>(x)) * 180 /
+                                         literalPi);
+    };
+    for (std::int32_t y = -1000; y <= 1000; ++y) {
+        for (std::int32_t x = -1000; x <= 1000; ++x) {
+            ASSERT_EQ(exactly(y, x), arcTangent2Degrees(y, x)) << y << ", " << x;
+        }
+    }
+    std::vector<std::int32_t> edges = {INT32_MIN,  INT32_MIN + 1, -1000000007,
+                                       1000000007, INT32_MAX - 1, INT32_MAX};
+    for (const std::int32_t y : edges) {
+        for (const std::int32_t x : edges) {
+            ASSERT_EQ(exactly(y, x), arcTangent2Degrees(y, x)) << y << ", " << x;
+            ASSERT_EQ(exactly(y, 1), arcTangent2Degrees(y, 1)) << y;
+            ASSERT_EQ(exactly(-1, x), arcTangent2Degrees(-1, x)) << x;
+        }
+    }
+    std::uint64_t state = 20261225;
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<std::uint32_t>(state >> 32);
+    };
+    for (int i = 0; i < 2000000; ++i) {
+        const int shift = static_cast<int>(next() % 32);
+        const auto y = static_cast<std::int32_t>(next()) >> shift;
+        const auto x = static_cast<std::int32_t>(next()) >> static_cast<int>(next() % 32);
+        ASSERT_EQ(exactly(y, x), arcTangent2Degrees(y, x)) << y << ", " << x;
+    }
+}
+
 }  // namespace
