@@ -140,42 +140,48 @@ void Transform::apply(const Point3* source, Point3* destination, int count) cons
 }
 
 void Transform::applyToRectangle(const AxisRectangle& rectangle, Point3 destination[4]) const {
-    const double firstReach = std::max(std::fabs(rectangle.a), std::fabs(rectangle.b));
-    const double secondReach = std::max(std::fabs(rectangle.c), std::fabs(rectangle.d));
-    const int third = 3 - rectangle.first - rectangle.second;
-    std::int32_t posed[4][3];
+    const int first = rectangle.first;
+    const int second = rectangle.second;
+    const int third = 3 - first - second;
+    double sums[3][4];
+    // Sums within the int range convert as they are; a NaN fails the test. The test is made once
+    // for all, with & rather than && so that it costs no branch of its own.
+    bool plain = true;
     for (int r = 0; r < 3; ++r) {
-        // Times a zero coordinate, an infinite or NaN entry makes every sum NaN, and NaN converts to 0.
-        if (!std::isfinite(m[r][third])) {
-            for (auto& corner : posed) {
-                corner[r] = 0;
-            }
-            continue;
-        }
-        const double pa = m[r][rectangle.first] * rectangle.a;
-        const double pb = m[r][rectangle.first] * rectangle.b;
-        const double qc = m[r][rectangle.second] * rectangle.c;
-        const double qd = m[r][rectangle.second] * rectangle.d;
+        const double pa = m[r][first] * rectangle.a;
+        const double pb = m[r][first] * rectangle.b;
+        const double qc = m[r][second] * rectangle.c;
+        const double qd = m[r][second] * rectangle.d;
         // Sums are commutative, so the axes' order does not matter either.
-        const double sums[4] = {(pa + qc) + m[r][3], (pb + qc) + m[r][3], (pb + qd) + m[r][3],
-                                (pa + qd) + m[r][3]};
-        // A bound on the four sums, with room for their few roundings, lets them convert without
-        // each being checked; a NaN fails the test and takes the checked conversions.
-        const double reach = std::fabs(m[r][rectangle.first]) * firstReach +
-                             std::fabs(m[r][rectangle.second]) * secondReach + std::fabs(m[r][3]);
-        if (reach < 2147483000.0) {
-            for (int i = 0; i < 4; ++i) {
-                posed[i][r] = static_cast<std::int32_t>(sums[i]);
-            }
-        } else {
-            for (int i = 0; i < 4; ++i) {
-                posed[i][r] = truncateToInt(sums[i]);
-            }
+        sums[r][0] = (pa + qc) + m[r][3];
+        sums[r][1] = (pb + qc) + m[r][3];
+        sums[r][2] = (pb + qd) + m[r][3];
+        sums[r][3] = (pa + qd) + m[r][3];
+        // Times the zero coordinate, an infinite or NaN entry would make every sum NaN.
+        plain &= m[r][third] - m[r][third] == 0.0;
+        constexpr double limit = 2147483648.0;
+        const double(&row)[4] = sums[r];
+        plain &= (std::fabs(row[0]) < limit) & (std::fabs(row[1]) < limit) & (std::fabs(row[2]) < limit) &
+                 (std::fabs(row[3]) < limit);
+    }
+    if (plain) {
+        for (int i = 0; i < 4; ++i) {
+            destination[i] =
+                Point3(static_cast<std::int32_t>(sums[0][i]), static_cast<std::int32_t>(sums[1][i]),
+                       static_cast<std::int32_t>(sums[2][i]));
         }
+        return;
     }
+    Point3 corners[4];
+    const double onFirst[4] = {rectangle.a, rectangle.b, rectangle.b, rectangle.a};
+    const double onSecond[4] = {rectangle.c, rectangle.c, rectangle.d, rectangle.d};
     for (int i = 0; i < 4; ++i) {
-        destination[i] = Point3(posed[i][0], posed[i][1], posed[i][2]);
+        std::int32_t c[3] = {0, 0, 0};
+        c[first] = static_cast<std::int32_t>(onFirst[i]);
+        c[second] = static_cast<std::int32_t>(onSecond[i]);
+        corners[i] = Point3(c[0], c[1], c[2]);
     }
+    apply(corners, destination, 4);
 }
 
 void projectPoint(Point3& p) {

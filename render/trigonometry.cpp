@@ -92,14 +92,6 @@ SineCosine sineCosineOfDegrees(double degrees) {
     return sineCosineOfDegrees(static_cast<std::int32_t>(whole));
 }
 
-SineCosine sineCosineOfDegrees(std::int32_t degrees) {
-    // The remainder of a whole number is what fmod gives it, sign included.
-    if (degrees > sineTableLimit || degrees < -sineTableLimit) degrees %= 360;
-    const std::int32_t magnitude = degrees < 0 ? -degrees : degrees;
-    const double sine = sineTable[magnitude];
-    return {degrees < 0 ? -sine : sine, cosineTable[magnitude]};
-}
-
 double arcTangent2(double y, double x) {
     if (std::isnan(x) || std::isnan(y)) return x + y;
     const double a = std::fabs(y);

@@ -43,7 +43,15 @@ struct SineCosine {
 // from pi, about 1.1e-7 radians a turn), and a non-finite angle counts as 0.
 SineCosine sineCosineOfDegrees(double degrees);
 // The same for an angle that is already a whole number of degrees, as the Quads' are.
-SineCosine sineCosineOfDegrees(std::int32_t degrees);
+inline SineCosine sineCosineOfDegrees(std::int32_t degrees) {
+    // The remainder of a whole number is what fmod gives it, sign included.
+    if (degrees > sineTableLimit || degrees < -sineTableLimit) {
+        degrees %= 360;
+    }
+    const std::int32_t magnitude = degrees < 0 ? -degrees : degrees;
+    const double sine = sineTable[magnitude];
+    return {degrees < 0 ? -sine : sine, cosineTable[magnitude]};
+}
 
 // atan2(y, x) with the C library's conventions for zeros, infinities and NaN, within a small
 // fraction of an ulp beyond correct rounding (so it is correctly rounded for nearly every
