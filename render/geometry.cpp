@@ -57,12 +57,18 @@ std::optional<AxisRectangle> axisRectangleOf(const Point3 corners[4]) {
             if (on(0, third) == 0 && on(1, third) == 0 && on(2, third) == 0 && on(3, third) == 0 &&
                 on(0, first) == on(3, first) && on(1, first) == on(2, first) &&
                 on(0, second) == on(1, second) && on(2, second) == on(3, second)) {
+                const auto a = static_cast<double>(on(0, first));
+                const auto b = static_cast<double>(on(1, first));
+                const auto c = static_cast<double>(on(0, second));
+                const auto d = static_cast<double>(on(2, second));
                 return AxisRectangle{first,
                                      second,
-                                     static_cast<double>(on(0, first)),
-                                     static_cast<double>(on(1, first)),
-                                     static_cast<double>(on(0, second)),
-                                     static_cast<double>(on(2, second))};
+                                     a,
+                                     b,
+                                     c,
+                                     d,
+                                     std::max(std::fabs(a), std::fabs(b)),
+                                     std::max(std::fabs(c), std::fabs(d))};
             }
         }
     }
@@ -143,45 +149,42 @@ void Transform::applyToRectangle(const AxisRectangle& rectangle, Point3 destinat
     const int first = rectangle.first;
     const int second = rectangle.second;
     const int third = 3 - first - second;
-    double sums[3][4];
-    // Sums within the int range convert as they are; a NaN fails the test. The test is made once
-    // for all, with & rather than && so that it costs no branch of its own.
+    // A bound on each row's sums, with room for their few roundings, lets them convert as they
+    // are; a NaN or an infinity fails it. Times the zero coordinate, an infinite or NaN entry
+    // would make every sum NaN. Both are tested once for all, with & so as to cost no branches.
     bool plain = true;
     for (int r = 0; r < 3; ++r) {
+        const double reach = std::fabs(m[r][first]) * rectangle.firstReach +
+                             std::fabs(m[r][second]) * rectangle.secondReach + std::fabs(m[r][3]);
+        plain &= (reach < 2147483000.0) & (m[r][third] - m[r][third] == 0.0);
+    }
+    if (!plain) {
+        Point3 corners[4];
+        const double onFirst[4] = {rectangle.a, rectangle.b, rectangle.b, rectangle.a};
+        const double onSecond[4] = {rectangle.c, rectangle.c, rectangle.d, rectangle.d};
+        for (int i = 0; i < 4; ++i) {
+            std::int32_t c[3] = {0, 0, 0};
+            c[first] = static_cast<std::int32_t>(onFirst[i]);
+            c[second] = static_cast<std::int32_t>(onSecond[i]);
+            corners[i] = Point3(c[0], c[1], c[2]);
+        }
+        apply(corners, destination, 4);
+        return;
+    }
+    const auto row = [&](int r, std::int32_t Point3::*coordinate) {
         const double pa = m[r][first] * rectangle.a;
         const double pb = m[r][first] * rectangle.b;
         const double qc = m[r][second] * rectangle.c;
         const double qd = m[r][second] * rectangle.d;
         // Sums are commutative, so the axes' order does not matter either.
-        sums[r][0] = (pa + qc) + m[r][3];
-        sums[r][1] = (pb + qc) + m[r][3];
-        sums[r][2] = (pb + qd) + m[r][3];
-        sums[r][3] = (pa + qd) + m[r][3];
-        // Times the zero coordinate, an infinite or NaN entry would make every sum NaN.
-        plain &= m[r][third] - m[r][third] == 0.0;
-        constexpr double limit = 2147483648.0;
-        const double(&row)[4] = sums[r];
-        plain &= (std::fabs(row[0]) < limit) & (std::fabs(row[1]) < limit) & (std::fabs(row[2]) < limit) &
-                 (std::fabs(row[3]) < limit);
-    }
-    if (plain) {
-        for (int i = 0; i < 4; ++i) {
-            destination[i] =
-                Point3(static_cast<std::int32_t>(sums[0][i]), static_cast<std::int32_t>(sums[1][i]),
-                       static_cast<std::int32_t>(sums[2][i]));
-        }
-        return;
-    }
-    Point3 corners[4];
-    const double onFirst[4] = {rectangle.a, rectangle.b, rectangle.b, rectangle.a};
-    const double onSecond[4] = {rectangle.c, rectangle.c, rectangle.d, rectangle.d};
-    for (int i = 0; i < 4; ++i) {
-        std::int32_t c[3] = {0, 0, 0};
-        c[first] = static_cast<std::int32_t>(onFirst[i]);
-        c[second] = static_cast<std::int32_t>(onSecond[i]);
-        corners[i] = Point3(c[0], c[1], c[2]);
-    }
-    apply(corners, destination, 4);
+        destination[0].*coordinate = static_cast<std::int32_t>((pa + qc) + m[r][3]);
+        destination[1].*coordinate = static_cast<std::int32_t>((pb + qc) + m[r][3]);
+        destination[2].*coordinate = static_cast<std::int32_t>((pb + qd) + m[r][3]);
+        destination[3].*coordinate = static_cast<std::int32_t>((pa + qd) + m[r][3]);
+    };
+    row(0, &Point3::x);
+    row(1, &Point3::y);
+    row(2, &Point3::z);
 }
 
 void projectPoint(Point3& p) {

@@ -21,6 +21,7 @@ struct AxisRectangle {
     int first;
     int second;
     double a, b, c, d;
+    double firstReach, secondReach;  // the larger magnitude on each axis
 };
 
 // The corners as such a rectangle, or nothing when they are none.
