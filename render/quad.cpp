@@ -16,6 +16,15 @@ std::int64_t nonZero(std::int64_t determinant) {
     return determinant == 0 ? degenerateDeterminant : determinant;
 }
 
+// The fills refuse a V0 at or below depth -2000, where this would divide by zero. Beyond the
+// numerator the quotient is 0, so the division is one of 32 bits.
+std::int32_t hazeFactor(std::int32_t z0) {
+    const std::int64_t d = std::int64_t{z0} + hazeDepthOffset;
+    return d > 0 && d <= hazeNumerator
+               ? static_cast<std::int32_t>(hazeNumerator) / static_cast<std::int32_t>(d)
+               : 0;
+}
+
 // One coordinate of Quad::centre: the mean of the posed corners' plus the translation's.
 std::int32_t centreComponent(const Quad& quad, std::int32_t Point3::*c) {
     const Quad::Corners& p = quad.posed();
@@ -40,10 +49,7 @@ QuadRaster::QuadRaster(const Point3 posed[4])
       y32(std::int64_t{posed[3].y} - posed[2].y),
       a1(nonZero(x10 * y30 - y10 * x30)),
       a2(nonZero(x12 * y32 - y12 * x32)),
-      // The fills refuse a V0 at or below depth -2000, where this would divide by zero.
-      h(posed[0].z + hazeDepthOffset > 0
-            ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
-            : 0) {}
+      h(hazeFactor(posed[0].z)) {}
 
 Quad::Quad() = default;
 
@@ -101,6 +107,10 @@ void Quad::draw(std::uint8_t* frame, const QuadFills& fills) {
         box_.xMax = std::max(box_.xMax, posed_[i].x);
         box_.yMin = std::min(box_.yMin, posed_[i].y);
         box_.yMax = std::max(box_.yMax, posed_[i].y);
+    }
+    // Every fill scans only the box's part of the screen, so a box wholly off it draws nothing.
+    if (box_.xMax < 0 || box_.xMin >= frameWidth || box_.yMax < 0 || box_.yMin >= frameHeight) {
+        return;
     }
     if (frontTexture_.pixels == nullptr) {
         fills.flat(*this, frame);

@@ -95,7 +95,8 @@ TEST(QuadRaster, HazeFactorFallsWithTheDepthOfV0) {
     const struct {
         std::int32_t z0;
         std::int32_t h;
-    } cases[] = {{0, 255}, {1000, 170}, {3000, 102}, {-52, 261}, {-299, 299}, {INT32_MAX, 0}};
+    } cases[] = {{0, 255},    {1000, 170}, {3000, 102},     {-52, 261}, {-299, 299},   {INT32_MAX, 0},
+                 {508000, 1}, {508001, 0}, {-1999, 510000}, {-2000, 0}, {INT32_MIN, 0}};
     for (const auto& c : cases) {
         Point3 v[4] = {square[0], square[1], square[2], square[3]};
         v[0].z = c.z0;
