@@ -65,9 +65,9 @@ export header_filter
 # -Wno-error: the compiler's own warnings come through as checks, so that WarningsAsErrors fails on
 # them and a justified NOLINT can silence one.
 # The analyzer's path search is most of the cost, so it reads only the code that ships: the core,
-# the Linux hosts, the web module and the Windows programs. Tests (where it costs up to a minute a file in the test
-# framework's macros), the development tools, the bench and the fuzz glue get bugprone and
-# performance only.
+# the Linux hosts, the web module and the Windows programs. Tests (where it costs up to a minute a
+# file in the test framework's macros), the development tools, the bench and the fuzz glue get
+# bugprone and performance only.
 # shellcheck disable=SC2016  # the inner script expands its own variables
 xargs -P "$jobs" -L 1 sh -c '
   db=$0; file=$1; extra=""
