@@ -194,15 +194,17 @@ void projectPoint(Point3& p) {
         return;
     }
     // Within 2^22 of the centre, as every point an insect has on the screen is, the products fit
-    // in 32 bits and the sums cannot overflow, and the 32-bit division is much the quicker.
-    // Elsewhere 64-bit intermediates give the 32-bit results wherever those do not overflow.
+    // in 32 bits and the sums cannot overflow. There the quotients are taken in doubles, which
+    // the processor divides faster than integers: a quotient of two integers below 2^53 never
+    // rounds across an integer, so it truncates to the integer quotient. Elsewhere 64-bit
+    // intermediates give the 32-bit results wherever those do not overflow.
     constexpr std::uint32_t reach = 1u << 22;
     const std::uint32_t xOffset = static_cast<std::uint32_t>(p.x) - 320u + reach;
     const std::uint32_t yOffset = 240u - static_cast<std::uint32_t>(p.y) + reach;
     if (xOffset < 2 * reach && yOffset < 2 * reach && p.z <= INT32_MAX - 300) {
-        const std::int32_t d = p.z + 300;
-        p.x = (p.x - 320) * 300 / d + 320;
-        p.y = (240 - p.y) * 300 / d + 240;
+        const auto d = static_cast<double>(p.z + 300);
+        p.x = static_cast<std::int32_t>(static_cast<double>((p.x - 320) * 300) / d) + 320;
+        p.y = static_cast<std::int32_t>(static_cast<double>((240 - p.y) * 300) / d) + 240;
         return;
     }
     const std::int64_t d = std::int64_t{p.z} + 300;
