@@ -117,7 +117,8 @@ std::int32_t arcTangent2Degrees(std::int32_t y, std::int32_t x) {
         return static_cast<std::int32_t>(arcTangent2(static_cast<double>(y), static_cast<double>(x)) * 180 /
                                          literalPi);
     };
-    // The axes give angles of whole multiples of the short pi's degrees, on a whole degree or next to one.
+    // On the axes the angle is 0, pi/2 or pi, whose degrees by the short pi lie right beside a
+    // whole degree: those the exact way decides.
     if (y == 0 || x == 0) {
         return exactly();
     }
