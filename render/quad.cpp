@@ -16,15 +16,6 @@ std::int64_t nonZero(std::int64_t determinant) {
     return determinant == 0 ? degenerateDeterminant : determinant;
 }
 
-// The fills refuse a V0 at or below depth -2000, where this would divide by zero. Beyond the
-// numerator the quotient is 0, so the division is one of 32 bits.
-std::int32_t hazeFactor(std::int32_t z0) {
-    const std::int64_t d = std::int64_t{z0} + hazeDepthOffset;
-    return d > 0 && d <= hazeNumerator
-               ? static_cast<std::int32_t>(hazeNumerator) / static_cast<std::int32_t>(d)
-               : 0;
-}
-
 // One coordinate of Quad::centre: the mean of the posed corners' plus the translation's.
 std::int32_t centreComponent(const Quad& quad, std::int32_t Point3::*c) {
     const Quad::Corners& p = quad.posed();
@@ -49,7 +40,10 @@ QuadRaster::QuadRaster(const Point3 posed[4])
       y32(std::int64_t{posed[3].y} - posed[2].y),
       a1(nonZero(x10 * y30 - y10 * x30)),
       a2(nonZero(x12 * y32 - y12 * x32)),
-      h(hazeFactor(posed[0].z)) {}
+      // The fills refuse a V0 at or below depth -2000, where this would divide by zero.
+      h(posed[0].z + hazeDepthOffset > 0
+            ? static_cast<std::int32_t>(hazeNumerator / (posed[0].z + hazeDepthOffset))
+            : 0) {}
 
 Quad::Quad() = default;
 
