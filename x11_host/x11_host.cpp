@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "cli/start_up.h"
+#include "host/deadline.h"
 #include "host/rate_text.h"
 #include "render/image.h"
 #include "x11_host/window_icon.h"
@@ -370,19 +371,12 @@ void X11Host::waitForWork() {
     const bool watchConnection = holding || !framesDue();
     // Handling an event may have waited for a reply and left further events read but not queued.
     if (watchConnection && XEventsQueued(display_, QueuedAfterReading) > 0) return;
-    std::optional<steady_clock::time_point> until;
+    std::optional<SteadyTime> until;
     if (framesDue()) until = step_->due();
-    if (holding && (!until || sentAt_ + serverPatience < *until)) until = sentAt_ + serverPatience;
-    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until)) {
-        until = rateStart_ + std::chrono::seconds(1);
-    }
+    if (holding) keepSooner(until, sentAt_ + serverPatience);
+    if (options_.fps || options_.fpsLog) keepSooner(until, rateStart_ + std::chrono::seconds(1));
     timespec timeout{};
-    if (until) {
-        const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        timeout.tv_sec = static_cast<time_t>(seconds.count());
-        timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
-    }
+    if (until) timeout = timeLeft(*until, steady_clock::now());
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     const int ready = ppoll(&connection, watchConnection ? 1 : 0, until ? &timeout : nullptr, nullptr);
     if (!watchConnection || connection.revents != 0) XEventsQueued(display_, QueuedAfterReading);

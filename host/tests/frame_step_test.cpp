@@ -75,7 +75,7 @@ TEST_F(FrameStepTest, ATakeNamesTheTilesWhereAPixelChanged) {
         for (int y = 0; y < frameHeight; ++y) {
             for (int x = 0; x < frameWidth; ++x) {
                 const std::size_t at = framePixelOffset(x, y);
-                if (!std::equal(before.begin() + at, before.begin() + at + 3, scene.framePixels() + at)) {
+                if (!std::equal(before.data() + at, before.data() + at + 3, scene.framePixels() + at)) {
                     changed.addBox(x, x, y, y);
                 }
             }
