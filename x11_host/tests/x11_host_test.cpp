@@ -678,6 +678,38 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
         << own.output();
 }
 
+// An 8-bit screen also has a TrueColor visual of 8 bits a pixel, which only XRender can write: the
+// server's scaler draws there even without DRI3, and asked for, the program's own refuses it.
+TEST(Depth, AWindowOnlyXRenderCanWriteIsDrawnByItUnlessTheOwnScalerIsAsked) {
+    Xvfb x("640x480x8");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    XVisualInfo trueColor{};
+    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 8, TrueColor, &trueColor))
+        << "no 8-bit TrueColor visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), trueColor.visual, AllocNone);
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 8, InputOutput,
+                                        trueColor.visual, CWColormap | CWBorderPixel, &attributes);
+    XMapWindow(d, window);
+    XSync(d, False);
+    const std::vector<std::string> args{"-window-id", std::to_string(window), "-seed", "2", "-frames", "5"};
+
+    std::vector<std::string> logged = args;
+    logged.push_back("-fps-log");
+    Program program(logged, x.name());
+    EXPECT_NE(waitForLine(program, "drawing with XRender", 0), std::string::npos) << program.output();
+    EXPECT_EQ(waitForPicture(d, window, atPrecisionOf(d, window, expectedWindow(2, 5, 640, 480)), 1.0), 1.0)
+        << program.output();
+
+    std::vector<std::string> own = args;
+    own.push_back("-no-xrender");
+    Program refused(own, x.name());
+    EXPECT_EQ(refused.waitFor(5s), 1) << refused.output();
+    EXPECT_NE(refused.output().find("own scaler cannot write pixels of depth 8 in 8 bits"), std::string::npos)
+        << refused.output();
+}
+
 // A 16:9 screen: the first frame (the meadow alone) lands where each rule puts it, worked out here
 // by hand, with black bars beside it for fit; on both outputs.
 TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
