@@ -189,14 +189,35 @@ bool X11Host::init(std::string& error) {
     target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
     target_.spots = pictureSpots();
 
-    if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
-    if (!output_) output_ = makeSoftwareOutput(target_, error);
-    if (!output_) return false;
+    if (!makeOutput(error)) return false;
     if (!startScene(error)) return false;
     if (options_.fps) rateGc_ = XCreateGC(display_, window_, 0, nullptr);
     rateCpuStart_ = cpuSeconds();
     followVisibility();
     return true;
+}
+
+// The output the rule chooses, else the other one, unless -no-xrender rules XRender out.
+bool X11Host::makeOutput(std::string& error) {
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    const bool dri3 = XQueryExtension(display_, "DRI3", &opcode, &eventBase, &errorBase) != 0;
+    const ScalerChoice choice = chooseScaler(options_.scaler, dri3);
+    const auto make = [this](bool xrender, std::string& why) {
+        return xrender ? makeXRenderOutput(target_, why) : makeSoftwareOutput(target_, why);
+    };
+    scalerChosen_ = choice.why;
+    std::string why;
+    output_ = make(choice.xrender, why);
+    if (output_) return true;
+    if (options_.scaler == Scaler::own) {
+        error = why;
+        return false;
+    }
+    scalerChosen_ += ", but " + why;
+    std::string otherWhy;
+    output_ = make(!choice.xrender, otherWhy);
+    if (!output_) error = why + ", and " + otherWhy;
+    return output_ != nullptr;
 }
 
 bool X11Host::openWindow(std::string& error) {
@@ -305,9 +326,8 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
 bool X11Host::startScene(std::string&) {
     step_.emplace(run_.scene(), output_->layout(), options_.frames);
     if (options_.fpsLog) {
-        const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
-        std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
-                     static_cast<unsigned>(run_.seed()), output_->name(), why.c_str());
+        std::fprintf(stderr, "%s: seed %u, drawing with %s (%s)\n", programName,
+                     static_cast<unsigned>(run_.seed()), output_->name(), scalerChosen_.c_str());
     }
     rateStart_ = std::chrono::steady_clock::now();
     return true;
