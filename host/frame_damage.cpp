@@ -54,31 +54,37 @@ std::uint64_t word(const std::uint8_t* p) {
     return w;
 }
 
-// Whether one tile row differs: four words, the last overlapping the third, so that no read
-// leaves the tile.
-bool rowDiffers(const std::uint8_t* a, const std::uint8_t* b) {
+// One tile row of `frame` into `previous`, and whether it differed: four words each, the last
+// overlapping the third, so that no access leaves the tile. Copied whether or not it differs, as
+// a branch on that would be mispredicted about every other tile.
+std::uint64_t copyRowTelling(const std::uint8_t* frame, std::uint8_t* previous) {
     constexpr int last = tileBytes - 8;
-    return ((word(a) ^ word(b)) | (word(a + 8) ^ word(b + 8)) | (word(a + 16) ^ word(b + 16)) |
-            (word(a + last) ^ word(b + last))) != 0;
+    const std::uint64_t a0 = word(frame), a1 = word(frame + 8), a2 = word(frame + 16),
+                        a3 = word(frame + last);
+    const std::uint64_t differs = (a0 ^ word(previous)) | (a1 ^ word(previous + 8)) |
+                                  (a2 ^ word(previous + 16)) | (a3 ^ word(previous + last));
+    std::memcpy(previous, &a0, 8);
+    std::memcpy(previous + 8, &a1, 8);
+    std::memcpy(previous + 16, &a2, 8);
+    std::memcpy(previous + last, &a3, 8);
+    return differs;
 }
 
 }  // namespace
 
 void FrameDamage::keepChanged(const std::uint8_t* frame, std::uint8_t* previous) {
+    static_assert(tileHeight == 2, "a tile's two rows are compared together");
     for (int row = 0; row < rows; ++row) {
         std::uint64_t& tiles = rows_[static_cast<std::size_t>(row)];
         std::uint64_t kept = 0;
+        const std::size_t top = framePixelOffset(0, row * tileHeight);
+        const std::size_t below = framePixelOffset(0, row * tileHeight + 1);
         for (std::uint64_t bits = tiles; bits != 0; bits &= bits - 1) {
             const int column = std::countr_zero(bits);
-            bool differs = false;
-            for (int y = row * tileHeight; y < (row + 1) * tileHeight; ++y) {
-                const std::size_t at = framePixelOffset(column * tileWidth, y);
-                if (rowDiffers(frame + at, previous + at)) {
-                    differs = true;
-                    std::memcpy(previous + at, frame + at, tileBytes);
-                }
-            }
-            if (differs) kept |= std::uint64_t{1} << column;
+            const std::size_t x = static_cast<std::size_t>(column) * tileBytes;
+            const std::uint64_t differs = copyRowTelling(frame + top + x, previous + top + x) |
+                                          copyRowTelling(frame + below + x, previous + below + x);
+            kept |= static_cast<std::uint64_t>(differs != 0) << column;
         }
         tiles = kept;
     }
