@@ -103,14 +103,14 @@ struct Lanes128 {
 // What both vector row types do with their floors, in 32-bit lanes of 128 bits.
 struct Floors128 {
     using F = __m128i;
-    static void keepWhereSumAbove(F& a, F& b, std::int32_t least) {
-        const F kept = _mm_cmpgt_epi32(_mm_add_epi32(a, b), _mm_set1_epi32(least));
+    static void keepWhereSumBelow(F& a, F& b, std::int32_t limit) {
+        const F kept = _mm_cmpgt_epi32(_mm_set1_epi32(limit), _mm_add_epi32(a, b));
         a = _mm_and_si128(a, kept);
         b = _mm_and_si128(b, kept);
     }
-    static F max(F a, F b) { return Lanes128::select(_mm_cmpgt_epi32(a, b), a, b); }
+    static F min(F a, F b) { return Lanes128::select(_mm_cmpgt_epi32(a, b), b, a); }
+    static F offsetPlus(std::int32_t offset, F v) { return _mm_add_epi32(_mm_set1_epi32(offset), v); }
     static F offsetLess(std::int32_t offset, F v) { return _mm_sub_epi32(_mm_set1_epi32(offset), v); }
-    static F lessOffset(F v, std::int32_t offset) { return _mm_sub_epi32(v, _mm_set1_epi32(offset)); }
     // (lo, hi) of each row in the first `rows` lanes, saturated to 16 bits.
     static __m128i spanPairs(F lo, F hi) {
         const __m128i packed = _mm_packs_epi32(lo, hi);
@@ -127,8 +127,8 @@ struct Rows128 : Floors128 {
     static V mul(V a, V b) { return _mm_mul_pd(a, b); }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V sub(V a, V b) { return _mm_sub_pd(a, b); }
-    static V min(V a, V b) { return _mm_min_pd(a, b); }
-    static F floorAtLeastZero(V v) { return _mm_cvttpd_epi32(_mm_max_pd(v, _mm_setzero_pd())); }
+    static V max(V a, V b) { return _mm_max_pd(a, b); }
+    static F floorAtMostZero(V v) { return _mm_cvttpd_epi32(_mm_min_pd(v, _mm_setzero_pd())); }
     static void storeSpans(RowSpan* spans, F lo, F hi) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(spans), spanPairs(lo, hi));
     }

@@ -119,9 +119,9 @@ struct Rows256 : Floors128 {
     static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
     static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    static V min(V a, V b) { return _mm256_min_pd(a, b); }
-    static F floorAtLeastZero(V v) { return _mm256_cvttpd_epi32(_mm256_max_pd(v, _mm256_setzero_pd())); }
-    static F max(F a, F b) { return _mm_max_epi32(a, b); }  // SSE4.1, which AVX2 includes
+    static V max(V a, V b) { return _mm256_max_pd(a, b); }
+    static F floorAtMostZero(V v) { return _mm256_cvttpd_epi32(_mm256_min_pd(v, _mm256_setzero_pd())); }
+    static F min(F a, F b) { return _mm_min_epi32(a, b); }  // SSE4.1, which AVX2 includes
     static void storeSpans(RowSpan* spans, F lo, F hi) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(spans), spanPairs(lo, hi));
     }
