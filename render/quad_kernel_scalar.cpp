@@ -45,7 +45,8 @@ void flatQuad(const QuadJob& job) {
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
         const RowSpan span = spans[j];
         if (span.lo <= span.hi) {
-            flatRow(job, walk.at(span.lo - job.left), span.hi - span.lo + 1, rowStart + 3 * span.lo);
+            flatRow(job, walk.at(static_cast<unsigned>(span.lo - job.left)), span.hi - span.lo + 1,
+                    rowStart + 3 * span.lo);
         }
     }
 }

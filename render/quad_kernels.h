@@ -173,8 +173,17 @@ public:
     TexturedBatches& operator=(const TexturedBatches&) = delete;
 
     void row(const QuadSteps<L>& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
-        if (size_ + (count + L::count - 1) / L::count > batch) {
+        // A row has at least one pixel.
+        const int groups = static_cast<int>((static_cast<unsigned>(count) + L::count - 1) / L::count);
+        if (size_ + groups > batch) {
             flush();
+        }
+        // Only a row's last group can reach past the frame's row.
+        const int lastRoom = room - L::count * (groups - 1);
+        const bool whole = lastRoom >= L::count;
+        rows_[rowCount_++] = {out, groups, whole ? groups : groups - 1};
+        if (!whole) {
+            tails_[tailCount_++] = {out + 3 * L::count * (groups - 1), lastRoom, size_ + groups - 1};
         }
         Coordinates<L> c(steps, start);
         // A local count and table, so that the stores into the batch cannot make the compiler reload
@@ -182,39 +191,79 @@ public:
         int size = size_;
         const std::uint16_t* entries = entries_;
         const QuadSteps<L>* groupSteps = &steps;
-        for (int i = 0; i < count;
-             i += L::count, out += 3 * L::count, room -= L::count, c.next(*groupSteps), ++size) {
+        // Lane i is in the row while it is above 0.
+        I lanesLeft = L::sub(L::set(count), L::laneIndex());
+        const I zero = L::zero();
+        for (const int end = size + groups; size < end; c.next(*groupSteps), ++size) {
             // The steps read from memory in every group: hoisted out of the loop, they would not fit
             // the registers and be copied to the stack once a row.
             asm("" : "+r"(groupSteps));
-            const I index = sampleIndex<L>(c, firstLanes<L>(count - i));
+            const I index = sampleIndex<L>(c, L::greater(lanesLeft, zero));
+            lanesLeft = L::sub(lanesLeft, L::set(L::count));
             L::store(index_[size], index);
             // Each lane's entry asked for now, read in the second pass: in the program, which composes
             // a frame every 10 ms, most of them are no longer in any cache by then.
             L::prefetch(entries, index_[size]);
-            out_[size] = out;
-            room_[size] = room;
         }
         size_ = size;
     }
 
 private:
+    // Where a row's groups go in the frame, and how many of them the frame's row has room for.
+    struct BatchRow {
+        std::uint8_t* out;
+        int groups;
+        int wholeGroups;
+    };
+    // A row's last group where fewer than L::count pixels are left in the frame's row.
+    struct Tail {
+        std::uint8_t* out;
+        int room;
+        int group;
+    };
+
+    // The colours of a group's lanes from their sample entries, and where they are written.
+    struct Colours {
+        const int* values;
+        const std::uint16_t* entries;
+        const Haze<L>* haze;
+        I kindRaw, kindFiltered;
+        [[gnu::always_inline]] I of(const std::int32_t* at, I& write) const {
+            const I sample = L::samples(values, entries, at);
+            // Kind 1 (raw) or 2 (filtered) in the top byte.
+            write = L::greater(sample, kindRaw);
+            return L::select(L::greater(sample, kindFiltered), haze->of(sample), sample);
+        }
+    };
+
     void flush() {
         // Locals, which the stores into the frame cannot make the compiler reload.
         const std::uint16_t* entries = entries_;
         const int* values = values_;
         const Haze<L> haze = haze_;
-        const I kindRaw = L::set(0x00FFFFFF);
-        const I kindFiltered = L::set(0x01FFFFFF);
-        const int size = size_;
-        for (int g = 0; g < size; ++g) {
-            const I sample = L::samples(values, entries, index_[g]);
-            // Kind 1 (raw) or 2 (filtered) in the top byte.
-            const I write = L::greater(sample, kindRaw);
-            const I filtered = L::greater(sample, kindFiltered);
-            storePixels<L>(out_[g], L::select(filtered, haze.of(sample), sample), write, room_[g]);
+        const Colours colours{values, entries, &haze, L::set(0x00FFFFFF), L::set(0x01FFFFFF)};
+        const int rowCount = rowCount_;
+        int g = 0;
+        for (int k = 0; k < rowCount; ++k) {
+            std::uint8_t* out = rows_[k].out;
+            for (const int end = g + rows_[k].wholeGroups; g < end; ++g, out += 3 * L::count) {
+                I write;
+                const I colour = colours.of(index_[g], write);
+                L::storePixels(out, colour, write);
+            }
+            g += rows_[k].groups - rows_[k].wholeGroups;
+        }
+        // The rows' last groups that reach past the frame's row, kept apart so that the loop above
+        // calls nothing and keeps its constants in registers.
+        for (int k = 0; k < tailCount_; ++k) {
+            const Tail& tail = tails_[k];
+            I write;
+            const I colour = colours.of(index_[tail.group], write);
+            storePixels<L>(tail.out, colour, write, tail.room);
         }
         size_ = 0;
+        rowCount_ = 0;
+        tailCount_ = 0;
     }
 
     // At least the groups of a whole row.
@@ -223,9 +272,12 @@ private:
     alignas(32) std::int32_t index_[batch][L::count];
     const std::uint16_t* entries_;
     const int* values_;
-    std::uint8_t* out_[batch];
     int size_ = 0;
-    int room_[batch];
+    // Every row has a group.
+    BatchRow rows_[batch];
+    int rowCount_ = 0;
+    Tail tails_[batch];
+    int tailCount_ = 0;
 };
 
 template <typename L>
@@ -272,7 +324,8 @@ void eachRow(const QuadJob& job, Row row) {
     RowStart starts[frameHeight];
     for (int j = first; j < end; ++j, walk.nextRow()) {
         const RowSpan span = spans[j];
-        const WalkCoordinates start = walk.at(span.lo <= span.hi ? span.lo - job.left : 0);
+        const WalkCoordinates start =
+            walk.at(span.lo <= span.hi ? static_cast<unsigned>(span.lo - job.left) : 0);
         Lanes128::store(starts[j].q, start.q);
         Lanes128::store(starts[j].r, start.r);
     }

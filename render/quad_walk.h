@@ -107,8 +107,9 @@ public:
     // What i = 0..8 columns right add.
     const Coordinates& columns(int i) const { return columns_[i]; }
     // The coordinates `right` columns right of the box's left column on the current row, from two
-    // tables rather than a loop, whose varying length the processor would mispredict.
-    Coordinates at(int right) const { return add(add(row_, eights_[right / 8]), columns_[right % 8]); }
+    // tables rather than a loop, whose varying length the processor would mispredict. Unsigned, as
+    // no span starts left of the box, so that the division is a shift.
+    Coordinates at(unsigned right) const { return add(add(row_, eights_[right / 8]), columns_[right % 8]); }
     void nextRow() { row_ = add(row_, down_); }
 
 private:
