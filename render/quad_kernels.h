@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "render/image.h"
+#include "render/prepared_texture.h"
 #include "render/quad_job.h"
 #include "render/quad_lanes_128.h"
 #include "render/quad_walk.h"
+#include "render/raster_math.h"
 
 namespace {
 
@@ -19,25 +21,24 @@ using WalkCoordinates = Walk::Coordinates;
 
 // What stepping the four coordinates along a row takes, the same for every row of a quad: lane i
 // of lane* holds what i columns add, group* what L::count columns add, and d the divisor of
-// coordinate k in d[k / 2]. The quotients are held one more than they are, for the carry of `add`.
+// coordinate k in d[k / 2]. The quotients are held one more than they are, for the carry of `add`,
+// and lane* `offset` less on top, so that a row's coordinates come out `offset` less than they are.
 template <typename L>
 struct QuadSteps {
     using I = typename L::I;
-    explicit QuadSteps(const QuadCoordinates& c, const Walk& walk) {
-        __m128i q[L::count], r[L::count];
-        for (int i = 0; i < L::count; ++i) {
-            q[i] = walk.columns(i).q;
-            r[i] = walk.columns(i).r;
-        }
-        L::transposed(q, laneQ);
-        L::transposed(r, laneR);
+    QuadSteps(const QuadCoordinates& c, const Walk& walk, std::int32_t offset) {
+        // Straight from the walk's table, which the compiler would otherwise copy first.
+        L::transposed([&](int i) { return walk.columns(i).q; }, laneQ);
+        L::transposed([&](int i) { return walk.columns(i).r; }, laneR);
         alignas(16) std::int32_t groupQs[4], groupRs[4];
         Lanes128::store(groupQs, walk.columns(L::count).q);
         Lanes128::store(groupRs, walk.columns(L::count).r);
         const I one = L::set(1);
+        const I laneExtra = L::set(1 - offset);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            laneQ[k] = L::add(laneQ[k], one);
-            groupQ[k] = L::set(groupQs[k] + 1);
+            laneQ[k] = L::add(laneQ[k], laneExtra);
+            groupQ[k] = L::add(L::set(groupQs[k]), one);
             groupR[k] = L::set(groupRs[k]);
         }
         d[0] = L::set(c.d[0]);
@@ -95,14 +96,6 @@ typename L::I firstLanes(int n) {
     return L::greater(L::set(n), L::laneIndex());
 }
 
-// Both coordinates at least 1 and their sum at most 128.
-template <typename L>
-typename L::I coversTextured(typename L::I a, typename L::I b) {
-    const typename L::I zero = L::zero();
-    return L::andNot(L::greater(L::add(a, b), L::set(128)),
-                     L::bitAnd(L::greater(a, zero), L::greater(b, zero)));
-}
-
 // Both coordinates at least 0 and their sum at most 128.
 template <typename L>
 typename L::I coversFlat(typename L::I a, typename L::I b) {
@@ -111,18 +104,30 @@ typename L::I coversFlat(typename L::I a, typename L::I b) {
                      L::bitAnd(L::greater(a, less), L::greater(b, less)));
 }
 
-// The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
-// skipped sample, in the other lanes.
+// The textured fill's coordinates are held one less than they are (QuadSteps), so that a triangle
+// covers a pixel, both coordinates at least 1 and their sum at most 128, where none of the three
+// numbers below is negative: its sign bit is that of their bitwise or.
 template <typename L>
-typename L::I sampleIndex(const Coordinates<L>& c, typename L::I lanesInRow) {
+typename L::I missesTextured(typename L::I a, typename L::I b) {
+    return L::bitOr(L::bitOr(a, b), L::sub(L::set(fullSide - 2), L::add(a, b)));
+}
+
+// The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
+// skipped sample, in the other lanes and where `outOfRow` is negative.
+template <typename L>
+typename L::I sampleIndex(const Coordinates<L>& c, typename L::I outOfRow) {
     using I = typename L::I;
     const I alpha = c.q[0], beta = c.q[1], gamma = c.q[2], delta = c.q[3];
-    const I first = coversTextured<L>(alpha, beta);
-    const I covered = L::bitAnd(L::bitOr(first, coversTextured<L>(gamma, delta)), lanesInRow);
-    const I firstIndex = L::add(L::template shiftLeft<sampleRowShift>(beta), alpha);
-    const I secondIndex =
-        L::sub(L::sub(L::set(secondSampleBase), L::template shiftLeft<sampleRowShift>(gamma)), delta);
-    return L::bitAnd(covered, L::select(first, firstIndex, secondIndex));
+    const I missesFirst = missesTextured<L>(alpha, beta);
+    const I missesBoth = L::bitAnd(missesFirst, missesTextured<L>(gamma, delta));
+    // The indices of quad_job.h, of coordinates one less.
+    const I firstIndex = L::add(L::add(L::template shiftLeft<sampleRowShift>(beta), alpha),
+                                L::set(PreparedTexture::firstIndex(1, 1)));
+    const I secondIndex = L::sub(
+        L::sub(L::set(PreparedTexture::secondIndex(1, 1)), L::template shiftLeft<sampleRowShift>(gamma)),
+        delta);
+    return L::zeroWhereNegative(L::bitOr(missesBoth, outOfRow),
+                                L::selectWhereNegative(missesFirst, secondIndex, firstIndex));
 }
 
 // What the textured fill of one quad holds in every lane: the haze, blended in 16 bits, exact
@@ -191,14 +196,13 @@ public:
         int size = size_;
         const std::uint16_t* entries = entries_;
         const QuadSteps<L>* groupSteps = &steps;
-        // Lane i is in the row while it is above 0.
-        I lanesLeft = L::sub(L::set(count), L::laneIndex());
-        const I zero = L::zero();
+        // Lane i is in the row while this is not negative.
+        I lanesLeft = L::sub(L::set(count - 1), L::laneIndex());
         for (const int end = size + groups; size < end; c.next(*groupSteps), ++size) {
             // The steps read from memory in every group: hoisted out of the loop, they would not fit
             // the registers and be copied to the stack once a row.
             asm("" : "+r"(groupSteps));
-            const I index = sampleIndex<L>(c, L::greater(lanesLeft, zero));
+            const I index = sampleIndex<L>(c, lanesLeft);
             lanesLeft = L::sub(lanesLeft, L::set(L::count));
             L::store(index_[size], index);
             // Each lane's entry asked for now, read in the second pass: in the program, which composes
@@ -296,9 +300,9 @@ void flatRow(typename L::I colour, const QuadSteps<L>& steps, const RowStart& st
 }
 
 // Every row of the quad with a span: `row(steps, the coordinates at the span's first column, count,
-// room, out)`.
+// room, out)`, the steps' coordinates `offset` less than they are.
 template <typename L, typename Row>
-void eachRow(const QuadJob& job, Row row) {
+void eachRow(const QuadJob& job, std::int32_t offset, Row row) {
     RowSpan spans[frameHeight + L::Rows::count];
     rowSpans<typename L::Rows>(job, spans);
     // Only the rows from the first with a span to the last: many quads are slivers, seen edge on,
@@ -315,7 +319,7 @@ void eachRow(const QuadJob& job, Row row) {
         --end;
     }
     Walk walk(job.coordinates, job.width);
-    const QuadSteps<L> steps(job.coordinates, walk);
+    const QuadSteps<L> steps(job.coordinates, walk, offset);
     for (int j = 0; j < first; ++j) {
         walk.nextRow();
     }
@@ -342,15 +346,19 @@ void eachRow(const QuadJob& job, Row row) {
 template <typename L>
 void texturedQuad(const QuadJob& job) {
     TexturedBatches<L> batches(job);
-    eachRow<L>(job, [&](const QuadSteps<L>& steps, const RowStart& start, int count, int room,
-                        std::uint8_t* out) { batches.row(steps, start, count, room, out); });
+    eachRow<L>(job, 1,
+               [&](const QuadSteps<L>& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+                   batches.row(steps, start, count, room, out);
+               });
 }
 
 template <typename L>
 void flatQuad(const QuadJob& job) {
     const typename L::I colour = L::set(job.flat[0] | job.flat[1] << 8 | job.flat[2] << 16);
-    eachRow<L>(job, [&](const QuadSteps<L>& steps, const RowStart& start, int count, int room,
-                        std::uint8_t* out) { flatRow<L>(colour, steps, start, count, room, out); });
+    eachRow<L>(job, 0,
+               [&](const QuadSteps<L>& steps, const RowStart& start, int count, int room, std::uint8_t* out) {
+                   flatRow<L>(colour, steps, start, count, room, out);
+               });
 }
 
 // The kernels of one lane type.

@@ -40,6 +40,9 @@ struct Lanes128 {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
     static bool any(I v) { return _mm_movemask_epi8(v) != 0; }
+    // a where `sign` is negative, b elsewhere; 0 where `sign` is negative, v elsewhere.
+    static I selectWhereNegative(I sign, I a, I b) { return select(_mm_srai_epi32(sign, 31), a, b); }
+    static I zeroWhereNegative(I sign, I v) { return _mm_andnot_si128(_mm_srai_epi32(sign, 31), v); }
 
     // 16-bit lanes, for the haze blend.
     static I set16(std::int16_t v) { return _mm_set1_epi16(v); }
@@ -53,12 +56,13 @@ struct Lanes128 {
     }
     static I packBytes(I low, I high) { return _mm_packus_epi16(low, high); }
 
-    // out[k] holds coordinate k of columns[i] in lane i.
-    static void transposed(const __m128i (&columns)[count], I (&out)[4]) {
-        const __m128i t0 = _mm_unpacklo_epi32(columns[0], columns[1]);
-        const __m128i t1 = _mm_unpackhi_epi32(columns[0], columns[1]);
-        const __m128i t2 = _mm_unpacklo_epi32(columns[2], columns[3]);
-        const __m128i t3 = _mm_unpackhi_epi32(columns[2], columns[3]);
+    // out[k] holds coordinate k of columns(i) in lane i.
+    template <typename Column>
+    static void transposed(Column columns, I (&out)[4]) {
+        const __m128i t0 = _mm_unpacklo_epi32(columns(0), columns(1));
+        const __m128i t1 = _mm_unpackhi_epi32(columns(0), columns(1));
+        const __m128i t2 = _mm_unpacklo_epi32(columns(2), columns(3));
+        const __m128i t3 = _mm_unpackhi_epi32(columns(2), columns(3));
         out[0] = _mm_unpacklo_epi64(t0, t2);
         out[1] = _mm_unpackhi_epi64(t0, t2);
         out[2] = _mm_unpacklo_epi64(t1, t3);

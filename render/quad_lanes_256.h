@@ -35,6 +35,13 @@ struct Lanes256 {
     // a where the mask is set, b elsewhere.
     static I select(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
     static bool any(I v) { return !_mm256_testz_si256(v, v); }
+    // a where `sign` is negative, b elsewhere, from the sign bits alone; 0 where `sign` is
+    // negative, v elsewhere.
+    static I selectWhereNegative(I sign, I a, I b) {
+        return _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(sign)));
+    }
+    static I zeroWhereNegative(I sign, I v) { return _mm256_andnot_si256(_mm256_srai_epi32(sign, 31), v); }
 
     // 16-bit lanes, for the haze blend; AVX2 unpacks and packs within each 128-bit half, so a
     // pack undoes the unpacks lane for lane.
@@ -49,12 +56,14 @@ struct Lanes256 {
     }
     static I packBytes(I low, I high) { return _mm256_packus_epi16(low, high); }
 
-    // out[k] holds coordinate k of columns[i] in lane i: columns i and i + 4 in the two halves of
+    // out[k] holds coordinate k of columns(i) in lane i: columns i and i + 4 in the two halves of
     // a 4 x 8 table, turned into one vector per coordinate.
-    static void transposed(const __m128i (&columns)[count], I (&out)[4]) {
+    template <typename Column>
+    static void transposed(Column columns, I (&out)[4]) {
         __m256i pair[4];
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
-            pair[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(columns[i]), columns[i + 4], 1);
+            pair[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(columns(i)), columns(i + 4), 1);
         }
         const __m256i t0 = _mm256_unpacklo_epi32(pair[0], pair[1]);
         const __m256i t1 = _mm256_unpackhi_epi32(pair[0], pair[1]);
