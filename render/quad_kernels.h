@@ -183,13 +183,6 @@ public:
         if (size_ + groups > batch) {
             flush();
         }
-        // Only a row's last group can reach past the frame's row.
-        const int lastRoom = room - L::count * (groups - 1);
-        const bool whole = lastRoom >= L::count;
-        rows_[rowCount_++] = {out, groups, whole ? groups : groups - 1};
-        if (!whole) {
-            tails_[tailCount_++] = {out + 3 * L::count * (groups - 1), lastRoom, size_ + groups - 1};
-        }
         Coordinates<L> c(steps, start);
         // A local count and table, so that the stores into the batch cannot make the compiler reload
         // them.
@@ -198,7 +191,7 @@ public:
         const QuadSteps<L>* groupSteps = &steps;
         // Lane i is in the row while this is not negative.
         I lanesLeft = L::sub(L::set(count - 1), L::laneIndex());
-        for (const int end = size + groups; size < end; c.next(*groupSteps), ++size) {
+        for (const int end = size + groups; size < end; c.next(*groupSteps), ++size, out += 3 * L::count) {
             // The steps read from memory in every group: hoisted out of the loop, they would not fit
             // the registers and be copied to the stack once a row.
             asm("" : "+r"(groupSteps));
@@ -208,17 +201,19 @@ public:
             // Each lane's entry asked for now, read in the second pass: in the program, which composes
             // a frame every 10 ms, most of them are no longer in any cache by then.
             L::prefetch(entries, index_[size]);
+            out_[size] = out;
+        }
+        // Only a row's last group can reach past the frame's row. The second pass stores that one
+        // pixel by pixel, and its whole store into the scratch pixels.
+        const int lastRoom = room - L::count * (groups - 1);
+        if (lastRoom < L::count) {
+            tails_[tailCount_++] = {out_[size - 1], lastRoom, size - 1};
+            out_[size - 1] = scratch_;
         }
         size_ = size;
     }
 
 private:
-    // Where a row's groups go in the frame, and how many of them the frame's row has room for.
-    struct BatchRow {
-        std::uint8_t* out;
-        int groups;
-        int wholeGroups;
-    };
     // A row's last group where fewer than L::count pixels are left in the frame's row.
     struct Tail {
         std::uint8_t* out;
@@ -246,19 +241,14 @@ private:
         const int* values = values_;
         const Haze<L> haze = haze_;
         const Colours colours{values, entries, &haze, L::set(0x00FFFFFF), L::set(0x01FFFFFF)};
-        const int rowCount = rowCount_;
-        int g = 0;
-        for (int k = 0; k < rowCount; ++k) {
-            std::uint8_t* out = rows_[k].out;
-            for (const int end = g + rows_[k].wholeGroups; g < end; ++g, out += 3 * L::count) {
-                I write;
-                const I colour = colours.of(index_[g], write);
-                L::storePixels(out, colour, write);
-            }
-            g += rows_[k].groups - rows_[k].wholeGroups;
+        const int size = size_;
+        for (int g = 0; g < size; ++g) {
+            I write;
+            const I colour = colours.of(index_[g], write);
+            L::storePixels(out_[g], colour, write);
         }
         // The rows' last groups that reach past the frame's row, kept apart so that the loop above
-        // calls nothing and keeps its constants in registers.
+        // tests nothing and calls nothing, and keeps its constants in registers.
         for (int k = 0; k < tailCount_; ++k) {
             const Tail& tail = tails_[k];
             I write;
@@ -266,7 +256,6 @@ private:
             storePixels<L>(tail.out, colour, write, tail.room);
         }
         size_ = 0;
-        rowCount_ = 0;
         tailCount_ = 0;
     }
 
@@ -277,11 +266,13 @@ private:
     const std::uint16_t* entries_;
     const int* values_;
     int size_ = 0;
-    // Every row has a group.
-    BatchRow rows_[batch];
-    int rowCount_ = 0;
+    std::uint8_t* out_[batch];
+    // Every row has a group, and at most one tail.
     Tail tails_[batch];
     int tailCount_ = 0;
+    // Where a tail's group stores all its lanes first: as many bytes as a group's store reads and
+    // writes.
+    std::uint8_t scratch_[3 * L::count] = {};
 };
 
 template <typename L>
