@@ -6,6 +6,7 @@
 
 #include "render/image.h"
 #include "render/quad_job.h"
+#include "render/quad_setup.h"
 #include "render/quad_walk.h"
 #include "render/raster_math.h"
 
@@ -54,7 +55,7 @@ void flatQuad(const QuadJob& job) {
 }  // namespace
 
 QuadKernels scalarQuadKernels() {
-    return {nullptr, flatQuad};
+    return {nullptr, fillByKernel<flatQuad, 0>};
 }
 
 void storeLanesPixelByPixel(std::uint8_t* out, const std::uint32_t* colour, const std::int32_t* write,

@@ -10,6 +10,7 @@
 #include "render/prepared_texture.h"
 #include "render/quad_job.h"
 #include "render/quad_lanes_128.h"
+#include "render/quad_setup.h"
 #include "render/quad_walk.h"
 #include "render/raster_math.h"
 
@@ -355,7 +356,7 @@ void flatQuad(const QuadJob& job) {
 // The kernels of one lane type.
 template <typename L>
 QuadKernels quadKernels() {
-    return {texturedQuad<L>, flatQuad<L>};
+    return {fillByKernel<texturedQuad<L>, 1>, fillByKernel<flatQuad<L>, 0>};
 }
 
 }  // namespace
