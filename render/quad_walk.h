@@ -89,6 +89,7 @@ public:
           down_{Four::load(c.downQ), Four::load(c.downR)} {
         const Coordinates column{Four::load(c.columnQ), Four::load(c.columnR)};
         columns_[0] = {Four::zero(), Four::zero()};
+#pragma GCC unroll 8
         for (int i = 1; i <= 8; ++i) {
             columns_[i] = add(columns_[i - 1], column);
         }
@@ -105,12 +106,18 @@ public:
         return {Four::sub(Four::add(v.q, step.q), over), Four::sub(r, Four::bitAnd(over, d_))};
     }
     // What i = 0..8 columns right add.
-    const Coordinates& columns(int i) const { return columns_[i]; }
+    const Coordinates& columns(int i) const {
+        return columns_[i];
+    }
     // The coordinates `right` columns right of the box's left column on the current row, from two
     // tables rather than a loop, whose varying length the processor would mispredict. Unsigned, as
     // no span starts left of the box, so that the division is a shift.
-    Coordinates at(unsigned right) const { return add(add(row_, eights_[right / 8]), columns_[right % 8]); }
-    void nextRow() { row_ = add(row_, down_); }
+    Coordinates at(unsigned right) const {
+        return add(add(row_, eights_[right / 8]), columns_[right % 8]);
+    }
+    void nextRow() {
+        row_ = add(row_, down_);
+    }
 
 private:
     typename Four::I d_, dLess1_;
