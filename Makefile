@@ -55,8 +55,8 @@ fuzz-build:
 fuzz: fuzz-build
 	scripts/fuzz.sh
 
-# clang-tidy over the sources of both builds (their compile databases).
-lint: native windows
+# clang-tidy over the sources of the native, Windows and WebAssembly builds (their compile databases).
+lint: native windows web
 	JOBS=$(JOBS) scripts/lint.sh
 
 # Between folders the includes point one way; no two files of saver/, setup/ or winfw/ include each other.
@@ -71,7 +71,7 @@ format:
 	scripts/check-format.sh --fix
 
 # Rewrites the tree into the house style: .clang-tidy's braces, then .clang-format.
-style: native windows
+style: native windows web
 	JOBS=$(JOBS) scripts/lint.sh --style
 
 bench: native

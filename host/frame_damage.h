@@ -35,9 +35,22 @@ public:
     bool empty() const;
     bool whole() const;
     FrameDamage& operator|=(const FrameDamage& other);
+    // Clears the tiles where `frame` and `previous` (both whole frames in the frame layout) hold
+    // the same bytes, and copies `frame` into `previous` on the others. A box covers a moving
+    // insect's old and new places and a resting one's still body, so about half its tiles come
+    // out unchanged, and each tile left out is one the host neither converts nor sends.
+    void keepChanged(const std::uint8_t* frame, std::uint8_t* previous);
 
-    // Disjoint rectangles, whole tiles, covering exactly the changed tiles; top to bottom.
-    void rects(std::vector<PixelRect>& out) const;
+    // How many unchanged tiles a rectangle may take in to join the run below it. A rectangle costs
+    // the host and the server a request or a clip box, a tile only its pixels: after narrowing to
+    // what changed, runs of a few tiles are the rule, and taking in up to this many unchanged tiles
+    // sends a third fewer rectangles than the boxes alone would, over two thirds of their area.
+    static constexpr int mergeWaste = 3;
+
+    // Disjoint rectangles, whole tiles, covering every changed tile, top to bottom. A run of
+    // changed tiles extends the rectangle that ends on the row above, widened where need be, when
+    // that takes in at most `waste` unchanged tiles and no other rectangle's or run's tiles.
+    void rects(std::vector<PixelRect>& out, int waste = mergeWaste) const;
 
 private:
     std::array<std::uint64_t, rows> rows_{};

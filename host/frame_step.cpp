@@ -8,9 +8,14 @@ FrameStep::FrameStep(Scene& scene, const PixelLayout& layout, int frameLimit)
 void FrameStep::compose() {
     scene_.composeFrame();
     ++composed_;
-    if (scene_.changedBoxes(boxes_)) {
-        for (const Scene::Box& box : boxes_) untaken_.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
+    const std::uint8_t* frame = scene_.framePixels();
+    if (scene_.changedBoxes(boxes_) && !previous_.empty()) {
+        fresh_.clear();
+        for (const Scene::Box& box : boxes_) fresh_.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
+        fresh_.keepChanged(frame, previous_.data());
+        untaken_ |= fresh_;
     } else {
+        previous_.assign(frame, frame + frameBytes);
         untaken_.addAll();
     }
     restartPause(Clock::now());

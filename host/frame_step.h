@@ -51,6 +51,10 @@ private:
     int composed_ = 0;
     Clock::time_point due_;
     FrameDamage untaken_;
+    FrameDamage fresh_;  // what the frame just composed changed
+    // The frame composed before, against which the Scene's boxes are narrowed to the tiles that
+    // changed; empty until the first frame.
+    std::vector<std::uint8_t> previous_;
     std::vector<Scene::Box> boxes_;
     std::vector<PixelRect> rects_;
 };

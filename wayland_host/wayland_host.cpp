@@ -680,18 +680,5 @@ void WaylandHost::free() {
 }
 
 int waylandMain(const std::vector<std::string>& args) {
-    WaylandOptions options;
-    std::string error;
-    const ParseResult parsed = parseWaylandOptions(args, options, error);
-    if (const auto status = finishParse(parsed, programName, waylandUsage, error, stdout, stderr)) {
-        return *status;
-    }
-    // A broken connection must come back as an error, not end the program on a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-    WaylandHost host(options);
-    if (!host.init(error)) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-        return exitFailure;
-    }
-    return host.run();
+    return runHost<WaylandHost>(args, programName, waylandUsage, parseWaylandOptions);
 }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -569,18 +568,5 @@ void X11Host::free() {
 }
 
 int hostMain(const std::vector<std::string>& args) {
-    HostOptions options;
-    std::string error;
-    const ParseResult parsed = parseHostOptions(args, options, error);
-    if (const auto status = finishParse(parsed, programName, hostUsage, error, stdout, stderr)) {
-        return *status;
-    }
-    // A lost connection must reach the handler above, not end the program on a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-    X11Host host(options);
-    if (!host.init(error)) {
-        std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
-        return exitFailure;
-    }
-    return host.run();
+    return runHost<X11Host>(args, programName, hostUsage, parseHostOptions);
 }

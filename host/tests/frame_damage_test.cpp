@@ -47,8 +47,8 @@ TEST(FrameDamage, RectanglesAreDisjointAndCoverExactlyTheTouchedTiles) {
                 }
             }
         }
-        damage.rects(rects);
-        const std::vector<int> covered = coverage(rects);
+        damage.rects(rects, 0);
+        std::vector<int> covered = coverage(rects);
         for (int y = 0; y < frameHeight; ++y) {
             for (int x = 0; x < frameWidth; ++x) {
                 const int c = covered[static_cast<std::size_t>(y) * frameWidth + static_cast<std::size_t>(x)];
@@ -57,6 +57,31 @@ TEST(FrameDamage, RectanglesAreDisjointAndCoverExactlyTheTouchedTiles) {
                 ASSERT_EQ(c, tile ? 1 : 0) << "round " << round << " pixel " << x << ',' << y;
             }
         }
+        // Merged: still disjoint and covering every touched tile; each run that joined a rectangle
+        // took in at most mergeWaste untouched tiles.
+        int runs = 0;
+        for (int ty = 0; ty < FrameDamage::rows; ++ty) {
+            for (int tx = 0; tx < FrameDamage::columns; ++tx) {
+                const auto at = static_cast<std::size_t>(ty * FrameDamage::columns + tx);
+                runs += touched[at] && (tx == 0 || !touched[at - 1]);
+            }
+        }
+        damage.rects(rects);
+        covered = coverage(rects);
+        long extra = 0;
+        for (int y = 0; y < frameHeight; ++y) {
+            for (int x = 0; x < frameWidth; ++x) {
+                const int c = covered[static_cast<std::size_t>(y) * frameWidth + static_cast<std::size_t>(x)];
+                const bool tile =
+                    touched[static_cast<std::size_t>(y / tileHeight * FrameDamage::columns + x / tileWidth)];
+                ASSERT_NE(c, -1) << "round " << round << " pixel " << x << ',' << y;
+                ASSERT_TRUE(c == 1 || !tile) << "round " << round << " pixel " << x << ',' << y;
+                extra += c == 1 && !tile;
+            }
+        }
+        EXPECT_LE(extra, long{FrameDamage::mergeWaste} * tileWidth * tileHeight *
+                             (runs - static_cast<long>(rects.size())))
+            << "round " << round;
         EXPECT_EQ(damage.empty(), boxes.empty());
     }
 }
@@ -88,6 +113,31 @@ TEST(FrameDamage, UnionsWholeFramesAndClearing) {
         a.addBox(x0, x1, y0, y1);
     }
     EXPECT_TRUE(a.empty());
+}
+
+// Changes at a tile's first and last byte, on either of its rows, inside and outside the mask: the
+// mask keeps just the tiles inside it that hold a change, and the copy catches up on those alone.
+TEST(FrameDamage, KeepChangedKeepsTheMaskedTilesThatDifferAndUpdatesTheCopy) {
+    std::vector<std::uint8_t> previous(frameBytes, 7);
+    std::vector<std::uint8_t> frame = previous;
+    frame[framePixelOffset(0, 0)] = 1;                                   // tile (0, 0), first byte
+    frame[framePixelOffset(639, 479) + 2] = 1;                           // the last tile's last byte
+    frame[framePixelOffset(2 * tileWidth + 3, 2 * tileHeight + 1)] = 1;  // tile (2, 2), second row
+    frame[framePixelOffset(400, 200)] = 1;                               // outside the mask
+    FrameDamage damage;
+    damage.addBox(0, 639, 0, 2 * tileHeight * 3 - 1);  // the top three tile rows, whole
+    damage.addBox(630, 639, 478, 479);
+    damage.addBox(100, 300, 100, 300);  // unchanged
+    damage.keepChanged(frame.data(), previous.data());
+    std::vector<PixelRect> rects;
+    damage.rects(rects);
+    EXPECT_EQ(rects, (std::vector<PixelRect>{{0, 0, tileWidth, tileHeight},
+                                             {2 * tileWidth, 2 * tileHeight, tileWidth, tileHeight},
+                                             {630, 478, tileWidth, tileHeight}}));
+    EXPECT_EQ(previous[framePixelOffset(0, 0)], 1);
+    EXPECT_EQ(previous[framePixelOffset(639, 479) + 2], 1);
+    EXPECT_EQ(previous[framePixelOffset(2 * tileWidth + 3, 2 * tileHeight + 1)], 1);
+    EXPECT_EQ(previous[framePixelOffset(400, 200)], 7);
 }
 
 TEST(Subtract, LeavesTheAreaWithoutTheHoleInAtMostFourBands) {

@@ -61,6 +61,32 @@ TEST_F(FrameStepTest, WhatEachTakeConvertsKeepsACopyEqualToTheNewestFrame) {
     EXPECT_LT(smallest, framePixels / 4);
 }
 
+// With a take after each frame, a take names the rectangles of exactly the tiles in which a pixel
+// changed: the Scene's boxes are narrowed to what differs.
+TEST_F(FrameStepTest, ATakeNamesTheTilesWhereAPixelChanged) {
+    FrameStep step(scene, layout);
+    step.compose();
+    step.take();
+    std::vector<std::uint8_t> before(scene.framePixels(), scene.framePixels() + frameBytes);
+    std::vector<PixelRect> expected;
+    for (int frame = 0; frame < 300; ++frame) {
+        step.compose();
+        FrameDamage changed;
+        for (int y = 0; y < frameHeight; ++y) {
+            for (int x = 0; x < frameWidth; ++x) {
+                const std::size_t at = framePixelOffset(x, y);
+                if (!std::equal(before.data() + at, before.data() + at + 3, scene.framePixels() + at)) {
+                    changed.addBox(x, x, y, y);
+                }
+            }
+        }
+        changed.rects(expected);
+        const std::span<const PixelRect> taken = step.take();
+        ASSERT_EQ(std::vector<PixelRect>(taken.begin(), taken.end()), expected) << "frame " << frame;
+        before.assign(scene.framePixels(), scene.framePixels() + frameBytes);
+    }
+}
+
 TEST_F(FrameStepTest, TheFirstTakeIsTheWholeFrameAndATakeWithNothingNewIsEmpty) {
     FrameStep step(scene, layout);
     EXPECT_TRUE(step.pending());

@@ -8,11 +8,9 @@ set -eu
 build=$1
 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
-chmod 755 "$work"
+# shellcheck source=x11_host/tests/package_lib.sh
+. "$here/../../x11_host/tests/package_lib.sh"
+start_test
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >/dev/null || fail "cpack failed"
 arch=$(dpkg --print-architecture)
@@ -41,16 +39,7 @@ for doc in copyright changelog.gz; do
     cmp -s "$work/root/usr/share/doc/zephyrine-wayland/$doc" "$work/x11/usr/share/doc/zephyrine/$doc" ||
         fail "$doc differs from the X11 package's"
 done
-
-# Debian's checker, every tag at every level; only the placeholder Maintainer may stand.
-status=0
-lintian -I --pedantic --tag-display-limit 0 --fail-on none "$deb" >"$work/lintian.txt" 2>"$work/lintian.err" || status=$?
-[ "$status" -eq 0 ] || fail "lintian could not check the package: $(cat "$work/lintian.err")"
-tags=$(grep -v -E '^E: zephyrine-wayland: bogus-mail-host(-in-debian-changelog)? .*zephyrine@invalid' "$work/lintian.txt" || true)
-[ -z "$tags" ] || fail "lintian: $tags"
-hardening-check --nocfprotection "$program" >"$work/hardening.txt" 2>&1 ||
-    fail "the program lacks hardening: $(cat "$work/hardening.txt")"
-file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
+check_as_debian "$deb" "$program"
 echo "package: ok"
 
 # The installed program under a real sway, as its own tests drive the built one.

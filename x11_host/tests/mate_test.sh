@@ -8,18 +8,9 @@
 # Usage: mate_test.sh BUILD_DIR
 set -eu
 build=$1
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
-chmod 755 "$work"
 # shellcheck source=x11_host/tests/package_lib.sh
 . "$(dirname "$0")/package_lib.sh"
+start_test
 
 for tool in mate-screensaver mate-screensaver-command dbus-run-session gsettings unshare; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/install-deps.sh)"
@@ -43,7 +34,6 @@ mkdir -m 700 "$work/home" "$work/runtime"
 cat >"$work/daemon.sh" <<'EOT'
 set -eu
 . "$LIB"
-fail() { echo "FAIL: $*" >&2; exit 1; }
 gsettings set org.mate.screensaver mode single
 gsettings set org.mate.screensaver themes "['screensavers-zephyrine']"
 gsettings set org.mate.screensaver lock-enabled false

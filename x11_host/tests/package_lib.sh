@@ -1,8 +1,24 @@
 # shellcheck shell=sh
-# shellcheck disable=SC2154  # work and pids are the sourcing script's
-# Shared by the package's shell tests; sourced after `work` (a private folder) and `pids` are set
-# and `fail` is defined. Everything started runs under timeout, so nothing outlives a test that is
-# killed outright.
+# shellcheck disable=SC2034  # deb and program are for the sourcing script
+# Shared by the Debian packages' shell tests, which call start_test first. Everything started runs
+# under timeout, so nothing outlives a test that is killed outright.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# start_test: a private folder `work`, removed when the script ends, and `pids`, where the script
+# adds each `timeout` or Xvfb it starts, to be ended then (timeout passes SIGTERM on to what it
+# runs). The folder is open to every user, so that a daemon run as another one reaches the package.
+start_test() {
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    pids=""
+    trap end_test EXIT
+    trap 'exit 1' INT TERM
+}
+end_test() {
+    for p in $pids; do kill "$p" 2>/dev/null || true; done
+    rm -rf "$work"
+}
 
 # build_package BUILD_DIR: builds the Debian package into $work/pkg, sets `deb` and unpacks it
 # into $work/root (never this machine's root); sets `program`.
@@ -11,6 +27,22 @@ build_package() {
     deb=$(ls "$work"/pkg/zephyrine_*.deb)
     dpkg-deb -x "$deb" "$work/root"
     program=$work/root/usr/libexec/xscreensaver/zephyrine
+}
+
+# check_as_debian DEB PROGRAM: Debian's checker finds nothing in the package at any level but the
+# placeholder Maintainer, in the control file and in the changelog it signs (`make deb
+# MAINTAINER=...` names a real one); the program carries all the hardening this dpkg asks for
+# (control-flow protection is not among it) and is stripped.
+check_as_debian() {
+    package=$(dpkg-deb -f "$1" Package)
+    status=0
+    lintian -I --pedantic --tag-display-limit 0 --fail-on none "$1" >"$work/lintian.txt" 2>"$work/lintian.err" || status=$?
+    [ "$status" -eq 0 ] || fail "lintian could not check the package: $(cat "$work/lintian.err")"
+    tags=$(grep -v -E "^E: $package: bogus-mail-host(-in-debian-changelog)? .*zephyrine@invalid" "$work/lintian.txt" || true)
+    [ -z "$tags" ] || fail "lintian: $tags"
+    hardening-check --nocfprotection "$2" >"$work/hardening.txt" 2>&1 ||
+        fail "the program lacks hardening: $(cat "$work/hardening.txt")"
+    file -L "$2" | grep -q ', stripped' || fail "the program is not stripped"
 }
 
 # start_xvfb SECONDS: a private 640x480 display, so that windows filling it show the frame unscaled.
@@ -49,6 +81,7 @@ with_package_mounted() {
         if [ -d /usr/libexec/xscreensaver ]; then cp -a /usr/libexec/xscreensaver/. "$work/libexec"; fi
         cp -a "$work/root/usr/libexec/xscreensaver/." "$work/libexec"
     fi
+    # shellcheck disable=SC2016  # the inner shell expands its own arguments
     if [ "$(id -u)" -eq 0 ]; then
         unshare -m sh -c 'mount --bind "$0" /usr/libexec/xscreensaver && exec "$@"' "$work/libexec" "$@"
     else

@@ -11,19 +11,9 @@ build=$1
 source=$2
 version=$3
 plain_window=$4
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    # Each is a `timeout` or Xvfb this script started; timeout passes SIGTERM on to what it runs.
-    for p in $pids; do kill "$p" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-fail() { echo "FAIL: $*" >&2; exit 1; }
-chmod 755 "$work"
 # shellcheck source=x11_host/tests/package_lib.sh
 . "$(dirname "$0")/package_lib.sh"
+start_test
 
 build_package "$build"
 arch=$(dpkg --print-architecture)
@@ -40,18 +30,7 @@ files=$(cd "$work/root" && find . -type f | sort | tr '\n' ' ')
 [ "$files" = "./usr/libexec/xscreensaver/zephyrine ./usr/share/applications/screensavers/zephyrine.desktop\
  ./usr/share/doc/zephyrine/changelog.gz ./usr/share/doc/zephyrine/copyright ./usr/share/man/man6/zephyrine.6.gz\
  ./usr/share/xscreensaver/config/zephyrine.xml " ] || fail "the package holds [$files]"
-
-# Debian's checker, every tag at every level. Only the placeholder Maintainer may stand, in the
-# control file and in the changelog it signs; `make deb MAINTAINER=...` names a real one.
-status=0
-lintian -I --pedantic --tag-display-limit 0 --fail-on none "$deb" >"$work/lintian.txt" 2>"$work/lintian.err" || status=$?
-[ "$status" -eq 0 ] || fail "lintian could not check the package: $(cat "$work/lintian.err")"
-tags=$(grep -v -E '^E: zephyrine: bogus-mail-host(-in-debian-changelog)? .*zephyrine@invalid' "$work/lintian.txt" || true)
-[ -z "$tags" ] || fail "lintian: $tags"
-# Control-flow protection is not among the flags this dpkg asks for; the rest must all be there.
-hardening-check --nocfprotection "$program" >"$work/hardening.txt" 2>&1 ||
-    fail "the program lacks hardening: $(cat "$work/hardening.txt")"
-file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
+check_as_debian "$deb" "$program"
 
 # The licence as LICENSE states it, in Debian's machine-readable form.
 python3 - "$doc/copyright" "$source/LICENSE" <<'PY' || fail "the copyright file does not carry LICENSE"
