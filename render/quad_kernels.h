@@ -105,9 +105,10 @@ typename L::I coversFlat(typename L::I a, typename L::I b) {
                      L::bitAnd(L::greater(a, less), L::greater(b, less)));
 }
 
-// The textured fill's coordinates are held one less than they are (QuadSteps), so that a triangle
-// covers a pixel, both coordinates at least 1 and their sum at most 128, where none of the three
-// numbers below is negative: its sign bit is that of their bitwise or.
+// Negative where the triangle of coordinates a and b misses the pixel. The textured fill holds its
+// coordinates one less than they are (QuadSteps), so that a triangle covers a pixel, both
+// coordinates at least 1 and their sum at most 128, exactly where none of a, b and 126 - a - b is
+// negative, and the sign bit of their bitwise or is clear.
 template <typename L>
 typename L::I missesTextured(typename L::I a, typename L::I b) {
     return L::bitOr(L::bitOr(a, b), L::sub(L::set(fullSide - 2), L::add(a, b)));

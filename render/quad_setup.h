@@ -231,9 +231,10 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, QuadJob& job, std:
         down[k] = quotients(coordinates[k]->ky, d, inverse);
     }
     // Every quotient of the coordinate i columns right and j rows down of the start lies within
-    // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2 no sum of three can pass
-    // 2^31. The doubles hold that sum exactly up to the limit, and above it round to no less.
-    // Lanes reach up to 8 columns past the box.
+    // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2, or one more for the
+    // textured kernels, which hold their coordinates one less, no sum of three can pass 2^31. The
+    // doubles hold that sum exactly up to the limit, and above it round to no less. Lanes reach up
+    // to 8 columns past the box.
     const DoublePair columns = DoublePair::set(box.right + 8 - box.left);
     const DoublePair rows = DoublePair::set(box.bottom - box.top);
     const DoublePair one = DoublePair::set(1);
