@@ -117,14 +117,13 @@ typename L::I missesTextured(typename L::I a, typename L::I b) {
 // The entry of the prepared sample of each lane that either triangle covers, T1 first; 0, a
 // skipped sample, in the other lanes and where `outOfRow` is negative.
 template <typename L>
-typename L::I sampleIndex(const Coordinates<L>& c, typename L::I outOfRow) {
+typename L::I sampleIndex(const Coordinates<L>& c, typename L::I outOfRow, typename L::I firstBase) {
     using I = typename L::I;
     const I alpha = c.q[0], beta = c.q[1], gamma = c.q[2], delta = c.q[3];
     const I missesFirst = missesTextured<L>(alpha, beta);
     const I missesBoth = L::bitAnd(missesFirst, missesTextured<L>(gamma, delta));
-    // The indices of quad_job.h, of coordinates one less.
-    const I firstIndex = L::add(L::add(L::template shiftLeft<sampleRowShift>(beta), alpha),
-                                L::set(PreparedTexture::firstIndex(1, 1)));
+    // The indices of quad_job.h, of coordinates one less: firstBase is firstIndex(1, 1).
+    const I firstIndex = L::add(L::add(L::template shiftLeft<sampleRowShift>(beta), alpha), firstBase);
     const I secondIndex = L::sub(
         L::sub(L::set(PreparedTexture::secondIndex(1, 1)), L::template shiftLeft<sampleRowShift>(gamma)),
         delta);
@@ -191,14 +190,16 @@ public:
         int size = size_;
         const std::uint16_t* entries = entries_;
         const QuadSteps<L>* groupSteps = &steps;
+        const GroupConstants* constants = &constants_;
         // Lane i is in the row while this is not negative.
         I lanesLeft = L::sub(L::set(count - 1), L::laneIndex());
         for (const int end = size + groups; size < end; c.next(*groupSteps), ++size, out += 3 * L::count) {
             // The steps read from memory in every group: hoisted out of the loop, they would not fit
             // the registers and be copied to the stack once a row.
-            asm("" : "+r"(groupSteps));
-            const I index = sampleIndex<L>(c, lanesLeft);
-            lanesLeft = L::sub(lanesLeft, L::set(L::count));
+            // So are these constants, which would otherwise be made again every row.
+            asm("" : "+r"(groupSteps), "+r"(constants));
+            const I index = sampleIndex<L>(c, lanesLeft, constants->firstBase);
+            lanesLeft = L::sub(lanesLeft, constants->groupLanes);
             L::store(index_[size], index);
             // Each lane's entry asked for now, read in the second pass: in the program, which composes
             // a frame every 10 ms, most of them are no longer in any cache by then.
@@ -216,6 +217,11 @@ public:
     }
 
 private:
+    struct GroupConstants {
+        I firstBase = L::set(PreparedTexture::firstIndex(1, 1));
+        I groupLanes = L::set(L::count);
+    };
+
     // A row's last group where fewer than L::count pixels are left in the frame's row.
     struct Tail {
         std::uint8_t* out;
@@ -264,6 +270,7 @@ private:
     // At least the groups of a whole row.
     static constexpr int batch = 1024 / L::count;
     Haze<L> haze_;
+    GroupConstants constants_;
     alignas(32) std::int32_t index_[batch][L::count];
     const std::uint16_t* entries_;
     const int* values_;
