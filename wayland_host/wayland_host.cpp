@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "cli/start_up.h"
+#include "host/deadline.h"
 #include "host/frame_damage.h"
 #include "host/placed_picture.h"
 #include "host/rate_text.h"
@@ -578,25 +579,17 @@ bool WaylandHost::wait() {
     // buffer releases and input then cost no wake of their own, and input waits at most one pause.
     // It is watched when no frame is due.
     const bool due = framesDue();
-    std::optional<steady_clock::time_point> until;
+    std::optional<SteadyTime> until;
     if (due) until = step_->due();
     // While an output waits for its frame to be asked for, the loop looks again when it counts as unseen.
     for (const auto& output : outputs_) {
         if (output->frame && !output->unseen(steady_clock::now())) {
-            const auto at = output->askedAt + unseenAfter;
-            if (!until || at < *until) until = at;
+            keepSooner(until, output->askedAt + unseenAfter);
         }
     }
-    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until)) {
-        until = rateStart_ + std::chrono::seconds(1);
-    }
+    if (options_.fps || options_.fpsLog) keepSooner(until, rateStart_ + std::chrono::seconds(1));
     timespec timeout{};
-    if (until) {
-        const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        timeout.tv_sec = static_cast<time_t>(seconds.count());
-        timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
-    }
+    if (until) timeout = timeLeft(*until, steady_clock::now());
     const short watched = static_cast<short>((due ? 0 : POLLIN) | (unsent ? POLLOUT : 0));
     std::array<pollfd, 2> sources{{{wl_display_get_fd(display_), watched, 0}, {signals_, POLLIN, 0}}};
     ppoll(sources.data(), sources.size(), until ? &timeout : nullptr, nullptr);

@@ -18,7 +18,8 @@ const char* const hostUsage =
     "                     excess cropped evenly), fit (inside it, with black bars) or stretch\n"
     "  -fps               show the frame rate and CPU share in a corner\n"
     "  -fps-log           write them to standard error once a second\n"
-    "  -no-xrender        scale frames in this program instead of the X server\n"
+    "  -xrender           scale frames in the X server (the default where it offers DRI3)\n"
+    "  -no-xrender        scale frames in this program (the default elsewhere)\n"
     "  -no-shm            send frames over the connection instead of shared memory\n"
     "  -help              show this text\n"
     "  -version           show the version\n"
@@ -29,6 +30,19 @@ const char* const hostUsage =
     "In its own window it ends on the close button, Escape or q; with -root or -window-id it\n"
     "draws until it is killed or its window is destroyed.\n"
     "Exit status: 0 done, 1 the display, window or pictures failed, 2 bad command line.\n";
+
+ScalerChoice chooseScaler(Scaler asked, bool serverHasDri3) {
+    switch (asked) {
+        case Scaler::xrender:
+            return {true, "as -xrender asks"};
+        case Scaler::own:
+            return {false, "as -no-xrender asks"};
+        case Scaler::automatic:
+            break;
+    }
+    if (serverHasDri3) return {true, "the X server has DRI3: its XRender scales on the graphics processor"};
+    return {false, "the X server has no DRI3: its XRender would scale on its own processor"};
+}
 
 std::optional<std::uint32_t> parseWindowId(const std::string& text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -47,7 +61,8 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
     line.flag("root", [] {});
     line.flag("fps", options.fps, true);
     line.flag("fps-log", options.fpsLog, true);
-    line.flag("no-xrender", options.useXRender, false);
+    line.flag("xrender", [&options] { options.scaler = Scaler::xrender; });
+    line.flag("no-xrender", [&options] { options.scaler = Scaler::own; });
     line.flag("no-shm", options.useShm, false);
     line.value("window-id", "a window id, decimal or 0x hex", [&options](const std::string& text) {
         const auto id = parseWindowId(text);
@@ -64,6 +79,10 @@ ParseResult parseHostOptions(const std::vector<std::string>& args, HostOptions& 
     line.number("frames", 1, 1000000000, options.frames);
     line.text("pictures", options.pictures, "a folder");
     const ParseResult result = line.parse(args, error);
+    if (result == ParseResult::ok && line.given("xrender") && line.given("no-xrender")) {
+        error = line.spelled("xrender") + " and " + line.spelled("no-xrender") + " cannot be combined";
+        return ParseResult::usageError;
+    }
     if (line.given("window-id")) {
         options.target = Target::windowId;
     } else if (line.given("root")) {

@@ -28,7 +28,7 @@ public:
 
     FramePixels framePixels() override { return {picture_.data(), false}; }
     PixelLayout layout() const override { return layout_; }
-    const char* name() const override { return image_.shared() ? "software, shared memory" : "software"; }
+    const char* name() const override { return image_.shared() ? "own scaler, shared memory" : "own scaler"; }
 
     void reshape(int width, int height, const PixelRect& visible,
                  std::span<const PictureSpot> spots) override {

@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "cli/start_up.h"
+#include "host/deadline.h"
 #include "host/rate_text.h"
 #include "render/image.h"
 #include "x11_host/window_icon.h"
@@ -188,14 +189,35 @@ bool X11Host::init(std::string& error) {
     target_.visible = visibleArea().value_or(PixelRect{0, 0, target_.width, target_.height});
     target_.spots = pictureSpots();
 
-    if (options_.useXRender) output_ = makeXRenderOutput(target_, noXRender_);
-    if (!output_) output_ = makeSoftwareOutput(target_, error);
-    if (!output_) return false;
+    if (!makeOutput(error)) return false;
     if (!startScene(error)) return false;
     if (options_.fps) rateGc_ = XCreateGC(display_, window_, 0, nullptr);
     rateCpuStart_ = cpuSeconds();
     followVisibility();
     return true;
+}
+
+// The output the rule chooses, else the other one, unless -no-xrender rules XRender out.
+bool X11Host::makeOutput(std::string& error) {
+    int opcode = 0, eventBase = 0, errorBase = 0;
+    const bool dri3 = XQueryExtension(display_, "DRI3", &opcode, &eventBase, &errorBase) != 0;
+    const ScalerChoice choice = chooseScaler(options_.scaler, dri3);
+    const auto make = [this](bool xrender, std::string& why) {
+        return xrender ? makeXRenderOutput(target_, why) : makeSoftwareOutput(target_, why);
+    };
+    scalerChosen_ = choice.why;
+    std::string why;
+    output_ = make(choice.xrender, why);
+    if (output_) return true;
+    if (options_.scaler == Scaler::own) {
+        error = why;
+        return false;
+    }
+    scalerChosen_ += ", but " + why;
+    std::string otherWhy;
+    output_ = make(!choice.xrender, otherWhy);
+    if (!output_) error = why + ", and " + otherWhy;
+    return output_ != nullptr;
 }
 
 bool X11Host::openWindow(std::string& error) {
@@ -304,9 +326,8 @@ bool X11Host::adoptWindow(Window window, std::string& error) {
 bool X11Host::startScene(std::string&) {
     step_.emplace(run_.scene(), output_->layout(), options_.frames);
     if (options_.fpsLog) {
-        const std::string why = noXRender_.empty() ? "" : " (" + noXRender_ + ")";
-        std::fprintf(stderr, "%s: seed %u, drawing with %s%s\n", programName,
-                     static_cast<unsigned>(run_.seed()), output_->name(), why.c_str());
+        std::fprintf(stderr, "%s: seed %u, drawing with %s (%s)\n", programName,
+                     static_cast<unsigned>(run_.seed()), output_->name(), scalerChosen_.c_str());
     }
     rateStart_ = std::chrono::steady_clock::now();
     return true;
@@ -350,19 +371,12 @@ void X11Host::waitForWork() {
     const bool watchConnection = holding || !framesDue();
     // Handling an event may have waited for a reply and left further events read but not queued.
     if (watchConnection && XEventsQueued(display_, QueuedAfterReading) > 0) return;
-    std::optional<steady_clock::time_point> until;
+    std::optional<SteadyTime> until;
     if (framesDue()) until = step_->due();
-    if (holding && (!until || sentAt_ + serverPatience < *until)) until = sentAt_ + serverPatience;
-    if ((options_.fps || options_.fpsLog) && (!until || rateStart_ + std::chrono::seconds(1) < *until)) {
-        until = rateStart_ + std::chrono::seconds(1);
-    }
+    if (holding) keepSooner(until, sentAt_ + serverPatience);
+    if (options_.fps || options_.fpsLog) keepSooner(until, rateStart_ + std::chrono::seconds(1));
     timespec timeout{};
-    if (until) {
-        const auto left = std::max(*until - steady_clock::now(), steady_clock::duration::zero());
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        timeout.tv_sec = static_cast<time_t>(seconds.count());
-        timeout.tv_nsec = static_cast<long>(std::chrono::nanoseconds(left - seconds).count());
-    }
+    if (until) timeout = timeLeft(*until, steady_clock::now());
     pollfd connection{ConnectionNumber(display_), POLLIN, 0};
     const int ready = ppoll(&connection, watchConnection ? 1 : 0, until ? &timeout : nullptr, nullptr);
     if (!watchConnection || connection.revents != 0) XEventsQueued(display_, QueuedAfterReading);

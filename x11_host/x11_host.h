@@ -37,6 +37,7 @@ public:
 private:
     bool openWindow(std::string& error);
     bool adoptWindow(Window window, std::string& error);
+    bool makeOutput(std::string& error);
     bool startScene(std::string& error);
     bool framesDue() const;
     void composeIfDue();
@@ -67,7 +68,7 @@ private:
     Atom deleteWindow_ = 0;
     OutputTarget target_{};
     std::unique_ptr<WindowOutput> output_;
-    std::string noXRender_;  // why the server does not scale, when it does not
+    std::string scalerChosen_;  // why this output draws, for the log
 
     SaverRun run_{builtinPictures()};
     std::optional<FrameStep> step_;

@@ -103,10 +103,10 @@ awk -v s="$idle_share" -v us="$idle_us" 'BEGIN {
     printf "waking alone: a thread that only sleeps 10 ms at a time takes %.1f%% of a core here (%.0f us a wake), the floor of the program'"'"'s one wake a frame\n", 100 * s, us }'
 for size in 1920x1080 3840x2160; do
     start_server "$size"
-    read -r fps share server < <(measure "$program" -root -seed 1 -fps-log)
+    read -r fps share server < <(measure "$program" -root -seed 1 -fps-log -xrender)
     report "$size XRender" "$fps" "$share" "$server"
     read -r fps share server < <(measure "$program" -root -seed 1 -fps-log -no-xrender)
-    report "$size software" "$fps" "$share" "$server"
+    report "$size own scaler" "$fps" "$share" "$server"
     if [ -x "$swirl" ]; then
         read -r fps share server < <(measure "$swirl" -root)
         printf "%-27s %5s           program %5.1f%%  X server %5.1f%%\n" "$size swirl -root" "" \

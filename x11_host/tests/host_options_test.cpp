@@ -23,7 +23,7 @@ TEST(HostOptions, DefaultsAreOwnWindowTwentyInsectsTimeSeed) {
     EXPECT_EQ(p.options.maxInsects, 20);
     EXPECT_FALSE(p.options.seed.has_value());
     EXPECT_EQ(p.options.frames, 0);
-    EXPECT_TRUE(p.options.useXRender);
+    EXPECT_EQ(p.options.scaler, Scaler::automatic);
     EXPECT_TRUE(p.options.useShm);
     EXPECT_FALSE(p.options.fps);
     EXPECT_FALSE(p.options.fpsLog);
@@ -42,11 +42,12 @@ TEST(HostOptions, AcceptsEveryOptionInEitherSpelling) {
     EXPECT_EQ(p.options.frames, 50);
     EXPECT_EQ(p.options.pictures, "art");
     EXPECT_TRUE(p.options.fps);
-    EXPECT_FALSE(p.options.useXRender);
+    EXPECT_EQ(p.options.scaler, Scaler::own);
     EXPECT_FALSE(p.options.useShm);
     EXPECT_TRUE(p.options.fpsLog);
     EXPECT_EQ(p.options.scaling, Scaling::fit);
     EXPECT_EQ(parse({"-scaling", "stretch"}).options.scaling, Scaling::stretch);
+    EXPECT_EQ(parse({"--xrender", "-xrender"}).options.scaler, Scaler::xrender);
 
     EXPECT_EQ(parse({"--root"}).options.target, Target::root);
     EXPECT_EQ(parse({"-root", "-fps", "-root"}).result, ParseResult::ok);
@@ -132,11 +133,33 @@ TEST(HostOptions, RefusesBadCommandLinesWithAReason) {
         {{"-window-id", "-root"}, "option -window-id needs a value"},
         {{"-scaling", "Fit"}, "bad value 'Fit' for -scaling: expected cover, fit or stretch"},
         {{"-scaling"}, "option -scaling needs a value"},
+        {{"-xrender", "-no-xrender"}, "-xrender and -no-xrender cannot be combined"},
+        {{"--no-xrender", "-fps", "--xrender"}, "-xrender and -no-xrender cannot be combined"},
     };
     for (const auto& c : cases) {
         const Parsed p = parse(c.args);
         EXPECT_EQ(p.result, ParseResult::usageError) << c.error;
         EXPECT_EQ(p.error, c.error);
+    }
+}
+
+// The server's XRender scales where the server offers DRI3, this program elsewhere; either option
+// overrides that, and the log line's reason names what decided.
+TEST(HostOptions, TheScalerIsChosenByTheServerUnlessAnOptionSays) {
+    const struct {
+        Scaler asked;
+        bool dri3;
+        bool xrender;
+        const char* reason;
+    } cases[] = {
+        {Scaler::automatic, true, true, "has DRI3"},   {Scaler::automatic, false, false, "has no DRI3"},
+        {Scaler::xrender, false, true, "as -xrender"}, {Scaler::xrender, true, true, "as -xrender"},
+        {Scaler::own, true, false, "as -no-xrender"},  {Scaler::own, false, false, "as -no-xrender"},
+    };
+    for (const auto& c : cases) {
+        const ScalerChoice choice = chooseScaler(c.asked, c.dri3);
+        EXPECT_EQ(choice.xrender, c.xrender) << c.reason << ", DRI3 " << c.dri3;
+        EXPECT_NE(std::string(choice.why).find(c.reason), std::string::npos) << choice.why;
     }
 }
 

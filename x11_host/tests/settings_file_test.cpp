@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -117,15 +118,35 @@ TEST(SettingsFile, SavedCommandDrawsOnTheRootAndItsPreviewInTheWindow) {
     }
 }
 
-// The menu of scalings: the option without an argument is the program's own default, and each
-// other's argument gives the scaling its id names.
-TEST(SettingsFile, EachScalingOfTheMenuIsTheOneItNames) {
-    const std::vector<Element> elements = readElements(ZEPHYRINE_SETTINGS_FILE);
-    std::vector<std::string> seen;
-    for (const Element& e : elements) {
+// Each menu's entries in order: the one without an argument is the program's own default, and
+// each other's argument gives what its id names.
+TEST(SettingsFile, EachEntryOfEachMenuGivesWhatItNames) {
+    const auto scalerId = [](const HostOptions& o) -> std::string {
+        switch (o.scaler) {
+            case Scaler::automatic:
+                return "automatic";
+            case Scaler::xrender:
+                return "xrender";
+            case Scaler::own:
+                return "own";
+        }
+        return "";
+    };
+    const struct {
+        std::string menu;
+        std::vector<std::string> ids;
+        std::function<std::string(const HostOptions&)> named;
+    } menus[] = {
+        {"scaling", {"cover", "fit", "stretch"}, [](const HostOptions& o) { return scalingName(o.scaling); }},
+        {"scaler", {"automatic", "xrender", "own"}, scalerId},
+    };
+    std::map<std::string, std::vector<std::string>> seen;
+    std::string menu;
+    for (const Element& e : readElements(ZEPHYRINE_SETTINGS_FILE)) {
+        if (e.name == "select") menu = e.attributes.at("id");
         if (e.name != "option") continue;
         const std::string& id = e.attributes.at("id");
-        seen.push_back(id);
+        seen[menu].push_back(id);
         std::vector<std::string> args{"--root"};
         if (e.attributes.contains("arg-set")) {
             const std::vector<std::string> more = words(e.attributes.at("arg-set"));
@@ -134,9 +155,14 @@ TEST(SettingsFile, EachScalingOfTheMenuIsTheOneItNames) {
         HostOptions options;
         std::string error;
         ASSERT_EQ(parseHostOptions(args, options, error), ParseResult::ok) << id << ": " << error;
-        EXPECT_EQ(scalingName(options.scaling), id);
+        for (const auto& m : menus) {
+            if (m.menu == menu) {
+                EXPECT_EQ(m.named(options), id) << menu;
+            }
+        }
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"cover", "fit", "stretch"}));
+    ASSERT_EQ(seen.size(), std::size(menus));
+    for (const auto& m : menus) EXPECT_EQ(seen[m.menu], m.ids) << m.menu;
 }
 
 }  // namespace

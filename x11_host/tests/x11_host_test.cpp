@@ -86,7 +86,11 @@ void resize(Display* display, Window window, int width, int height) {
     XSync(display, False);
 }
 
-const std::vector<std::string> outputModes[] = {{}, {"-no-xrender"}, {"-no-shm"}, {"-no-xrender", "-no-shm"}};
+// Both scalers, named: Xvfb has no DRI3, so the program scales frames itself unless told otherwise.
+const std::string scalers[] = {"-xrender", "-no-xrender"};
+
+const std::vector<std::string> outputModes[] = {
+    {"-xrender"}, {"-no-xrender"}, {"-xrender", "-no-shm"}, {"-no-xrender", "-no-shm"}};
 
 class OwnWindow : public testing::TestWithParam<std::vector<std::string>> {};
 
@@ -361,8 +365,7 @@ TEST(ForeignWindow, DrawsIntoTheGivenWindowAndEndsWhenItIsDestroyed) {
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     const Window window = createTestWindow(x.display(), 800, 600);
     Program program({"-window-id", std::to_string(window), "-seed", "3", "-frames", "30"}, x.name());
-    EXPECT_GE(waitForPicture(x.display(), window, expectedWindow(3, 30, 800, 600), serverScaled),
-              serverScaled)
+    EXPECT_EQ(waitForPicture(x.display(), window, expectedWindow(3, 30, 800, 600), 1.0), 1.0)
         << program.output();
     resize(x.display(), window, 400, 300);
     EXPECT_EQ(waitForPicture(x.display(), window, expectedWindow(3, 30, 400, 300), 1.0), 1.0);
@@ -410,14 +413,14 @@ TEST(ForeignWindow, DrawsOpaqueIntoAWindowWithAlpha) {
     XMapWindow(d, window);
     XSync(d, False);
     const auto expected = expectedWindow(9, 10, 640, 480);
-    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+    for (const std::string& scaler : scalers) {
         std::vector<std::string> args{"-window-id", std::to_string(window), "-seed", "9", "-frames", "10"};
-        args.insert(args.end(), mode.begin(), mode.end());
+        args.push_back(scaler);
         Program program(args, x.name());
         EXPECT_EQ(waitForPicture(d, window, expected, 1.0), 1.0) << program.output();
         XImage* image = XGetImage(d, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(XGetPixel(image, 17, 400) >> 24, 0xFFu) << (mode.empty() ? "XRender" : "software");
+        EXPECT_EQ(XGetPixel(image, 17, 400) >> 24, 0xFFu) << scaler;
         XDestroyImage(image);
         XClearWindow(d, window);
     }
@@ -428,17 +431,16 @@ TEST(Root, DrawsOnTheRootOrTheVirtualRootThatTheEnvironmentNames) {
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     {
         Program program({"-root", "-seed", "5", "-frames", "20"}, x.name());
-        EXPECT_GE(waitForPicture(x.display(), DefaultRootWindow(x.display()),
-                                 expectedWindow(5, 20, 1024, 768), serverScaled),
-                  serverScaled)
+        EXPECT_EQ(waitForPicture(x.display(), DefaultRootWindow(x.display()),
+                                 expectedWindow(5, 20, 1024, 768), 1.0),
+                  1.0)
             << program.output();
         EXPECT_TRUE(program.running());
     }
     const Window virtualRoot = createTestWindow(x.display(), 500, 400);
     Program program({"-root", "-seed", "5", "-frames", "20"}, x.name(),
                     {"XSCREENSAVER_WINDOW=" + std::to_string(virtualRoot)});
-    EXPECT_GE(waitForPicture(x.display(), virtualRoot, expectedWindow(5, 20, 500, 400), serverScaled),
-              serverScaled)
+    EXPECT_EQ(waitForPicture(x.display(), virtualRoot, expectedWindow(5, 20, 500, 400), 1.0), 1.0)
         << program.output();
     XDestroyWindow(x.display(), virtualRoot);
     XSync(x.display(), False);
@@ -549,6 +551,29 @@ TEST(Start, ProgramsStartedInTheSameSecondPrintDifferentSeeds) {
     EXPECT_NE(first.output(), second.output());
 }
 
+// The log's first line names the output and what chose it: on Xvfb, which has no DRI3, the
+// program's own scaler unless -xrender asks for the server's.
+TEST(Start, TheLogSaysWhichScalerDrawsAndWhy) {
+    Xvfb x;
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+    } cases[] = {
+        {{}, "drawing with own scaler, shared memory (the X server has no DRI3: "},
+        {{"-no-shm"}, "drawing with own scaler (the X server has no DRI3: "},
+        {{"-no-xrender"}, "drawing with own scaler, shared memory (as -no-xrender asks)"},
+        {{"-xrender"}, "drawing with XRender, shared pixmap (as -xrender asks)"},
+        {{"-xrender", "-no-shm"}, "drawing with XRender (as -xrender asks)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-root", "-fps-log", "-seed", "1", "-frames", "1"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Program program(args, x.name());
+        EXPECT_NE(waitForLine(program, c.line, 0), std::string::npos) << program.output();
+    }
+}
+
 // Started with standard error closed, the program would get descriptor 2 for its X connection
 // and write its log into it, and then draw nothing.
 TEST(Start, AClosedStandardErrorIsNotTheConnection) {
@@ -557,10 +582,10 @@ TEST(Start, AClosedStandardErrorIsNotTheConnection) {
     Program program({"-root", "-fps-log", "-seed", "5", "-frames", "20"}, x.name(), {}, true);
     const Window root = DefaultRootWindow(x.display());
     const auto expected = expectedWindow(5, 20, 1024, 768);
-    EXPECT_GE(waitForPicture(x.display(), root, expected, serverScaled), serverScaled);
+    EXPECT_EQ(waitForPicture(x.display(), root, expected, 1.0), 1.0);
     std::this_thread::sleep_for(1500ms);  // a rate line or more
     ASSERT_TRUE(program.running());
-    EXPECT_GE(waitForPicture(x.display(), root, expected, serverScaled), serverScaled);
+    EXPECT_EQ(waitForPicture(x.display(), root, expected, 1.0), 1.0);
     char target[64] = {};
     const std::string fd2 = "/proc/" + std::to_string(program.programPid()) + "/fd/2";
     ASSERT_GT(readlink(fd2.c_str(), target, sizeof target - 1), 0) << fd2;
@@ -599,11 +624,12 @@ TEST_P(Depth, TheRootShowsTheMeadowInTheScreensOwnChannels) {
     EXPECT_TRUE(program.running()) << program.output();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, Depth,
-    testing::Combine(testing::Values(15, 16, 24, 30),
-                     testing::Values(std::vector<std::string>{}, std::vector<std::string>{"-no-xrender"},
-                                     std::vector<std::string>{"-no-xrender", "-no-shm"})));
+INSTANTIATE_TEST_SUITE_P(Outputs, Depth,
+                         testing::Combine(testing::Values(15, 16, 24, 30),
+                                          testing::Values(std::vector<std::string>{"-xrender"},
+                                                          std::vector<std::string>{"-no-xrender"},
+                                                          std::vector<std::string>{"-no-xrender",
+                                                                                   "-no-shm"})));
 
 // Only TrueColor shows a pixel value as its colour: a DirectColor window (whose colormap may be
 // all black) and a PseudoColor root are refused at the start, whichever output would draw.
@@ -630,9 +656,9 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
         {{"-root"}, eightBit.name(), "PseudoColor"},
     };
     for (const auto& c : cases) {
-        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
+        for (const std::string& scaler : scalers) {
             std::vector<std::string> args = c.args;
-            args.insert(args.end(), mode.begin(), mode.end());
+            args.push_back(scaler);
             Program program(args, c.display);
             EXPECT_EQ(program.waitFor(5s), 1) << program.output();
             EXPECT_NE(program.output().find(std::string("its visual is ") + c.visual +
@@ -652,6 +678,38 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
         << own.output();
 }
 
+// An 8-bit screen also has a TrueColor visual of 8 bits a pixel, which only XRender can write: the
+// server's scaler draws there even without DRI3, and asked for, the program's own refuses it.
+TEST(Depth, AWindowOnlyXRenderCanWriteIsDrawnByItUnlessTheOwnScalerIsAsked) {
+    Xvfb x("640x480x8");
+    ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+    Display* d = x.display();
+    XVisualInfo trueColor{};
+    ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 8, TrueColor, &trueColor))
+        << "no 8-bit TrueColor visual";
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), trueColor.visual, AllocNone);
+    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 8, InputOutput,
+                                        trueColor.visual, CWColormap | CWBorderPixel, &attributes);
+    XMapWindow(d, window);
+    XSync(d, False);
+    const std::vector<std::string> args{"-window-id", std::to_string(window), "-seed", "2", "-frames", "5"};
+
+    std::vector<std::string> logged = args;
+    logged.push_back("-fps-log");
+    Program program(logged, x.name());
+    EXPECT_NE(waitForLine(program, "drawing with XRender", 0), std::string::npos) << program.output();
+    EXPECT_EQ(waitForPicture(d, window, atPrecisionOf(d, window, expectedWindow(2, 5, 640, 480)), 1.0), 1.0)
+        << program.output();
+
+    std::vector<std::string> own = args;
+    own.push_back("-no-xrender");
+    Program refused(own, x.name());
+    EXPECT_EQ(refused.waitFor(5s), 1) << refused.output();
+    EXPECT_NE(refused.output().find("own scaler cannot write pixels of depth 8 in 8 bits"), std::string::npos)
+        << refused.output();
+}
+
 // A 16:9 screen: the first frame (the meadow alone) lands where each rule puts it, worked out here
 // by hand, with black bars beside it for fit; on both outputs.
 TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
@@ -667,15 +725,15 @@ TEST(Scaling, TheMeadowKeepsItsShapeOnAWideScreen) {
         {"stretch", {0, 0, 1920, 1080}},
     };
     for (const auto& rule : rules) {
-        for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
-            SCOPED_TRACE(std::string(rule.scaling) + (mode.empty() ? " XRender" : " software"));
+        for (const std::string& scaler : scalers) {
+            SCOPED_TRACE(std::string(rule.scaling) + ' ' + scaler);
             XSetWindowBackground(x.display(), root, 0x808080);  // grey: the bars must be painted
             XClearWindow(x.display(), root);
             XSync(x.display(), False);  // before the program draws its one frame
             std::vector<std::string> args{"-root", "-seed", "8", "-frames", "1", "-scaling", rule.scaling};
-            args.insert(args.end(), mode.begin(), mode.end());
+            args.push_back(scaler);
             Program program(args, x.name());
-            const double share = mode.empty() ? serverScaled : 1.0;
+            const double share = scaler == "-xrender" ? serverScaled : 1.0;
             EXPECT_GE(
                 waitForPicture(x.display(), root, expectedWindow(8, 1, 1920, 1080, rule.picture), share),
                 share)
@@ -714,10 +772,10 @@ TEST(Scaling, EachMonitorOfTheRootShowsItsOwnPicture) {
     Xephyr x(host, {"1280x1024+0+0", "1024x576+1280+0"});
     ASSERT_TRUE(x.ok()) << "Xephyr did not start";
     const Window root = DefaultRootWindow(x.display());
-    for (const std::vector<std::string>& mode : {std::vector<std::string>{}, {"-no-xrender"}}) {
-        SCOPED_TRACE(mode.empty() ? "XRender" : "software");
+    for (const std::string& scaler : scalers) {
+        SCOPED_TRACE(scaler);
         std::vector<std::string> args{"-root", "-seed", "6", "-frames", "1"};
-        args.insert(args.end(), mode.begin(), mode.end());
+        args.push_back(scaler);
         Program program(args, x.name());
         // The left head is 5:4, the right one 16:9: one picture over both would be squashed.
         const struct {
@@ -739,7 +797,7 @@ TEST(Scaling, EachMonitorOfTheRootShowsItsOwnPicture) {
             const auto own = expectedWindow(6, 1, head.head.width, head.head.height, head.picture);
             expected.insert(expected.end(), own.begin(), own.end());
         }
-        const double share = mode.empty() ? serverScaled : 1.0;
+        const double share = scaler == "-xrender" ? serverScaled : 1.0;
         double best = 0;
         for (const auto deadline = std::chrono::steady_clock::now() + 10s;
              best < share && std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
