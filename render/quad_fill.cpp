@@ -18,11 +18,11 @@ void fillFlat(const Quad& quad, std::uint8_t* frame, QuadKernel kernel) {
         return;
     }
     const QuadRaster raster(quad.posed());
-    // Not zeroed: fillByKernel sets all the kernels read, and the flat ones do not read the
+    // Not zeroed: the kernel's set-up sets all the kernels read, and the flat ones do not read the
     // texture's fields.
     QuadJob job;
     hazedFlatColour(quad.flatColour(), raster.h, job.flat);
-    if (kernel != nullptr && fillByKernel(raster, box, 0, job, kernel, frame)) {
+    if (kernel != nullptr && kernel(raster, box, job, frame)) {
         return;
     }
     wideFillFlat(raster, box, job.flat, frame);
@@ -45,7 +45,7 @@ void fillTextured(const Quad& quad, std::uint8_t* frame, const QuadTexture& face
         job.sampleEntries = prepared->sampleEntries();
         job.sampleValues = prepared->sampleValues();
         job.h = raster.h;
-        if (fillByKernel(raster, box, 1, job, kernel, frame)) {
+        if (kernel(raster, box, job, frame)) {
             return;
         }
     }

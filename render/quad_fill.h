@@ -1,6 +1,6 @@
 #pragma once
 // The parts of the saver's fills (fill_variants.h): whole quads through a variant's kernel when
-// their numbers fit the kernels' 32 bits (quad_job.cpp), else the 64-bit path (wide_fill.cpp).
+// their numbers fit the kernels' 32 bits (quad_setup.h), else the 64-bit path (wide_fill.cpp).
 // Only the fills' own files include this.
 #include <algorithm>
 #include <cstdint>
@@ -19,12 +19,6 @@ struct ClippedBox {
     bool empty() const { return left > right || top > bottom; }
     int left, right, top, bottom;
 };
-
-// The two triangles of a quad through `kernel`, with the job's fill-specific fields already set;
-// false, having drawn nothing, when the quad's numbers do not fit the kernels. `least` is what
-// both coordinates of a covered pixel must reach: 1 for the textured fill, 0 for the flat one.
-bool fillByKernel(const QuadRaster& raster, const ClippedBox& box, int least, QuadJob& job, QuadKernel kernel,
-                  std::uint8_t* frame);
 
 // The fills in 64-bit numbers, for every drawable quad: the flat one in the hazed colour `flat`,
 // blue first, and the textured one from a face's pixels, W x H texels in rows of `stride` bytes.

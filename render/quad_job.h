@@ -1,7 +1,7 @@
 #pragma once
 // What the lane kernels of the fills take: one whole quad per call, every number of its pixels in
-// 32 bits. The set-up in quad_fill.cpp builds this only for quads whose numbers it has shown to
-// fit; the rest take the 64-bit path there.
+// 32 bits. The set-up (quad_setup.h) builds this only for quads whose numbers it has shown to fit;
+// the rest take the 64-bit path (quad_fill.cpp).
 //
 // Each of the four triangle coordinates (alpha, beta of T1, gamma, delta of T2) is a floor
 // quotient q with remainder 0 <= r < d, in lane k = 0..3 of each array below: its value at the
@@ -55,7 +55,14 @@ struct QuadJob {
     std::uint8_t flat[3];
 };
 
-using QuadKernel = void (*)(const QuadJob& job);
+struct QuadRaster;
+struct ClippedBox;
+
+// A kernel with its set-up, built for the kernel's processor: the two triangles of a quad, the
+// job's fill-specific fields already set; false, having drawn nothing, when the quad's numbers do
+// not fit the kernels.
+using QuadKernel = bool (*)(const QuadRaster& raster, const ClippedBox& box, QuadJob& job,
+                            std::uint8_t* frame);
 
 // The textured kernels blend the haze in 16 bits, exact for haze factors up to 255; a V0 nearer
 // than depth 0 gives more, and such quads take the 64-bit path.

@@ -6,6 +6,7 @@
 
 #include "render/image.h"
 #include "render/quad_job.h"
+#include "render/quad_setup.h"
 #include "render/quad_walk.h"
 #include "render/raster_math.h"
 
@@ -45,7 +46,8 @@ void flatQuad(const QuadJob& job) {
     for (int j = 0; j < job.rowCount; ++j, walk.nextRow(), rowStart -= frameStride) {
         const RowSpan span = spans[j];
         if (span.lo <= span.hi) {
-            flatRow(job, walk.at(span.lo - job.left), span.hi - span.lo + 1, rowStart + 3 * span.lo);
+            flatRow(job, walk.at(static_cast<unsigned>(span.lo - job.left)), span.hi - span.lo + 1,
+                    rowStart + 3 * span.lo);
         }
     }
 }
@@ -53,7 +55,7 @@ void flatQuad(const QuadJob& job) {
 }  // namespace
 
 QuadKernels scalarQuadKernels() {
-    return {nullptr, flatQuad};
+    return {nullptr, fillByKernel<flatQuad, 0>};
 }
 
 void storeLanesPixelByPixel(std::uint8_t* out, const std::uint32_t* colour, const std::int32_t* write,

@@ -40,6 +40,9 @@ struct Lanes128 {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
     static bool any(I v) { return _mm_movemask_epi8(v) != 0; }
+    // a where `sign` is negative, b elsewhere; 0 where `sign` is negative, v elsewhere.
+    static I selectWhereNegative(I sign, I a, I b) { return select(_mm_srai_epi32(sign, 31), a, b); }
+    static I zeroWhereNegative(I sign, I v) { return _mm_andnot_si128(_mm_srai_epi32(sign, 31), v); }
 
     // 16-bit lanes, for the haze blend.
     static I set16(std::int16_t v) { return _mm_set1_epi16(v); }
@@ -53,12 +56,13 @@ struct Lanes128 {
     }
     static I packBytes(I low, I high) { return _mm_packus_epi16(low, high); }
 
-    // out[k] holds coordinate k of columns[i] in lane i.
-    static void transposed(const __m128i (&columns)[count], I (&out)[4]) {
-        const __m128i t0 = _mm_unpacklo_epi32(columns[0], columns[1]);
-        const __m128i t1 = _mm_unpackhi_epi32(columns[0], columns[1]);
-        const __m128i t2 = _mm_unpacklo_epi32(columns[2], columns[3]);
-        const __m128i t3 = _mm_unpackhi_epi32(columns[2], columns[3]);
+    // out[k] holds coordinate k of columns(i) in lane i.
+    template <typename Column>
+    static void transposed(Column columns, I (&out)[4]) {
+        const __m128i t0 = _mm_unpacklo_epi32(columns(0), columns(1));
+        const __m128i t1 = _mm_unpackhi_epi32(columns(0), columns(1));
+        const __m128i t2 = _mm_unpacklo_epi32(columns(2), columns(3));
+        const __m128i t3 = _mm_unpackhi_epi32(columns(2), columns(3));
         out[0] = _mm_unpacklo_epi64(t0, t2);
         out[1] = _mm_unpackhi_epi64(t0, t2);
         out[2] = _mm_unpacklo_epi64(t1, t3);
@@ -103,14 +107,14 @@ struct Lanes128 {
 // What both vector row types do with their floors, in 32-bit lanes of 128 bits.
 struct Floors128 {
     using F = __m128i;
-    static void keepWhereSumAbove(F& a, F& b, std::int32_t least) {
-        const F kept = _mm_cmpgt_epi32(_mm_add_epi32(a, b), _mm_set1_epi32(least));
+    static void keepWhereSumBelow(F& a, F& b, std::int32_t limit) {
+        const F kept = _mm_cmpgt_epi32(_mm_set1_epi32(limit), _mm_add_epi32(a, b));
         a = _mm_and_si128(a, kept);
         b = _mm_and_si128(b, kept);
     }
-    static F max(F a, F b) { return Lanes128::select(_mm_cmpgt_epi32(a, b), a, b); }
+    static F min(F a, F b) { return Lanes128::select(_mm_cmpgt_epi32(a, b), b, a); }
+    static F offsetPlus(std::int32_t offset, F v) { return _mm_add_epi32(_mm_set1_epi32(offset), v); }
     static F offsetLess(std::int32_t offset, F v) { return _mm_sub_epi32(_mm_set1_epi32(offset), v); }
-    static F lessOffset(F v, std::int32_t offset) { return _mm_sub_epi32(v, _mm_set1_epi32(offset)); }
     // (lo, hi) of each row in the first `rows` lanes, saturated to 16 bits.
     static __m128i spanPairs(F lo, F hi) {
         const __m128i packed = _mm_packs_epi32(lo, hi);
@@ -127,8 +131,8 @@ struct Rows128 : Floors128 {
     static V mul(V a, V b) { return _mm_mul_pd(a, b); }
     static V add(V a, V b) { return _mm_add_pd(a, b); }
     static V sub(V a, V b) { return _mm_sub_pd(a, b); }
-    static V min(V a, V b) { return _mm_min_pd(a, b); }
-    static F floorAtLeastZero(V v) { return _mm_cvttpd_epi32(_mm_max_pd(v, _mm_setzero_pd())); }
+    static V max(V a, V b) { return _mm_max_pd(a, b); }
+    static F floorAtMostZero(V v) { return _mm_cvttpd_epi32(_mm_min_pd(v, _mm_setzero_pd())); }
     static void storeSpans(RowSpan* spans, F lo, F hi) {
         _mm_storel_epi64(reinterpret_cast<__m128i*>(spans), spanPairs(lo, hi));
     }

@@ -35,6 +35,13 @@ struct Lanes256 {
     // a where the mask is set, b elsewhere.
     static I select(I mask, I a, I b) { return _mm256_blendv_epi8(b, a, mask); }
     static bool any(I v) { return !_mm256_testz_si256(v, v); }
+    // a where `sign` is negative, b elsewhere, from the sign bits alone; 0 where `sign` is
+    // negative, v elsewhere.
+    static I selectWhereNegative(I sign, I a, I b) {
+        return _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a), _mm256_castsi256_ps(sign)));
+    }
+    static I zeroWhereNegative(I sign, I v) { return _mm256_andnot_si256(_mm256_srai_epi32(sign, 31), v); }
 
     // 16-bit lanes, for the haze blend; AVX2 unpacks and packs within each 128-bit half, so a
     // pack undoes the unpacks lane for lane.
@@ -49,12 +56,14 @@ struct Lanes256 {
     }
     static I packBytes(I low, I high) { return _mm256_packus_epi16(low, high); }
 
-    // out[k] holds coordinate k of columns[i] in lane i: columns i and i + 4 in the two halves of
+    // out[k] holds coordinate k of columns(i) in lane i: columns i and i + 4 in the two halves of
     // a 4 x 8 table, turned into one vector per coordinate.
-    static void transposed(const __m128i (&columns)[count], I (&out)[4]) {
+    template <typename Column>
+    static void transposed(Column columns, I (&out)[4]) {
         __m256i pair[4];
+#pragma GCC unroll 4
         for (int i = 0; i < 4; ++i) {
-            pair[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(columns[i]), columns[i + 4], 1);
+            pair[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(columns(i)), columns(i + 4), 1);
         }
         const __m256i t0 = _mm256_unpacklo_epi32(pair[0], pair[1]);
         const __m256i t1 = _mm256_unpackhi_epi32(pair[0], pair[1]);
@@ -119,9 +128,9 @@ struct Rows256 : Floors128 {
     static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
     static V add(V a, V b) { return _mm256_add_pd(a, b); }
     static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-    static V min(V a, V b) { return _mm256_min_pd(a, b); }
-    static F floorAtLeastZero(V v) { return _mm256_cvttpd_epi32(_mm256_max_pd(v, _mm256_setzero_pd())); }
-    static F max(F a, F b) { return _mm_max_epi32(a, b); }  // SSE4.1, which AVX2 includes
+    static V max(V a, V b) { return _mm256_max_pd(a, b); }
+    static F floorAtMostZero(V v) { return _mm256_cvttpd_epi32(_mm256_min_pd(v, _mm256_setzero_pd())); }
+    static F min(F a, F b) { return _mm_min_epi32(a, b); }  // SSE4.1, which AVX2 includes
     static void storeSpans(RowSpan* spans, F lo, F hi) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(spans), spanPairs(lo, hi));
     }

@@ -17,46 +17,55 @@ namespace {
 // Fills spans[j] for rows j = 0 .. job.rowCount - 1, and up to Rows::count - 1 rows more.
 //
 // Every N stays an integer below 2^52, so the sums are exact in any order, and each floor F lies
-// in 0 .. spanOffset + frameWidth, where the conversion is exact too.
+// in 0 .. spanOffset + frameWidth, where the conversion is exact too. The loop works with the
+// negations of the bounds' least values, the greatest of u less a condition's bound, which are
+// exact negations too: the bounds are then the second operands, read from memory, and only N
+// stays in registers.
 template <typename Rows>
 void rowSpans(const QuadJob& job, RowSpan* spans) {
     using V = typename Rows::V;
     using F = typename Rows::F;
-    struct Condition {
-        V n, step, inverse, lower, upper;
+    struct Bounds {
+        V step, inverse, lower, upper;
     };
-    Condition conditions[2][3];
+    Bounds table[2][3];
+    V n[2][3];
     for (int t = 0; t < 2; ++t) {
         for (int i = 0; i < 3; ++i) {
             const SpanCondition& c = job.spanConditions[t][i];
-            conditions[t][i] = {Rows::rows(c.n, c.down), Rows::set(Rows::count * c.down),
-                                Rows::set(c.inverse), Rows::set(c.lower), Rows::set(c.upper)};
+            n[t][i] = Rows::rows(c.n, c.down);
+            table[t][i] = {Rows::set(Rows::count * c.down), Rows::set(c.inverse), Rows::set(c.lower),
+                           Rows::set(c.upper)};
         }
     }
-    const V boxLeft = Rows::set(spanOffset - job.left);
-    const V boxRight = Rows::set(spanOffset + job.left + job.width - 1);
-    // F of the lower and of the upper bound for the rows of one triangle, or 0 for both where its
+    const V boxLeft = Rows::set(job.left - spanOffset);
+    const V boxRight = Rows::set(-(spanOffset + job.left + job.width - 1));
+    // -F of the lower and of the upper bound for the rows of one triangle, or 0 for both where its
     // span is empty (lo > hi, that is the two F sum to less than 2 spanOffset).
-    const auto floors = [&](Condition(&triangle)[3], F& lowerFloor, F& upperFloor) {
+    const auto floors = [&](V(&triangleN)[3], const Bounds(&triangle)[3], F& lowerFloor, F& upperFloor) {
         V lower = boxLeft, upper = boxRight;
 #pragma GCC unroll 3
-        for (Condition& c : triangle) {
-            const V u = Rows::mul(c.n, c.inverse);
-            lower = Rows::min(lower, Rows::sub(c.lower, u));
-            upper = Rows::min(upper, Rows::sub(c.upper, u));
-            c.n = Rows::add(c.n, c.step);
+        for (int i = 0; i < 3; ++i) {
+            const V u = Rows::mul(triangleN[i], triangle[i].inverse);
+            lower = Rows::max(lower, Rows::sub(u, triangle[i].lower));
+            upper = Rows::max(upper, Rows::sub(u, triangle[i].upper));
+            triangleN[i] = Rows::add(triangleN[i], triangle[i].step);
         }
-        lowerFloor = Rows::floorAtLeastZero(lower);
-        upperFloor = Rows::floorAtLeastZero(upper);
-        Rows::keepWhereSumAbove(lowerFloor, upperFloor, 2 * spanOffset - 1);
+        lowerFloor = Rows::floorAtMostZero(lower);
+        upperFloor = Rows::floorAtMostZero(upper);
+        Rows::keepWhereSumBelow(lowerFloor, upperFloor, 1 - 2 * spanOffset);
     };
     for (int j = 0; j < job.rowCount; j += Rows::count) {
+        // Read from memory in every round: hoisted out of the loop, the bounds would not fit the
+        // registers and be copied to the stack once a quad.
+        const Bounds(*bounds)[3] = table;
+        asm("" : "+r"(bounds));
         F lower1, upper1, lower2, upper2;
-        floors(conditions[0], lower1, upper1);
-        floors(conditions[1], lower2, upper2);
+        floors(n[0], bounds[0], lower1, upper1);
+        floors(n[1], bounds[1], lower2, upper2);
         // Where both triangles are empty, lo is spanOffset and hi -spanOffset, saturated to 16 bits.
-        Rows::storeSpans(spans + j, Rows::offsetLess(spanOffset, Rows::max(lower1, lower2)),
-                         Rows::lessOffset(Rows::max(upper1, upper2), spanOffset));
+        Rows::storeSpans(spans + j, Rows::offsetPlus(spanOffset, Rows::min(lower1, lower2)),
+                         Rows::offsetLess(-spanOffset, Rows::min(upper1, upper2)));
     }
 }
 
@@ -80,6 +89,7 @@ public:
           down_{Four::load(c.downQ), Four::load(c.downR)} {
         const Coordinates column{Four::load(c.columnQ), Four::load(c.columnR)};
         columns_[0] = {Four::zero(), Four::zero()};
+#pragma GCC unroll 8
         for (int i = 1; i <= 8; ++i) {
             columns_[i] = add(columns_[i - 1], column);
         }
@@ -96,11 +106,18 @@ public:
         return {Four::sub(Four::add(v.q, step.q), over), Four::sub(r, Four::bitAnd(over, d_))};
     }
     // What i = 0..8 columns right add.
-    const Coordinates& columns(int i) const { return columns_[i]; }
+    const Coordinates& columns(int i) const {
+        return columns_[i];
+    }
     // The coordinates `right` columns right of the box's left column on the current row, from two
-    // tables rather than a loop, whose varying length the processor would mispredict.
-    Coordinates at(int right) const { return add(add(row_, eights_[right / 8]), columns_[right % 8]); }
-    void nextRow() { row_ = add(row_, down_); }
+    // tables rather than a loop, whose varying length the processor would mispredict. Unsigned, as
+    // no span starts left of the box, so that the division is a shift.
+    Coordinates at(unsigned right) const {
+        return add(add(row_, eights_[right / 8]), columns_[right % 8]);
+    }
+    void nextRow() {
+        row_ = add(row_, down_);
+    }
 
 private:
     typename Four::I d_, dLess1_;
@@ -146,16 +163,16 @@ struct PlainRows {
     static V mul(V a, V b) { return a * b; }
     static V add(V a, V b) { return a + b; }
     static V sub(V a, V b) { return a - b; }
-    static V min(V a, V b) { return std::min(a, b); }
-    static F floorAtLeastZero(V v) { return static_cast<F>(std::max(v, 0.0)); }
-    static void keepWhereSumAbove(F& a, F& b, std::int32_t least) {
-        if (a + b <= least) {
+    static V max(V a, V b) { return std::max(a, b); }
+    static F floorAtMostZero(V v) { return static_cast<F>(std::min(v, 0.0)); }
+    static void keepWhereSumBelow(F& a, F& b, std::int32_t limit) {
+        if (a + b >= limit) {
             a = b = 0;
         }
     }
-    static F max(F a, F b) { return std::max(a, b); }
+    static F min(F a, F b) { return std::min(a, b); }
+    static F offsetPlus(std::int32_t offset, F v) { return offset + v; }
     static F offsetLess(std::int32_t offset, F v) { return offset - v; }
-    static F lessOffset(F v, std::int32_t offset) { return v - offset; }
     static void storeSpans(RowSpan* spans, F lo, F hi) {
         const auto saturated = [](F v) {
             return static_cast<std::int16_t>(std::clamp<F>(v, INT16_MIN, INT16_MAX));

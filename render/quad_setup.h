@@ -1,5 +1,8 @@
+#pragma once
 // The set-up of the kernels' job (quad_job.h): every number of a quad's pixels in 32 bits, shown
 // to fit before the kernel is called, and the conditions the kernels bound each row's span by.
+// Each kernel file includes this, so that the set-up is built for the kernels' own processor;
+// everything here has internal linkage.
 //
 // Magnitudes: isDrawable keeps posed coordinates within 2^26, so an edge is below 2^27, a
 // determinant below 2^55, a numerator (128 times the difference of two products of a pixel
@@ -150,8 +153,9 @@ struct CoordinatePair {
 // (quad_job.h).
 //
 // Every sum below is an integer under 2^53, exact in the doubles.
-bool spanConditions(const CoordinatePair& first, const CoordinatePair& second, DoublePair d, int least,
-                    int left, int rows, SpanCondition (&out)[2][3]) {
+[[gnu::always_inline]] inline bool spanConditions(const CoordinatePair& first, const CoordinatePair& second,
+                                                  DoublePair d, int least, int left, int rows,
+                                                  SpanCondition (&out)[2][3]) {
     static_assert(spanOffset == 1 << 29);
     const DoublePair threshold = least == 1 ? d : DoublePair::set(1) - d;
     // The numerators at column 0 of the box's top row.
@@ -189,10 +193,11 @@ bool spanConditions(const CoordinatePair& first, const CoordinatePair& second, D
     return true;
 }
 
-}  // namespace
-
-bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob& job, QuadKernel kernel,
-                  std::uint8_t* frame) {
+// The two triangles of a quad through `kernel`, with the job's fill-specific fields already set;
+// false, having drawn nothing, when the quad's numbers do not fit the kernels. `least` is what
+// both coordinates of a covered pixel must reach: 1 for the textured fill, 0 for the flat one.
+template <void (*kernel)(const QuadJob&), int least>
+bool fillByKernel(const QuadRaster& r, const ClippedBox& box, QuadJob& job, std::uint8_t* frame) {
     const KernelTriangle t1(r.x0, r.y0, r.x10, r.y10, r.x30, r.y30, r.a1);
     const KernelTriangle t2(r.x2, r.y2, r.x12, r.y12, r.x32, r.y32, r.a2);
     // Remainders stay below 2 d <= 2^31.
@@ -226,9 +231,10 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
         down[k] = quotients(coordinates[k]->ky, d, inverse);
     }
     // Every quotient of the coordinate i columns right and j rows down of the start lies within
-    // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2 no sum of three can pass
-    // 2^31. The doubles hold that sum exactly up to the limit, and above it round to no less.
-    // Lanes reach up to 8 columns past the box.
+    // i (|column.q| + 1) + j (|down.q| + 1) of start.q. Within 2^29 - 2, or one more for the
+    // textured kernels, which hold their coordinates one less, no sum of three can pass 2^31. The
+    // doubles hold that sum exactly up to the limit, and above it round to no less. Lanes reach up
+    // to 8 columns past the box.
     const DoublePair columns = DoublePair::set(box.right + 8 - box.left);
     const DoublePair rows = DoublePair::set(box.bottom - box.top);
     const DoublePair one = DoublePair::set(1);
@@ -261,3 +267,5 @@ bool fillByKernel(const QuadRaster& r, const ClippedBox& box, int least, QuadJob
     kernel(job);
     return true;
 }
+
+}  // namespace
