@@ -1,7 +1,7 @@
-// What the Linux program's frame conversion costs: the whole 640x480 frame into 32-bit pixels,
-// with the byte shuffle, the scalar form and into a 16-bit screen's layout, and only what a slot
-// takes at the steady state: the rectangles changed since the X thread's last take (one frame
-// while it keeps up), packed one after another as the program uploads them. Compared with frameCopy.
+// What the Linux programs' frame conversion costs: the whole 640x480 frame into 32-bit pixels,
+// with the byte shuffle, the scalar form and into a 16-bit screen's layout, and only what a take
+// of the frame step hands over at the steady state, one frame's changed tiles, packed one after
+// another as the X11 program uploads them. Compared with frameCopy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "host/frame_damage.h"
 #include "host/frame_pixels.h"
+#include "host/frame_step.h"
 #include "pictures/builtin_pictures.h"
 #include "render/image.h"
 #include "scene/saver_run.h"
@@ -19,9 +20,10 @@ namespace {
 
 constexpr int warmUpFrames = 3000;
 constexpr int sampledFrames = 256;
-constexpr int slotLag = 1;  // frames between two takes of the X thread while it keeps up
+constexpr PixelLayout layout{16, 8, 0, 0};
 
-// The changed rectangles of a slot over sampledFrames frames of a steady scene, and its last frame.
+// The rectangles each take hands over, one take a frame, over sampledFrames frames of a steady
+// scene, and its last frame.
 struct ChangedFrames {
     std::unique_ptr<SaverRun> run;
     std::vector<std::vector<PixelRect>> rects;
@@ -37,21 +39,15 @@ const ChangedFrames& changedFrames() {
             std::fprintf(stderr, "zephyrine-bench: %s\n", error.c_str());
             std::exit(1);
         }
-        std::vector<FrameDamage> recent(slotLag);
-        std::vector<Scene::Box> boxes;
+        FrameStep step(f.run->scene(), layout);
         long pixels = 0;
         for (int frame = 0; frame < warmUpFrames + sampledFrames; ++frame) {
             f.run->scene().setTargetPopulation(f.run->scene().maxInsects() - 1);
-            f.run->scene().composeFrame();
-            FrameDamage& changed = recent[static_cast<std::size_t>(frame % slotLag)];
-            changed.clear();
-            if (!f.run->scene().changedBoxes(boxes)) changed.addAll();
-            for (const Scene::Box& box : boxes) changed.addBox(box.xMin, box.xMax, box.yMin, box.yMax);
+            step.compose();
+            const std::span<const PixelRect> taken = step.take();
             if (frame < warmUpFrames) continue;
-            FrameDamage stale;
-            for (const FrameDamage& d : recent) stale |= d;
-            stale.rects(f.rects.emplace_back());
-            for (const PixelRect& r : f.rects.back()) pixels += static_cast<long>(r.width) * r.height;
+            f.rects.emplace_back(taken.begin(), taken.end());
+            for (const PixelRect& r : taken) pixels += static_cast<long>(r.width) * r.height;
         }
         f.changedShare = static_cast<double>(pixels) / sampledFrames / (frameWidth * frameHeight);
         return f;
@@ -59,10 +55,9 @@ const ChangedFrames& changedFrames() {
     return frames;
 }
 
-void convertWhole(benchmark::State& state, FrameConverter::Variant variant,
-                  const PixelLayout& layout = PixelLayout{16, 8, 0, 0}) {
+void convertWhole(benchmark::State& state, FrameConverter::Variant variant, const PixelLayout& to = layout) {
     const ChangedFrames& f = changedFrames();
-    const FrameConverter converter(layout, variant);
+    const FrameConverter converter(to, variant);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     for (auto _ : state) {
         converter.convert(frameHeader(), f.run->scene().framePixels(), out.data(), frameWidth);
@@ -87,7 +82,7 @@ void frameConvert16(benchmark::State& state) {
 
 void frameConvertChanged(benchmark::State& state) {
     const ChangedFrames& f = changedFrames();
-    const FrameConverter converter(PixelLayout{16, 8, 0, 0});
+    const FrameConverter converter(layout);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(frameWidth) * frameHeight);
     std::size_t frame = 0;
     for (auto _ : state) {
