@@ -406,12 +406,7 @@ TEST(ForeignWindow, DrawsOpaqueIntoAWindowWithAlpha) {
     Display* d = x.display();
     XVisualInfo argb{};
     ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 32, TrueColor, &argb)) << "no depth-32 visual";
-    XSetWindowAttributes attributes{};
-    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), argb.visual, AllocNone);
-    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 32, InputOutput,
-                                        argb.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
-    XMapWindow(d, window);
-    XSync(d, False);
+    const Window window = createTestWindow(d, argb, 640, 480);
     const auto expected = expectedWindow(9, 10, 640, 480);
     for (const std::string& scaler : scalers) {
         std::vector<std::string> args{"-window-id", std::to_string(window), "-seed", "9", "-frames", "10"};
@@ -639,12 +634,7 @@ TEST(Depth, WindowsOfOtherVisualClassesAreRefusedOnEveryOutput) {
     Display* d = x.display();
     XVisualInfo direct{};
     ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 24, DirectColor, &direct)) << "no DirectColor visual";
-    XSetWindowAttributes attributes{};
-    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), direct.visual, AllocNone);
-    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 320, 240, 0, 24, InputOutput,
-                                        direct.visual, CWColormap | CWBorderPixel, &attributes);
-    XMapWindow(d, window);
-    XSync(d, False);
+    const Window window = createTestWindow(d, direct, 320, 240);
     Xvfb eightBit("640x480x8");
     ASSERT_TRUE(eightBit.ok()) << "Xvfb did not start";
     const struct {
@@ -687,12 +677,7 @@ TEST(Depth, AWindowOnlyXRenderCanWriteIsDrawnByItUnlessTheOwnScalerIsAsked) {
     XVisualInfo trueColor{};
     ASSERT_TRUE(XMatchVisualInfo(d, DefaultScreen(d), 8, TrueColor, &trueColor))
         << "no 8-bit TrueColor visual";
-    XSetWindowAttributes attributes{};
-    attributes.colormap = XCreateColormap(d, DefaultRootWindow(d), trueColor.visual, AllocNone);
-    const Window window = XCreateWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 8, InputOutput,
-                                        trueColor.visual, CWColormap | CWBorderPixel, &attributes);
-    XMapWindow(d, window);
-    XSync(d, False);
+    const Window window = createTestWindow(d, trueColor, 640, 480);
     const std::vector<std::string> args{"-window-id", std::to_string(window), "-seed", "2", "-frames", "5"};
 
     std::vector<std::string> logged = args;

@@ -199,6 +199,18 @@ Window createTestWindow(Display* display, int width, int height) {
     return window;
 }
 
+Window createTestWindow(Display* display, const XVisualInfo& visual, int width, int height) {
+    const Window root = DefaultRootWindow(display);
+    XSetWindowAttributes attributes{};
+    attributes.colormap = XCreateColormap(display, root, visual.visual, AllocNone);
+    const Window window = XCreateWindow(display, root, 0, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, visual.depth, InputOutput,
+                                        visual.visual, CWColormap | CWBorderPixel | CWBackPixel, &attributes);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 std::vector<std::uint32_t> windowPixels(Display* display, Window window, int& width, int& height) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);

@@ -2,6 +2,7 @@
 // What the X11 tests drive: a private Xvfb display and the program run on it, both under
 // `timeout` and ended with the test, so nothing outlives a failing or killed test.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -70,6 +71,9 @@ Window findWindowNamed(Display* display, const char* name);
 
 // A mapped plain window of the test's own, as a daemon would give the program.
 Window createTestWindow(Display* display, int width, int height);
+// The same of the visual `visual` (which may differ from the root's in class and depth), with a
+// colormap of its own and a black background.
+Window createTestWindow(Display* display, const XVisualInfo& visual, int width, int height);
 
 // The window's pixels as 0xRRGGBB, top row first. A channel of fewer than 8 bits gives its top
 // bits with zeros below, one of more its top 8 bits.
